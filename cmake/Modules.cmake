@@ -1,0 +1,88 @@
+# Build helpers shared by every folder.
+#
+#   ml_module(NAME <name> [SHARED] [DEPS <targets>...] [SOURCES <extra>...])
+#       A library built from every .cpp/.c in the calling folder and below it.
+#   ml_test(NAME <name> DEPS <targets>... [LABELS <labels>...])
+#       A GoogleTest executable from every .cpp in the calling folder (files named
+#       fuzz_*.cpp excepted); label "threads" also runs it under ThreadSanitizer.
+#   ml_fuzz(NAME <name> SOURCE <file> DEPS <targets>...)
+#       A libFuzzer target, built only with MERIDALUNE_FUZZ.
+#   ml_bench(NAME <name> DEPS <targets>...)
+
+set(ML_ROOT ${CMAKE_SOURCE_DIR})
+set(ML_FUZZ_TARGETS "" CACHE INTERNAL "")
+set(ML_THREAD_TESTS "" CACHE INTERNAL "")
+
+function(ml_add_subdirectories root)
+  file(GLOB children LIST_DIRECTORIES true CONFIGURE_DEPENDS ${ML_ROOT}/${root}/*)
+  list(SORT children)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
+
+function(ml_add_subdirectories_recursive root)
+  file(GLOB_RECURSE lists CONFIGURE_DEPENDS ${ML_ROOT}/${root}/*/CMakeLists.txt)
+  list(SORT lists)
+  foreach(l ${lists})
+    get_filename_component(dir ${l} DIRECTORY)
+    add_subdirectory(${dir})
+  endforeach()
+endfunction()
+
+function(ml_module)
+  cmake_parse_arguments(M "SHARED" "NAME" "DEPS;SOURCES" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  list(APPEND srcs ${M_SOURCES})
+  if(M_SHARED)
+    add_library(${M_NAME} SHARED ${srcs})
+  else()
+    add_library(${M_NAME} STATIC ${srcs})
+  endif()
+  target_include_directories(${M_NAME} PUBLIC ${ML_ROOT} ${CMAKE_BINARY_DIR}/generated)
+  target_link_libraries(${M_NAME} PUBLIC ${M_DEPS} Threads::Threads)
+endfunction()
+
+function(ml_test)
+  cmake_parse_arguments(T "" "NAME" "DEPS;LABELS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(FILTER srcs EXCLUDE REGEX "/fuzz_[^/]*\\.cpp$")
+  set(target test_${T_NAME})
+  add_executable(${target} ${srcs})
+  target_include_directories(${target} PRIVATE ${ML_ROOT} ${CMAKE_BINARY_DIR}/generated)
+  target_link_libraries(${target} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES LABELS "${T_NAME};${T_LABELS}"
+                       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  if("threads" IN_LIST T_LABELS)
+    set(ML_THREAD_TESTS ${ML_THREAD_TESTS} ${target} CACHE INTERNAL "")
+  endif()
+endfunction()
+
+function(ml_fuzz)
+  cmake_parse_arguments(F "" "NAME;SOURCE" "DEPS" ${ARGN})
+  if(NOT MERIDALUNE_FUZZ)
+    return()
+  endif()
+  set(target fuzz_${F_NAME})
+  add_executable(${target} ${F_SOURCE})
+  target_include_directories(${target} PRIVATE ${ML_ROOT} ${CMAKE_BINARY_DIR}/generated)
+  target_link_libraries(${target} PRIVATE ${F_DEPS})
+  target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+  set(ML_FUZZ_TARGETS ${ML_FUZZ_TARGETS} ${target} CACHE INTERNAL "")
+endfunction()
+
+function(ml_bench)
+  cmake_parse_arguments(B "" "NAME" "DEPS" ${ARGN})
+  if(NOT MERIDALUNE_BENCH)
+    return()
+  endif()
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(target bench_${B_NAME})
+  add_executable(${target} ${srcs})
+  target_include_directories(${target} PRIVATE ${ML_ROOT} ${CMAKE_BINARY_DIR}/generated)
+  target_link_libraries(${target} PRIVATE ${B_DEPS} benchmark::benchmark Threads::Threads)
+endfunction()

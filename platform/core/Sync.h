@@ -1,0 +1,123 @@
+#pragma once
+// Locks and events with Win32 semantics: critical sections and mutexes are
+// recursive; events are manual- or auto-reset; a thread can wait on several
+// events and on its own message queue at once.
+
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+constexpr uint32_t kInfinite = 0xFFFFFFFFu;
+constexpr uint32_t kWaitTimeout = 0x102;     // no object signalled within the time-out
+constexpr uint32_t kWaitObject0 = 0;         // + index of the signalled object
+constexpr uint32_t kWaitFailed = 0xFFFFFFFFu;
+
+class CriticalSection {
+public:
+    CriticalSection() = default;
+    CriticalSection(const CriticalSection&) = delete;
+    CriticalSection& operator=(const CriticalSection&) = delete;
+    void Enter() { m_m.lock(); }
+    void Leave() { m_m.unlock(); }
+    bool TryEnter() { return m_m.try_lock(); }
+
+private:
+    std::recursive_mutex m_m;
+};
+
+class CriticalSectionLock {
+public:
+    explicit CriticalSectionLock(CriticalSection* cs) : m_cs(cs) { m_cs->Enter(); }
+    explicit CriticalSectionLock(CriticalSection& cs) : CriticalSectionLock(&cs) {}
+    ~CriticalSectionLock() { m_cs->Leave(); }
+    CriticalSectionLock(const CriticalSectionLock&) = delete;
+    CriticalSectionLock& operator=(const CriticalSectionLock&) = delete;
+
+private:
+    CriticalSection* m_cs;
+};
+
+// Unnamed, initially unowned, re-entrant on the owning thread.
+class Mutex {
+public:
+    Mutex() = default;
+    Mutex(const Mutex&) = delete;
+    Mutex& operator=(const Mutex&) = delete;
+    bool Wait(uint32_t timeoutMs = kInfinite);
+    bool Release();
+
+private:
+    std::recursive_timed_mutex m_m;
+};
+
+class MutexLock {
+public:
+    explicit MutexLock(Mutex* m) : m_m(m) { m_m->Wait(); }
+    explicit MutexLock(Mutex& m) : MutexLock(&m) {}
+    ~MutexLock() { m_m->Release(); }
+    MutexLock(const MutexLock&) = delete;
+    MutexLock& operator=(const MutexLock&) = delete;
+
+private:
+    Mutex* m_m;
+};
+
+class Waitable;
+
+// A synchronisation object with a signalled state (events, message queues).
+// All waitables share one small lock, so a wait on several of them sees a
+// consistent picture.
+class Waitable {
+public:
+    Waitable() = default;
+    Waitable(const Waitable&) = delete;
+    Waitable& operator=(const Waitable&) = delete;
+    virtual ~Waitable();
+
+protected:
+    friend uint32_t WaitForObjects(Waitable* const* objs, size_t count, uint32_t timeoutMs);
+    // Called under the shared lock: true when the wait is satisfied (and consumes
+    // the signal where the object is auto-reset).
+    virtual bool TryAcquireLocked() = 0;
+    // Called under the shared lock after the state became signalled.
+    void WakeWaitersLocked();
+    static std::mutex& SharedLock();
+
+private:
+    struct Waiter;
+    std::vector<Waiter*> m_waiters;
+};
+
+// Wait until any one of the objects is signalled. Returns kWaitObject0 + index
+// (the lowest index that is signalled), kWaitTimeout, or kWaitFailed.
+uint32_t WaitForObjects(Waitable* const* objs, size_t count, uint32_t timeoutMs);
+
+class Event : public Waitable {
+public:
+    // A manual-reset event, not signalled.
+    Event() : Event(true, false) {}
+    Event(bool manualReset, bool initialState);
+    ~Event() override;
+
+    void Set();
+    void Reset();
+    // Waits without a time limit; true when signalled.
+    bool Wait() { return Wait(kInfinite); }
+    bool Wait(uint32_t timeoutMs);
+    // Polls (waits 0 ms). An auto-reset event is reset by a successful poll.
+    bool IsSet() { return Wait(0); }
+    bool IsManualReset() const { return m_manual; }
+
+protected:
+    bool TryAcquireLocked() override;
+
+private:
+    bool m_manual;
+    bool m_state;
+};
+
+// Interlocked read of a value another thread changes.
+inline int32_t AtomicRead(const volatile int32_t* p) {
+    return __atomic_load_n(p, __ATOMIC_SEQ_CST);
+}

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the release build with warnings as errors, then the
+# whole suite under AddressSanitizer+UndefinedBehaviorSanitizer (with short fuzz
+# runs of every libFuzzer target), then the threaded tests under ThreadSanitizer.
+#
+#   scripts/test.sh            everything
+#   ML_STAGES="release" scripts/test.sh    only some stages (release asan tsan)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$PWD
+
+bash scripts/setup-deps.sh
+
+JOBS=${JOBS:-$(nproc)}
+STAGES=${ML_STAGES:-"release asan tsan"}
+FUZZ_SECONDS=${FUZZ_SECONDS:-10}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+export MERIDALUNE_HEADLESS=1
+
+configure() {  # dir, extra cmake args...
+  local dir=$1; shift
+  cmake -S "$ROOT" -B "$dir" -G Ninja -DMERIDALUNE_WERROR=ON "$@" >/dev/null
+}
+
+total_fail=0
+run_ctest() {  # dir, extra ctest args...
+  local dir=$1; shift
+  (cd "$dir" && ctest --output-on-failure -j "$JOBS" --timeout 300 "$@") || total_fail=1
+}
+
+for stage in $STAGES; do
+  case $stage in
+    release)
+      echo "== release build"
+      configure build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+      cmake --build build/release -j "$JOBS"
+      run_ctest build/release
+      ;;
+    asan)
+      echo "== AddressSanitizer + UndefinedBehaviorSanitizer build, with fuzz targets"
+      configure build/asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+        -DMERIDALUNE_SANITIZE=address -DMERIDALUNE_FUZZ=ON -DMERIDALUNE_BENCH=OFF -DCMAKE_CXX_FLAGS=-O1
+      cmake --build build/asan -j "$JOBS"
+      run_ctest build/asan
+      echo "== fuzzing each target for ${FUZZ_SECONDS}s"
+      while read -r target; do
+        [[ -z "$target" ]] && continue
+        exe=$(find build/asan -type f -name "$target" -perm -u+x | head -n1)
+        corpus=build/asan/fuzz-corpus/$target
+        mkdir -p "$corpus"
+        if ! "$exe" -max_total_time="$FUZZ_SECONDS" -rss_limit_mb=2048 -timeout=10 "$corpus" \
+             >build/asan/fuzz-corpus/$target.log 2>&1; then
+          echo "fuzz target $target failed:"; tail -n 40 build/asan/fuzz-corpus/$target.log
+          total_fail=1
+        else
+          echo "fuzz target $target: $(grep -c . "$corpus"/* 2>/dev/null | wc -l) corpus entries, no crash"
+        fi
+      done < build/asan/fuzz_targets.txt
+      ;;
+    tsan)
+      echo "== ThreadSanitizer build of the threaded tests"
+      configure build/tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+        -DMERIDALUNE_SANITIZE=thread -DMERIDALUNE_BENCH=OFF -DCMAKE_CXX_FLAGS=-O1
+      mapfile -t targets < <(grep . build/tsan/thread_tests.txt || true)
+      if (( ${#targets[@]} )); then
+        cmake --build build/tsan -j "$JOBS" --target "${targets[@]}"
+        run_ctest build/tsan -L threads
+      fi
+      ;;
+    *) echo "unknown stage $stage" >&2; exit 2 ;;
+  esac
+done
+
+if (( total_fail )); then
+  echo "TESTS FAILED"
+  exit 1
+fi
+echo "All test stages passed"
