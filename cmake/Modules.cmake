@@ -54,8 +54,14 @@ function(ml_test)
   add_executable(${target} ${srcs})
   target_include_directories(${target} PRIVATE ${ML_ROOT} ${CMAKE_BINARY_DIR}/generated)
   target_link_libraries(${target} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  # One label per test: "threads" marks the ones that also run under ThreadSanitizer.
+  if("threads" IN_LIST T_LABELS)
+    set(label threads)
+  else()
+    set(label ${T_NAME})
+  endif()
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES LABELS "${T_NAME};${T_LABELS}"
+                       PROPERTIES LABELS ${label}
                        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   if("threads" IN_LIST T_LABELS)
     set(ML_THREAD_TESTS ${ML_THREAD_TESTS} ${target} CACHE INTERNAL "")
