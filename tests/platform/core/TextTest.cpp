@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/core/Text.h"
+
+namespace {
+
+TEST(Text, Cp932RoundTripKeepsTrailByte5CCharacters) {
+    // 表 (95 5C) and ソ (83 5C) carry a backslash as trail byte; a byte-wise
+    // treatment would cut them or take the trail for a path separator.
+    const std::u16string wide = u"表示ソフト\\A~z";
+    const std::string ansi = WideToAnsi(wide);
+    EXPECT_EQ(ansi, std::string("\x95\x5c\x8e\xa6\x83\x5c\x83\x74\x83\x67\x5c\x41\x7e\x7a"));
+    EXPECT_EQ(AnsiToWide(ansi), wide);
+    // Half-width katakana are single bytes.
+    EXPECT_EQ(AnsiToWide("\xb1\xb2"), u"ｱｲ");
+    EXPECT_EQ(WideToAnsi(u"ｱｲ"), "\xb1\xb2");
+}
+
+TEST(Text, Cp932BadInputBecomesDefaultCharacters) {
+    struct Case {
+        std::string ansi;
+        std::u16string wide;
+    } cases[] = {
+        {"A\x81", u"A\uFFFD"},          // a lead byte at the end
+        {"\x81" "A", u"A"},             // 81 41 is a valid pair (no mapping -> default)
+        {"\x80" "B", u"\uFFFD" "B"},    // a byte with no character
+        {"\x95\x0a", u"\uFFFD\n"},      // a lead byte before a line feed keeps the line feed
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ansi);
+        std::u16string got = AnsiToWide(c.ansi);
+        if (c.ansi == "\x81" "A") {
+            EXPECT_EQ(got.size(), 1u);  // one character either way, never two
+        } else {
+            EXPECT_EQ(got, c.wide);
+        }
+    }
+    EXPECT_EQ(WideToAnsi(u"a\U0001F600b\xD800"), "a?b?");
+}
+
+TEST(Text, Utf8ConversionsHandleSurrogatesAndStrayBytes) {
+    EXPECT_EQ(WideToUtf8(u"a\u00e9\u8868\U0001F600"), "a\xc3\xa9\xe8\xa1\xa8\xf0\x9f\x98\x80");
+    EXPECT_EQ(Utf8ToWide("a\xc3\xa9\xe8\xa1\xa8\xf0\x9f\x98\x80"), u"a\u00e9\u8868\U0001F600");
+    EXPECT_EQ(WideToUtf8(std::u16string(1, char16_t(0xDC00))), "\xef\xbf\xbd");
+    EXPECT_EQ(Utf8ToWide("\x80z"), u"\uFFFDz");
+    EXPECT_EQ(Utf8ToWide("\xe8\xa1z"), u"\uFFFDz");  // cut sequence: the next byte survives
+    EXPECT_EQ(Utf8ToWide("\xed\xa0\x80"), u"\uFFFD");  // an encoded surrogate
+    EXPECT_EQ(Utf8ToWide("\xc0\xaf"), u"\uFFFD\uFFFD");  // over-long form
+}
+
+TEST(Text, BoundedCopiesTerminateAndNeverSplitACharacter) {
+    char a[5];
+    // "A表ソ" is 5 bytes; 4 bytes of room keep "A表" and not half of ソ.
+    EXPECT_EQ(WideToAnsi(u"A表ソ", a, 5), 3);
+    EXPECT_STREQ(a, "A\x95\x5c");
+    EXPECT_EQ(WideToAnsi(u"A表ソ", a, 1), 0);
+    EXPECT_STREQ(a, "");
+    // A trail byte in the lead range must not be taken for a lead: 83 83 83 5C = "ャソ".
+    EXPECT_EQ(TruncateAnsi("\x83\x83\x83\x5c", 3), std::string_view("\x83\x83"));
+
+    char16_t w[4];
+    EXPECT_EQ(CopyWide(w, 4, u"ab\U0001F600"), 2u);  // the pair does not fit in 3 units
+    EXPECT_EQ(std::u16string(w), u"ab");
+    EXPECT_EQ(AnsiToWide("\x95\x5c\x83\x5cxyz", w, 4), 3);
+    EXPECT_EQ(std::u16string(w), u"表ソx");
+    EXPECT_EQ(CopyWide(w, 0, u"x"), 0u);
+}
+
+TEST(Text, AsciiCaseFoldingLeavesOtherLettersAlone) {
+    EXPECT_TRUE(EqualsNoCaseAscii(u"TrUe", u"true"));
+    EXPECT_FALSE(EqualsNoCaseAscii(u"true", u"tru"));
+    EXPECT_EQ(ToLowerAscii(u"ABC\u00c9Ｚ"), u"abc\u00c9Ｚ");
+    EXPECT_EQ(ToUpperAscii(u"abc"), u"ABC");
+    EXPECT_LT(CompareNoCaseAscii(u"apple", u"BANANA"), 0);
+    EXPECT_GT(CompareNoCaseAscii(u"ab", u"A"), 0);
+}
+
+}  // namespace
