@@ -1,0 +1,78 @@
+#include "platform/core/Diagnostics.h"
+
+#include <cstdio>
+#include <mutex>
+
+#include "platform/core/Text.h"
+
+namespace {
+
+std::mutex& Lock() {
+    static std::mutex m;
+    return m;
+}
+
+DebugSink& CurrentDebugSink() {
+    static DebugSink sink;
+    return sink;
+}
+
+IMessageBoxSink*& CurrentBoxSink() {
+    static IMessageBoxSink* sink = nullptr;
+    return sink;
+}
+
+void WriteStderr(std::u16string_view text) {
+    std::string line = WideToUtf8(text);
+    if (line.empty() || line.back() != '\n') line.push_back('\n');
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
+
+// Headless message box: the caption and text on stderr; answers OK (or Yes).
+class StderrBoxSink : public IMessageBoxSink {
+public:
+    int Show(std::u16string_view text, std::u16string_view caption, uint32_t flags) override {
+        std::u16string line = u"[";
+        line += caption;
+        line += u"] ";
+        line += text;
+        WriteStderr(line);
+        return (flags & 0xF) == kMbYesNo ? kIdYes : kIdOk;
+    }
+};
+
+}  // namespace
+
+void DebugOutput(std::u16string_view text) {
+    std::u16string_view line = TruncateWide(text, kMaxDiagnosticChars);
+    std::lock_guard<std::mutex> lock(Lock());
+    if (CurrentDebugSink()) CurrentDebugSink()(line);
+    else WriteStderr(line);
+}
+
+DebugSink SetDebugSink(DebugSink sink) {
+    std::lock_guard<std::mutex> lock(Lock());
+    DebugSink old = std::move(CurrentDebugSink());
+    CurrentDebugSink() = std::move(sink);
+    return old;
+}
+
+IMessageBoxSink* SetMessageBoxSink(IMessageBoxSink* sink) {
+    std::lock_guard<std::mutex> lock(Lock());
+    IMessageBoxSink* old = CurrentBoxSink();
+    CurrentBoxSink() = sink;
+    return old;
+}
+
+int ShowMessageBox(std::u16string_view text, std::u16string_view caption, uint32_t flags) {
+    static StderrBoxSink fallback;
+    IMessageBoxSink* sink;
+    {
+        std::lock_guard<std::mutex> lock(Lock());
+        sink = CurrentBoxSink();
+    }
+    // The box runs without the lock: a real one is modal and may take a while.
+    if (!sink) sink = &fallback;
+    return sink->Show(TruncateWide(text, kMaxDiagnosticChars), TruncateWide(caption, kMaxDiagnosticChars), flags);
+}
