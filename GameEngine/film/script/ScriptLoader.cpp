@@ -1,0 +1,52 @@
+#include "GameEngine/film/script/ScriptLoader.h"
+
+#include <new>
+#include <vector>
+
+#include "GameEngine/film/script/ScriptText.h"
+#include "platform/core/Format.h"
+
+namespace FILM {
+
+void ParseScriptBytes(const uint8_t* data, size_t size, const ScriptFormat& format, ScriptParser& parser) {
+    if (!format.unicode) {
+        parser.ParseScriptA(data, size);
+        return;
+    }
+    const std::u16string text = DecodeScriptText(data, size);
+    if (format.english) parser.ParseScriptEng(text.data(), text.size());
+    else parser.ParseScriptW(text.data(), text.size());
+}
+
+ScriptLoadError LoadScriptFile(IFile* file, const ScriptFormat& format, ScriptParser& parser) {
+    if (!file) return ScriptLoadError::NotFound;
+    const uint64_t size = file->GetSize();
+    if (size == UINT64_MAX || size > kMaxScriptBytes) return ScriptLoadError::NoSize;
+    std::vector<uint8_t> buffer;
+    try {
+        buffer.resize(static_cast<size_t>(size));
+    } catch (const std::bad_alloc&) {
+        return ScriptLoadError::NoSize;
+    }
+    if (size && file->Read(buffer.data(), static_cast<uint32_t>(size)) != size) return ScriptLoadError::ReadFailed;
+    ParseScriptBytes(buffer.data(), buffer.size(), format, parser);
+    return ScriptLoadError::None;
+}
+
+std::u16string ScriptLoadMessage(ScriptLoadError error, std::u16string_view name, bool english) {
+    switch (error) {
+    case ScriptLoadError::None:
+        return {};
+    case ScriptLoadError::BadName:
+    case ScriptLoadError::NotFound:
+        return english ? Format(u"Unable to open script file %s.\n", name)
+                       : Format(u"スクリプトファイル「%s」を開くことができません。\n", name);
+    case ScriptLoadError::NoSize:
+    case ScriptLoadError::ReadFailed:
+        return english ? Format(u"Unable to load script file %s.\n", name)
+                       : Format(u"スクリプトファイル「%s」のサイズの取得に失敗しました。\n", name);
+    }
+    return {};
+}
+
+}  // namespace FILM

@@ -1,0 +1,41 @@
+#pragma once
+// Loading one script: read the whole file into one buffer, decode it by the
+// engine's script format, and scan it into command records in one pass.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "GameEngine/film/script/ScriptParser.h"
+#include "common/IFile.h"
+
+namespace FILM {
+
+// How the engine's scripts are stored ("[UnicodeFile]" and "[UseEnglish]").
+struct ScriptFormat {
+    bool unicode = false;  // off: 8-bit text in the system code page
+    bool english = false;  // with unicode: the tab form
+};
+
+enum class ScriptLoadError {
+    None,
+    BadName,    // the name would leave the script folder
+    NotFound,   // no such file
+    NoSize,     // the file's size cannot be read (or is beyond any script's)
+    ReadFailed, // the file gave fewer bytes than its size
+};
+
+// A script file larger than this is refused rather than read into memory.
+constexpr uint64_t kMaxScriptBytes = 64ull << 20;
+
+// Scans bytes already in memory by the format.
+void ParseScriptBytes(const uint8_t* data, size_t size, const ScriptFormat& format, ScriptParser& parser);
+
+// Reads file whole and scans it. The file is not released.
+ScriptLoadError LoadScriptFile(IFile* file, const ScriptFormat& format, ScriptParser& parser);
+
+// The line for the error log about a failed load of the script name.
+std::u16string ScriptLoadMessage(ScriptLoadError error, std::u16string_view name, bool english);
+
+}  // namespace FILM

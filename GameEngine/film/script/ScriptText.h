@@ -1,0 +1,14 @@
+#pragma once
+// Decoding of a Unicode script file into UTF-16: the byte-order signature
+// chooses UTF-32 LE/BE, UTF-16 LE/BE or UTF-8 (with or without its signature).
+// An empty file decodes to empty text (a script without commands).
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace FILM {
+
+std::u16string DecodeScriptText(const uint8_t* data, size_t size);
+
+}  // namespace FILM

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "GameEngine/film/script/ScriptLoader.h"
+#include "GameEngine/film/script/ScriptPath.h"
+#include "GameEngine/film/script/ScriptText.h"
+#include "GameEngine/film/script/Timecode.h"
+#include "common/InterfaceBase.h"
+
+using namespace FILM;
+
+namespace {
+
+TEST(Timecode, Frames) {
+    struct Row {
+        const char16_t* tc;
+        uint32_t frames;
+    };
+    const Row rows[] = {
+        {u"00:00:00", 0},       {u"00:01:00", 24},     {u"01:00:00", 1440}, {u"01:02:03", 1491},
+        {u"99:59:23", 143999},  {u"00:00:10", 10},     {u"00.01.00", 24},   {u"00:01", 24},
+        {u"00:01:0", 24},       {u"", 0},              {u"ab:01:xx", 24},   {u" 1:00:00", 1440},
+    };
+    for (const Row& r : rows) EXPECT_EQ(TimecodeToFrames(r.tc), r.frames) << std::string(r.tc, r.tc + std::char_traits<char16_t>::length(r.tc));
+    EXPECT_EQ(TimecodeToFrames(static_cast<const char16_t*>(nullptr)), 0u);
+}
+
+TEST(ScriptPath, NamesAndForms) {
+    std::u16string p;
+    ASSERT_TRUE(MakeScriptPath(u"Script/", u"s01/a001", false, &p));
+    EXPECT_EQ(p, u"Script/s01/a001.tcs");
+    ASSERT_TRUE(MakeScriptPath(u"Script/", u"s01/a001", true, &p));
+    EXPECT_EQ(p, u"Script/English/s01/a001.eng.tcs");
+    ASSERT_TRUE(MakeScriptPath(u"Script", u"a", false, &p));
+    EXPECT_EQ(p, u"Script/a.tcs");
+    ASSERT_TRUE(MakeScriptPath(u"", u"a", true, &p));
+    EXPECT_EQ(p, u"English/a.eng.tcs");
+
+    for (const char16_t* bad : {u"", u"/etc/passwd", u"\\x", u"C:x", u"..", u"../a", u"a/../../b", u"a\\..\\b", u"./a"}) {
+        p = u"unchanged";
+        EXPECT_FALSE(MakeScriptPath(u"Script/", bad, false, &p)) << std::string(bad, bad + std::char_traits<char16_t>::length(bad));
+        EXPECT_EQ(p, u"unchanged");
+    }
+    EXPECT_TRUE(IsSafeScriptName(u"a..b/c"));
+    EXPECT_FALSE(IsSafeScriptName(std::u16string(u"a\0b", 3)));
+}
+
+TEST(ScriptText, SignaturesAndBadBytes) {
+    auto decode = [](std::vector<uint8_t> b) { return DecodeScriptText(b.data(), b.size()); };
+    // UTF-32 LE wins over UTF-16 LE with the same first two bytes.
+    EXPECT_EQ(decode({0xFF, 0xFE, 0, 0, 0x41, 0, 0, 0}), u"A");
+    EXPECT_EQ(decode({0xFF, 0xFE, 0x41, 0, 0x42}), u"A");  // odd trailing byte dropped
+    EXPECT_EQ(decode({0xFE, 0xFF, 0x30, 0x42}), u"\x3042");
+    EXPECT_EQ(decode({0xEF, 0xBB, 0xBF, 'a'}), u"a");
+    EXPECT_EQ(decode({0x80, 'a'}), u"\x25A1" u"a");
+    EXPECT_EQ(decode({0xED, 0xA0, 0x80}), u"\x25A1");
+    EXPECT_EQ(decode({0xF0, 0x9F, 0x98, 0x80}), u"\xD83D\xDE00");
+    EXPECT_EQ(decode({0xC3, 'a'}), u"\x25A1" u"a");  // not a continuation: starts the next sequence
+    EXPECT_EQ(decode({'a', 0xE3, 0x81}), u"a");      // cut off at the end
+    EXPECT_EQ(decode({0, 0, 0xFE, 0xFF, 0, 0x11, 0, 0}), u"\x25A1");
+    EXPECT_EQ(decode({}), u"");
+}
+
+// A file in memory, as the file system hands them out.
+class MemoryFile : public InterfaceBase<IFile> {
+public:
+    MemoryFile(std::string bytes, uint64_t claimedSize) : m_bytes(std::move(bytes)), m_size(claimedSize) { AddRef(); }
+    const char16_t* GetName() override { return u"mem"; }
+    uint32_t Read(void* buffer, uint32_t size) override {
+        size_t n = std::min<size_t>(size, m_bytes.size() - m_pos);
+        std::memcpy(buffer, m_bytes.data() + m_pos, n);
+        m_pos += n;
+        return static_cast<uint32_t>(n);
+    }
+    bool Seek(uint64_t) override { return false; }
+    bool SeekRelative(int64_t) override { return false; }
+    uint64_t Tell() override { return m_pos; }
+    uint64_t GetSize() override { return m_size; }
+    uint32_t GetAttribute() override { return 0; }
+    FileHandleValue GetHandle() override { return kInvalidFileHandle; }
+
+private:
+    std::string m_bytes;
+    uint64_t m_size;
+    size_t m_pos = 0;
+};
+
+TEST(ScriptLoader, ReadsTheWholeFileOrReportsWhy) {
+    const std::string text = "[A]=\"1\"[B]=\"2\"";
+    struct Case {
+        uint64_t size;
+        ScriptLoadError error;
+        size_t records;
+    };
+    const Case cases[] = {
+        {text.size(), ScriptLoadError::None, 2},
+        {UINT64_MAX, ScriptLoadError::NoSize, 0},
+        {kMaxScriptBytes + 1, ScriptLoadError::NoSize, 0},
+        {text.size() + 5, ScriptLoadError::ReadFailed, 0},
+        {0, ScriptLoadError::None, 0},
+    };
+    for (const Case& c : cases) {
+        MemoryFile* f = new MemoryFile(text, c.size);
+        std::vector<ScriptCommand> r;
+        ScriptParser p(r);
+        EXPECT_EQ(LoadScriptFile(f, ScriptFormat{}, p), c.error);
+        EXPECT_EQ(r.size(), c.records);
+        f->Release();
+    }
+    std::vector<ScriptCommand> r;
+    ScriptParser p(r);
+    EXPECT_EQ(LoadScriptFile(nullptr, ScriptFormat{}, p), ScriptLoadError::NotFound);
+}
+
+TEST(ScriptLoader, Messages) {
+    EXPECT_EQ(ScriptLoadMessage(ScriptLoadError::NotFound, u"s/a", true), u"Unable to open script file s/a.\n");
+    EXPECT_EQ(ScriptLoadMessage(ScriptLoadError::NoSize, u"s/a", true), u"Unable to load script file s/a.\n");
+    EXPECT_EQ(ScriptLoadMessage(ScriptLoadError::NotFound, u"s/a", false), u"スクリプトファイル「s/a」を開くことができません。\n");
+    EXPECT_EQ(ScriptLoadMessage(ScriptLoadError::None, u"s/a", false), u"");
+}
+
+}  // namespace

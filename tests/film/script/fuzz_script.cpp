@@ -1,0 +1,22 @@
+// Scans arbitrary bytes in every script form; every record must have arguments.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "GameEngine/film/script/ScriptLoader.h"
+#include "GameEngine/film/script/Timecode.h"
+
+using namespace FILM;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    for (int form = 0; form < 3; ++form) {
+        std::vector<ScriptCommand> records;
+        ScriptParser parser(records, [](const ScriptCommand& c) {
+            if (c.args.empty()) std::abort();
+            (void)TimecodeToFrames(c.args.front());
+        });
+        ParseScriptBytes(data, size, ScriptFormat{form > 0, form == 2}, parser);
+    }
+    return 0;
+}
