@@ -1,0 +1,217 @@
+// Output merging. The vector spans (SSE2) compute exactly what BlendPixel
+// computes: every product is rounded to the nearest 1/255 on its own, then the
+// terms are combined and clamped.
+
+#include "platform/gfx/soft/Blend.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/gfx/GfxTypes.h"
+#include "platform/gfx/soft/PixelOps.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace gfxsoft {
+
+BlendKind ClassifyBlend(const BlendState& s) {
+    if (!s.enabled) return BlendKind::Copy;
+    if (s.op != kGfxBlendOpAdd) return BlendKind::Generic;
+    if (s.separateAlpha && (s.srcAlpha != s.src || s.dstAlpha != s.dst || s.opAlpha != s.op))
+        return BlendKind::Generic;
+    if (s.src == kGfxBlendOne && s.dst == kGfxBlendZero) return BlendKind::Copy;
+    if (s.src == kGfxBlendSrcAlpha && s.dst == kGfxBlendInvSrcAlpha) return BlendKind::Over;
+    if (s.src == kGfxBlendOne && s.dst == kGfxBlendOne) return BlendKind::Add;
+    if (s.src == kGfxBlendDestColor && s.dst == kGfxBlendZero) return BlendKind::Multiply;
+    return BlendKind::Generic;
+}
+
+namespace {
+
+// Factor for one channel. sc/dc: the channel of source/destination; sa/da: alphas.
+uint32_t Factor(uint32_t f, uint32_t sc, uint32_t sa, uint32_t dc, uint32_t da) {
+    switch (f) {
+    case kGfxBlendZero: return 0;
+    case kGfxBlendOne: return 255;
+    case kGfxBlendSrcColor: return sc;
+    case kGfxBlendInvSrcColor: return 255 - sc;
+    case kGfxBlendSrcAlpha: return sa;
+    case kGfxBlendInvSrcAlpha: return 255 - sa;
+    case kGfxBlendDestAlpha: return da;
+    case kGfxBlendInvDestAlpha: return 255 - da;
+    case kGfxBlendDestColor: return dc;
+    case kGfxBlendInvDestColor: return 255 - dc;
+    default: return 0;
+    }
+}
+
+uint32_t Combine(uint32_t op, uint32_t s, uint32_t d, uint32_t sv, uint32_t dv) {
+    int r;
+    switch (op) {
+    case kGfxBlendOpSubtract: r = int(s) - int(d); break;
+    case kGfxBlendOpRevSubtract: r = int(d) - int(s); break;
+    case kGfxBlendOpMin: r = int(std::min(sv, dv)); break;
+    case kGfxBlendOpMax: r = int(std::max(sv, dv)); break;
+    default: r = int(s + d); break;
+    }
+    return uint32_t(std::clamp(r, 0, 255));
+}
+
+inline uint32_t ForceAlpha(const BlendState& s, uint32_t p) {
+    return s.targetHasAlpha ? p : (p | 0xFF000000u);
+}
+
+}  // namespace
+
+uint32_t BlendPixel(const BlendState& st, uint32_t src, uint32_t dst) {
+    if (!st.targetHasAlpha) dst |= 0xFF000000u;
+    if (!st.enabled) return ForceAlpha(st, src);
+    uint32_t sa = Channel(src, 24), da = Channel(dst, 24);
+    uint32_t out = 0;
+    for (int sh = 0; sh < 32; sh += 8) {
+        bool alpha = sh == 24;
+        uint32_t fs = alpha && st.separateAlpha ? st.srcAlpha : st.src;
+        uint32_t fd = alpha && st.separateAlpha ? st.dstAlpha : st.dst;
+        uint32_t op = alpha && st.separateAlpha ? st.opAlpha : st.op;
+        uint32_t sc = Channel(src, sh), dc = Channel(dst, sh);
+        uint32_t ts = Div255(sc * Factor(fs, sc, sa, dc, da));
+        uint32_t td = Div255(dc * Factor(fd, sc, sa, dc, da));
+        out |= Combine(op, ts, td, sc, dc) << sh;
+    }
+    return ForceAlpha(st, out);
+}
+
+namespace {
+
+#if defined(__SSE2__)
+inline __m128i Div255x8(__m128i x) {
+    x = _mm_add_epi16(x, _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+}
+inline __m128i AlphaBroadcast(__m128i px16) {
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(px16, 0xFF), 0xFF);
+}
+// Two pixels (16-bit lanes): s * a + d * (255 - a), each term rounded.
+inline __m128i Over2(__m128i s, __m128i d) {
+    __m128i a = AlphaBroadcast(s);
+    __m128i ia = _mm_xor_si128(a, _mm_set1_epi16(0xFF));
+    return _mm_add_epi16(Div255x8(_mm_mullo_epi16(s, a)), Div255x8(_mm_mullo_epi16(d, ia)));
+}
+#endif
+
+void OverSpan(uint32_t* dst, const uint32_t* src, int n, uint32_t orMask) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i amask = _mm_set1_epi32(int(0xFF000000u));
+    const __m128i om = _mm_set1_epi32(int(orMask));
+    for (; i + 4 <= n; i += 4) {
+        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        __m128i sa = _mm_and_si128(s, amask);
+        int opaque = _mm_movemask_epi8(_mm_cmpeq_epi32(sa, amask));
+        if (opaque == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_or_si128(s, om));
+            continue;
+        }
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, zero)) == 0xFFFF) {
+            // Fully transparent: the destination stays (alpha forced on X8 targets).
+            if (orMask) {
+                __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_or_si128(d, om));
+            }
+            continue;
+        }
+        __m128i d = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i)), om);
+        __m128i lo = Over2(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+        __m128i hi = Over2(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_or_si128(_mm_packus_epi16(lo, hi), om));
+    }
+#endif
+    for (; i < n; ++i) {
+        uint32_t s = src[i];
+        uint32_t a = s >> 24;
+        if (a == 255) {
+            dst[i] = s | orMask;
+            continue;
+        }
+        uint32_t d = dst[i] | orMask;
+        uint32_t out = 0;
+        for (int sh = 0; sh < 32; sh += 8)
+            out |= (Div255(Channel(s, sh) * a) + Div255(Channel(d, sh) * (255 - a))) << sh;
+        dst[i] = out | orMask;
+    }
+}
+
+void AddSpan(uint32_t* dst, const uint32_t* src, int n, uint32_t orMask) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i om = _mm_set1_epi32(int(orMask));
+    for (; i + 4 <= n; i += 4) {
+        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_or_si128(_mm_adds_epu8(s, d), om));
+    }
+#endif
+    for (; i < n; ++i) {
+        uint32_t s = src[i], d = dst[i], out = 0;
+        for (int sh = 0; sh < 32; sh += 8) out |= std::min(255u, Channel(s, sh) + Channel(d, sh)) << sh;
+        dst[i] = out | orMask;
+    }
+}
+
+void MultiplySpan(uint32_t* dst, const uint32_t* src, int n, uint32_t orMask) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i om = _mm_set1_epi32(int(orMask));
+    for (; i + 4 <= n; i += 4) {
+        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        __m128i d = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i)), om);
+        __m128i lo = Div255x8(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero)));
+        __m128i hi = Div255x8(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_or_si128(_mm_packus_epi16(lo, hi), om));
+    }
+#endif
+    for (; i < n; ++i) dst[i] = Modulate(src[i], dst[i] | orMask) | orMask;
+}
+
+}  // namespace
+
+void BlendSpan(BlendKind kind, const BlendState& st, uint32_t* dst, const uint32_t* src, int n) {
+    const uint32_t orMask = st.targetHasAlpha ? 0u : 0xFF000000u;
+    switch (kind) {
+    case BlendKind::Copy:
+        if (!orMask) {
+            std::memcpy(dst, src, size_t(n) * 4);
+        } else {
+            for (int i = 0; i < n; ++i) dst[i] = src[i] | orMask;
+        }
+        return;
+    case BlendKind::Over: OverSpan(dst, src, n, orMask); return;
+    case BlendKind::Add: AddSpan(dst, src, n, orMask); return;
+    case BlendKind::Multiply: MultiplySpan(dst, src, n, orMask); return;
+    case BlendKind::Generic:
+        for (int i = 0; i < n; ++i) dst[i] = BlendPixel(st, src[i], dst[i]);
+        return;
+    }
+}
+
+void ModulateSpan(uint32_t* src, int n, uint32_t color) {
+    if (color == 0xFFFFFFFFu) return;
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i c = _mm_unpacklo_epi8(_mm_set1_epi32(int(color)), zero);
+    for (; i + 4 <= n; i += 4) {
+        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        __m128i lo = Div255x8(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), c));
+        __m128i hi = Div255x8(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), c));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(src + i), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < n; ++i) src[i] = Modulate(src[i], color);
+}
+
+}  // namespace gfxsoft

@@ -1,0 +1,498 @@
+// The software device.
+
+#include "platform/gfx/soft/SoftDevice.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/gfx/PresentTarget.h"
+#include "platform/gfx/soft/PixelFormats.h"
+#include "platform/gfx/soft/Rasterizer.h"
+
+namespace gfxsoft {
+
+void DeviceStates::SetDefaults() {
+    render.fill(0);
+    render[kGfxRsZEnable] = 0;
+    render[kGfxRsLighting] = 1;
+    render[kGfxRsCullMode] = kGfxCullCCW;
+    render[kGfxRsAlphaBlendEnable] = 0;
+    render[kGfxRsSrcBlend] = kGfxBlendOne;
+    render[kGfxRsDestBlend] = kGfxBlendZero;
+    render[kGfxRsBlendOp] = kGfxBlendOpAdd;
+    render[kGfxRsSpecularEnable] = 0;
+    render[kGfxRsColorVertex] = 1;
+    render[kGfxRsSeparateAlphaBlendEnable] = 0;
+    render[kGfxRsSrcBlendAlpha] = kGfxBlendOne;
+    render[kGfxRsDestBlendAlpha] = kGfxBlendZero;
+    render[kGfxRsBlendOpAlpha] = kGfxBlendOpAdd;
+    for (auto& s : sampler) {
+        s.fill(0);
+        s[kGfxSampAddressU] = s[kGfxSampAddressV] = s[kGfxSampAddressW] = kGfxTaddressWrap;
+        s[kGfxSampMagFilter] = s[kGfxSampMinFilter] = kGfxTexfPoint;
+        s[kGfxSampMipFilter] = kGfxTexfNone;
+    }
+    for (uint32_t i = 0; i < stage.size(); ++i) {
+        auto& t = stage[i];
+        t.fill(0);
+        t[kGfxTssColorOp] = i == 0 ? kGfxTopModulate : kGfxTopDisable;
+        t[kGfxTssColorArg1] = kGfxTaTexture;
+        t[kGfxTssColorArg2] = kGfxTaCurrent;
+        t[kGfxTssAlphaOp] = i == 0 ? kGfxTopSelectArg1 : kGfxTopDisable;
+        t[kGfxTssAlphaArg1] = kGfxTaTexture;
+        t[kGfxTssAlphaArg2] = kGfxTaCurrent;
+        t[kGfxTssTexCoordIndex] = i;
+    }
+    fvf = 0;
+}
+
+void StateMask::SetAll() {
+    render.fill(true);
+    for (auto& s : sampler) s.fill(true);
+    for (auto& s : stage) s.fill(true);
+    texture.fill(true);
+    fvf = true;
+}
+
+SoftDevice::SoftDevice(IGfxSystem* system, const GfxDisplayConfig& config, uint32_t adapter)
+    : m_system(system), m_config(config), m_adapter(adapter) {
+    m_system->AddRef();
+    m_states.SetDefaults();
+}
+
+SoftDevice::~SoftDevice() {
+    if (m_recording) m_recording->Release();
+    for (auto& t : m_textures)
+        if (t) t->Release();
+    if (m_renderTarget) m_renderTarget->Release();
+    if (m_backBuffer) m_backBuffer->Release();
+    m_system->Release();
+}
+
+GfxResult SoftDevice::MakeBackBuffer(const GfxPresentParams& params) {
+    if (params.backBufferWidth == 0 || params.backBufferHeight == 0) return kGfxErrInvalidCall;
+    if (params.backBufferFormat != kGfxFmtX8R8G8B8 && params.backBufferFormat != kGfxFmtA8R8G8B8)
+        return kGfxErrNotAvailable;
+    auto* bb = new SoftSurface(this, params.backBufferWidth, params.backBufferHeight, params.backBufferFormat,
+                               kGfxPoolDefault, kGfxUsageRenderTarget, false, false);
+    bb->AddRef();
+    if (!bb->Allocate()) {
+        bb->Release();
+        return kGfxErrOutOfMemory;
+    }
+    if (m_backBuffer) m_backBuffer->Release();
+    m_backBuffer = bb;
+    m_params = params;
+    return kGfxOk;
+}
+
+void SoftDevice::ResetStates() {
+    m_states.SetDefaults();
+    for (uint32_t i = 0; i < m_textures.size(); ++i) BindTexture(i, nullptr);
+    if (m_renderTarget) m_renderTarget->Release();
+    m_renderTarget = m_backBuffer;
+    m_renderTarget->AddRef();
+    m_inScene = false;
+}
+
+GfxResult SoftDevice::Init(const GfxPresentParams& params) {
+    GfxResult r = MakeBackBuffer(params);
+    if (GfxFailed(r)) return r;
+    ResetStates();
+    return kGfxOk;
+}
+
+GfxResult SoftDevice::TestCooperativeLevel() {
+    CriticalSectionLock lock(m_lock);
+    switch (m_coop) {
+    case Coop::Lost: return kGfxErrDeviceLost;
+    case Coop::NotReset: return kGfxErrDeviceNotReset;
+    default: return kGfxOk;
+    }
+}
+
+GfxResult SoftDevice::Reset(GfxPresentParams* params) {
+    CriticalSectionLock lock(m_lock);
+    if (!params) return kGfxErrInvalidCall;
+    if (m_coop == Coop::Lost) return kGfxErrDeviceLost;
+    // Like any fixed-function device: default-pool storage must be gone first.
+    if (m_defaultPool.load() != 0 || Recording()) {
+        m_coop = Coop::NotReset;
+        return kGfxErrInvalidCall;
+    }
+    GfxResult r = MakeBackBuffer(*params);
+    if (GfxFailed(r)) {
+        m_coop = Coop::NotReset;
+        return r;
+    }
+    ResetStates();
+    m_coop = Coop::Ok;
+    return kGfxOk;
+}
+
+GfxResult SoftDevice::Present(const GfxRect* /*src*/, const GfxRect* /*dst*/) {
+    CriticalSectionLock lock(m_lock);
+    if (m_coop != Coop::Ok) return kGfxErrDeviceLost;
+    if (m_inScene) return kGfxErrInvalidCall;
+    IPresentTarget* target = m_params.deviceWindow;
+    if (!target) return kGfxOk;
+    if (target->IsOccluded()) return kGfxOk;
+    if (!target->PresentFrame(reinterpret_cast<const uint32_t*>(m_backBuffer->Data()), int(m_backBuffer->Width()),
+                              int(m_backBuffer->Height()), int(m_backBuffer->Pitch()))) {
+        // The window can no longer show frames: lost until reset.
+        m_coop = Coop::NotReset;
+        return kGfxErrDeviceLost;
+    }
+    return kGfxOk;
+}
+
+void SoftDevice::SimulateLoss(bool lost) {
+    CriticalSectionLock lock(m_lock);
+    if (lost) {
+        m_coop = Coop::Lost;
+    } else if (m_coop == Coop::Lost) {
+        m_coop = Coop::NotReset;
+    }
+}
+
+GfxResult SoftDevice::GetDeviceCaps(GfxCaps* caps) { return m_system->GetDeviceCaps(m_adapter, caps); }
+
+GfxResult SoftDevice::SetDialogBoxMode(bool on) {
+    // Only meaningful with a lockable back buffer in full screen; windowed is fine.
+    if (on && !m_params.windowed && !(m_params.flags & kGfxPresentFlagLockableBackBuffer))
+        return kGfxErrInvalidCall;
+    m_dialogBoxMode = on;
+    return kGfxOk;
+}
+
+GfxResult SoftDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
+                                    GfxFormat format, GfxPool pool, IGfxTexture** texture) {
+    if (!texture) return kGfxErrInvalidCall;
+    *texture = nullptr;
+    if (levels > 1) return kGfxErrInvalidCall;  // one level only
+    if (width == 0 || height == 0 || width > m_config.maxTextureWidth || height > m_config.maxTextureHeight)
+        return kGfxErrInvalidCall;
+    if (m_config.pow2Only && ((width & (width - 1)) || (height & (height - 1)))) return kGfxErrInvalidCall;
+    if (BytesPerPixel(format) == 0) return kGfxErrInvalidCall;
+    bool rt = usage & kGfxUsageRenderTarget;
+    bool dyn = usage & kGfxUsageDynamic;
+    if (rt && (pool != kGfxPoolDefault || (format != kGfxFmtX8R8G8B8 && format != kGfxFmtA8R8G8B8)))
+        return kGfxErrInvalidCall;
+    if (dyn && (!m_config.dynamicTextures || pool == kGfxPoolManaged)) return kGfxErrInvalidCall;
+    if (IsYuv(format) && !m_config.yuvTextures) return kGfxErrInvalidCall;
+    if (pool == kGfxPoolDefault && !rt && !dyn) {
+        // Static default-pool textures cannot be filled here; we still allow them
+        // (they are filled through StretchRect or not at all).
+    }
+    if (m_coop == Coop::Lost && pool == kGfxPoolDefault) return kGfxErrDeviceLost;
+    auto* surf = new SoftSurface(this, width, height, format, pool, usage, true, false);
+    surf->AddRef();
+    if (!surf->Allocate()) {
+        surf->Release();
+        return kGfxErrOutOfMemory;
+    }
+    auto* tex = new SoftTexture(this, surf, pool == kGfxPoolDefault);
+    tex->AddRef();
+    *texture = tex;
+    return kGfxOk;
+}
+
+GfxResult SoftDevice::CreateOffscreenPlainSurface(uint32_t width, uint32_t height, GfxFormat format, GfxPool pool,
+                                                  IGfxSurface** surface) {
+    if (!surface) return kGfxErrInvalidCall;
+    *surface = nullptr;
+    if (width == 0 || height == 0 || BytesPerPixel(format) == 0 || pool == kGfxPoolManaged) return kGfxErrInvalidCall;
+    if (IsYuv(format) && !m_config.yuvSurfaces) return kGfxErrInvalidCall;
+    if (m_config.pow2Only && IsYuv(format) && ((width & (width - 1)) || (height & (height - 1))))
+        return kGfxErrInvalidCall;
+    auto* surf = new SoftSurface(this, width, height, format, pool, 0, true, pool == kGfxPoolDefault);
+    surf->AddRef();
+    if (!surf->Allocate()) {
+        surf->Release();
+        return kGfxErrOutOfMemory;
+    }
+    *surface = surf;
+    return kGfxOk;
+}
+
+GfxResult SoftDevice::GetBackBuffer(IGfxSurface** surface) {
+    if (!surface) return kGfxErrInvalidCall;
+    m_backBuffer->AddRef();
+    *surface = m_backBuffer;
+    return kGfxOk;
+}
+
+GfxResult SoftDevice::GetRenderTarget(uint32_t index, IGfxSurface** surface) {
+    if (index != 0 || !surface) return kGfxErrInvalidCall;
+    m_renderTarget->AddRef();
+    *surface = m_renderTarget;
+    return kGfxOk;
+}
+
+GfxResult SoftDevice::SetRenderTarget(uint32_t index, IGfxSurface* surface) {
+    SoftSurface* s = AsSoft(surface);
+    if (index != 0 || !s || !s->IsRenderTarget() || s->Device() != this) return kGfxErrInvalidCall;
+    s->AddRef();
+    m_renderTarget->Release();
+    m_renderTarget = s;
+    return kGfxOk;
+}
+
+GfxResult SoftDevice::GetRenderTargetData(IGfxSurface* renderTarget, IGfxSurface* dest) {
+    SoftSurface* src = AsSoft(renderTarget);
+    SoftSurface* dst = AsSoft(dest);
+    if (!src || !dst || dst->Pool() != kGfxPoolSystemMem || src->Width() != dst->Width() ||
+        src->Height() != dst->Height() || src->Format() != dst->Format() || dst->IsLocked())
+        return kGfxErrInvalidCall;
+    for (uint32_t y = 0; y < src->Height(); ++y)
+        std::memcpy(dst->Data() + size_t(y) * dst->Pitch(), src->Data() + size_t(y) * src->Pitch(),
+                    size_t(src->Width()) * 4);
+    dst->MarkDirty();
+    return kGfxOk;
+}
+
+namespace {
+bool ValidRect(const GfxRect& r, uint32_t w, uint32_t h) {
+    return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom && uint32_t(r.right) <= w &&
+           uint32_t(r.bottom) <= h;
+}
+}  // namespace
+
+GfxResult SoftDevice::StretchRect(IGfxSurface* src, const GfxRect* srcRect, IGfxSurface* dst,
+                                  const GfxRect* dstRect, GfxTextureFilter filter) {
+    SoftSurface* s = AsSoft(src);
+    SoftSurface* d = AsSoft(dst);
+    if (!s || !d || s == d || !d->IsRenderTarget() || !d->Is32Bit() || s->IsLocked() || d->IsLocked())
+        return kGfxErrInvalidCall;
+    if (IsYuv(s->Format()) && !m_config.yuvSurfaces) return kGfxErrInvalidCall;
+    GfxRect sr = srcRect ? *srcRect : GfxRect{0, 0, int32_t(s->Width()), int32_t(s->Height())};
+    GfxRect dr = dstRect ? *dstRect : GfxRect{0, 0, int32_t(d->Width()), int32_t(d->Height())};
+    if (!ValidRect(sr, s->Width(), s->Height()) || !ValidRect(dr, d->Width(), d->Height())) return kGfxErrInvalidCall;
+    uint32_t pitch, mask;
+    const uint32_t* view = s->ArgbView(&pitch, &mask);
+    uint32_t sw = uint32_t(sr.right - sr.left), sh = uint32_t(sr.bottom - sr.top);
+    uint32_t dw = uint32_t(dr.right - dr.left), dh = uint32_t(dr.bottom - dr.top);
+    std::vector<uint32_t> tmp;
+    const uint32_t* from = view + size_t(sr.top) * pitch + size_t(sr.left);
+    if (mask) {
+        tmp.resize(size_t(sw) * sh);
+        for (uint32_t y = 0; y < sh; ++y)
+            for (uint32_t x = 0; x < sw; ++x) tmp[size_t(y) * sw + x] = from[size_t(y) * pitch + x] | mask;
+        from = tmp.data();
+        pitch = sw;
+    }
+    ScaleCopy(from, pitch, sw, sh, d->Row32(uint32_t(dr.top)) + dr.left, d->Pitch() / 4, dw, dh,
+              filter == kGfxTexfLinear);
+    d->MarkDirty();
+    return kGfxOk;
+}
+
+GfxResult SoftDevice::Clear(uint32_t count, const GfxRect* rects, uint32_t flags, GfxColor color, float /*z*/,
+                            uint32_t /*stencil*/) {
+    if (!(flags & kGfxClearTarget)) return kGfxOk;  // no depth or stencil buffers here
+    SoftSurface* rt = m_renderTarget;
+    if (rt->Format() == kGfxFmtX8R8G8B8) color |= 0xFF000000u;
+    GfxRect whole{0, 0, int32_t(rt->Width()), int32_t(rt->Height())};
+    uint32_t n = rects ? count : 1;
+    for (uint32_t i = 0; i < n; ++i) {
+        GfxRect r = rects ? rects[i] : whole;
+        r.left = std::max(r.left, 0), r.top = std::max(r.top, 0);
+        r.right = std::min(r.right, whole.right), r.bottom = std::min(r.bottom, whole.bottom);
+        for (int32_t y = r.top; y < r.bottom; ++y) {
+            uint32_t* row = rt->Row32(uint32_t(y));
+            std::fill(row + r.left, row + std::max(r.left, r.right), color);
+        }
+    }
+    rt->MarkDirty();
+    return kGfxOk;
+}
+
+GfxResult SoftDevice::BeginScene() {
+    if (m_inScene) return kGfxErrInvalidCall;
+    m_inScene = true;
+    return kGfxOk;
+}
+
+GfxResult SoftDevice::EndScene() {
+    if (!m_inScene) return kGfxErrInvalidCall;
+    m_inScene = false;
+    return kGfxOk;
+}
+
+GfxResult SoftDevice::SetRenderState(GfxRenderState state, uint32_t value) {
+    if (state >= kGfxRenderStateCount) return kGfxErrInvalidCall;
+    if (Recording()) {
+        m_recording->mask.render[state] = true;
+        m_recording->values.render[state] = value;
+    } else {
+        m_states.render[state] = value;
+    }
+    return kGfxOk;
+}
+
+GfxResult SoftDevice::GetRenderState(GfxRenderState state, uint32_t* value) {
+    if (state >= kGfxRenderStateCount || !value) return kGfxErrInvalidCall;
+    *value = m_states.render[state];
+    return kGfxOk;
+}
+
+GfxResult SoftDevice::SetSamplerState(uint32_t sampler, GfxSamplerState type, uint32_t value) {
+    if (sampler >= kGfxMaxSamplers || type >= kGfxSamplerStateCount) return kGfxErrInvalidCall;
+    if (Recording()) {
+        m_recording->mask.sampler[sampler][type] = true;
+        m_recording->values.sampler[sampler][type] = value;
+    } else {
+        m_states.sampler[sampler][type] = value;
+    }
+    return kGfxOk;
+}
+
+GfxResult SoftDevice::GetSamplerState(uint32_t sampler, GfxSamplerState type, uint32_t* value) {
+    if (sampler >= kGfxMaxSamplers || type >= kGfxSamplerStateCount || !value) return kGfxErrInvalidCall;
+    *value = m_states.sampler[sampler][type];
+    return kGfxOk;
+}
+
+GfxResult SoftDevice::SetTextureStageState(uint32_t stage, GfxTextureStageState type, uint32_t value) {
+    if (stage >= kGfxMaxTextureStages || type >= kGfxTextureStageStateCount) return kGfxErrInvalidCall;
+    if (Recording()) {
+        m_recording->mask.stage[stage][type] = true;
+        m_recording->values.stage[stage][type] = value;
+    } else {
+        m_states.stage[stage][type] = value;
+    }
+    return kGfxOk;
+}
+
+GfxResult SoftDevice::GetTextureStageState(uint32_t stage, GfxTextureStageState type, uint32_t* value) {
+    if (stage >= kGfxMaxTextureStages || type >= kGfxTextureStageStateCount || !value) return kGfxErrInvalidCall;
+    *value = m_states.stage[stage][type];
+    return kGfxOk;
+}
+
+void SoftDevice::BindTexture(uint32_t stage, IGfxTexture* texture) {
+    if (texture) texture->AddRef();
+    if (m_textures[stage]) m_textures[stage]->Release();
+    m_textures[stage] = texture;
+}
+
+GfxResult SoftDevice::SetTexture(uint32_t stage, IGfxTexture* texture) {
+    if (stage >= kGfxMaxTextureStages) return kGfxErrInvalidCall;
+    if (texture && !AsSoft(texture)) return kGfxErrInvalidCall;
+    if (Recording()) {
+        m_recording->mask.texture[stage] = true;
+        m_recording->SetTexture(stage, texture);
+    } else {
+        BindTexture(stage, texture);
+    }
+    return kGfxOk;
+}
+
+GfxResult SoftDevice::GetTexture(uint32_t stage, IGfxTexture** texture) {
+    if (stage >= kGfxMaxTextureStages || !texture) return kGfxErrInvalidCall;
+    *texture = m_textures[stage];
+    if (*texture) (*texture)->AddRef();
+    return kGfxOk;
+}
+
+GfxResult SoftDevice::SetFVF(uint32_t fvf) {
+    if (Recording()) {
+        m_recording->mask.fvf = true;
+        m_recording->values.fvf = fvf;
+    } else {
+        m_states.fvf = fvf;
+    }
+    return kGfxOk;
+}
+
+GfxResult SoftDevice::GetFVF(uint32_t* fvf) {
+    if (!fvf) return kGfxErrInvalidCall;
+    *fvf = m_states.fvf;
+    return kGfxOk;
+}
+
+GfxResult SoftDevice::DrawPrimitiveUP(GfxPrimitiveType type, uint32_t primitiveCount, const void* vertices,
+                                      uint32_t stride) {
+    if (Recording()) return kGfxErrInvalidCall;
+    DrawSetup setup;
+    setup.target = m_renderTarget;
+    setup.states = &m_states;
+    if (SoftTexture* t = m_textures[0] ? AsSoft(m_textures[0]) : nullptr) setup.texture = t->Level();
+    return DrawPrimitives(setup, type, primitiveCount, static_cast<const uint8_t*>(vertices), stride);
+}
+
+GfxResult SoftDevice::CreateStateBlock(GfxStateBlockType type, IGfxStateBlock** block) {
+    if (!block || type != kGfxSbtAll || Recording()) return kGfxErrInvalidCall;
+    auto* sb = new SoftStateBlock(this);
+    sb->AddRef();
+    sb->mask.SetAll();
+    sb->Capture();
+    *block = sb;
+    return kGfxOk;
+}
+
+GfxResult SoftDevice::BeginStateBlock() {
+    if (Recording()) return kGfxErrInvalidCall;
+    m_recording = new SoftStateBlock(this);
+    m_recording->AddRef();
+    return kGfxOk;
+}
+
+GfxResult SoftDevice::EndStateBlock(IGfxStateBlock** block) {
+    if (!block || !Recording()) return kGfxErrInvalidCall;
+    *block = m_recording;  // hands over our reference
+    m_recording = nullptr;
+    return kGfxOk;
+}
+
+SoftStateBlock::SoftStateBlock(SoftDevice* device) : m_device(device) {
+    m_device->AddRef();
+    values.SetDefaults();
+}
+
+SoftStateBlock::~SoftStateBlock() {
+    for (auto& t : textures)
+        if (t) t->Release();
+    m_device->Release();
+}
+
+void SoftStateBlock::SetTexture(uint32_t stage, IGfxTexture* texture) {
+    if (texture) texture->AddRef();
+    if (textures[stage]) textures[stage]->Release();
+    textures[stage] = texture;
+}
+
+GfxResult SoftStateBlock::Apply() {
+    DeviceStates& st = m_device->MutableStates();
+    for (uint32_t i = 0; i < kGfxRenderStateCount; ++i)
+        if (mask.render[i]) st.render[i] = values.render[i];
+    for (uint32_t s = 0; s < uint32_t(kGfxMaxSamplers); ++s)
+        for (uint32_t i = 0; i < kGfxSamplerStateCount; ++i)
+            if (mask.sampler[s][i]) st.sampler[s][i] = values.sampler[s][i];
+    for (uint32_t s = 0; s < uint32_t(kGfxMaxTextureStages); ++s) {
+        for (uint32_t i = 0; i < kGfxTextureStageStateCount; ++i)
+            if (mask.stage[s][i]) st.stage[s][i] = values.stage[s][i];
+        if (mask.texture[s]) m_device->BindTexture(s, textures[s]);
+    }
+    if (mask.fvf) st.fvf = values.fvf;
+    return kGfxOk;
+}
+
+GfxResult SoftStateBlock::Capture() {
+    const DeviceStates& st = m_device->States();
+    for (uint32_t i = 0; i < kGfxRenderStateCount; ++i)
+        if (mask.render[i]) values.render[i] = st.render[i];
+    for (uint32_t s = 0; s < uint32_t(kGfxMaxSamplers); ++s)
+        for (uint32_t i = 0; i < kGfxSamplerStateCount; ++i)
+            if (mask.sampler[s][i]) values.sampler[s][i] = st.sampler[s][i];
+    for (uint32_t s = 0; s < uint32_t(kGfxMaxTextureStages); ++s) {
+        for (uint32_t i = 0; i < kGfxTextureStageStateCount; ++i)
+            if (mask.stage[s][i]) values.stage[s][i] = st.stage[s][i];
+        if (mask.texture[s]) SetTexture(s, m_device->BoundTexture(s));
+    }
+    if (mask.fvf) values.fvf = st.fvf;
+    return kGfxOk;
+}
+
+}  // namespace gfxsoft

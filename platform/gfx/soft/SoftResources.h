@@ -1,0 +1,97 @@
+#pragma once
+// Surfaces and textures of the software device. Pixels live in ordinary memory;
+// a texture owns one level surface whose counting is forwarded to the texture.
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "common/InterfaceBase.h"
+#include "platform/gfx/GfxDevice.h"
+
+namespace gfxsoft {
+
+class SoftDevice;
+
+class SoftSurface final : public InterfaceBase<IGfxSurface> {
+public:
+    // holdsDevice: the surface keeps the device alive (not for the device's own
+    // back buffer); countsInPool: counts as a live default-pool resource.
+    SoftSurface(SoftDevice* device, uint32_t width, uint32_t height, GfxFormat format, GfxPool pool,
+                uint32_t usage, bool holdsDevice, bool countsInPool);
+
+    // Allocates the pixels (zeroed); false when the size cannot be held.
+    bool Allocate();
+
+    GfxResult GetDevice(IGfxDevice** device) override;
+    GfxResourceType GetType() override { return kGfxRtypeSurface; }
+    GfxResult GetDesc(GfxSurfaceDesc* desc) override;
+    GfxResult LockRect(GfxLockedRect* locked, const GfxRect* rect, uint32_t flags) override;
+    GfxResult UnlockRect() override;
+
+    uint32_t Width() const { return m_width; }
+    uint32_t Height() const { return m_height; }
+    GfxFormat Format() const { return m_format; }
+    GfxPool Pool() const { return m_pool; }
+    uint32_t Usage() const { return m_usage; }
+    uint8_t* Data() { return m_data.data(); }
+    uint32_t Pitch() const { return m_pitch; }
+    bool IsLocked() const { return m_locked; }
+    SoftDevice* Device() const { return m_device; }
+    bool IsRenderTarget() const { return (m_usage & kGfxUsageRenderTarget) != 0; }
+    bool Is32Bit() const { return m_format == kGfxFmtA8R8G8B8 || m_format == kGfxFmtX8R8G8B8; }
+    uint32_t* Row32(uint32_t y) { return reinterpret_cast<uint32_t*>(m_data.data() + size_t(y) * m_pitch); }
+
+    // The pixels as 0xAARRGGBB rows for sampling: the storage itself for 32-bit
+    // formats, a converted copy (refreshed after writes) otherwise. `alphaMask`
+    // is OR-ed into every texel (0xFF000000 for X8R8G8B8).
+    const uint32_t* ArgbView(uint32_t* pitchPixels, uint32_t* alphaMask);
+    void MarkDirty() { m_viewDirty = true; }
+
+protected:
+    ~SoftSurface() override;
+
+private:
+    SoftDevice* m_device;
+    uint32_t m_width, m_height;
+    GfxFormat m_format;
+    GfxPool m_pool;
+    uint32_t m_usage;
+    bool m_holdsDevice, m_countsInPool;
+    uint32_t m_pitch = 0;
+    std::vector<uint8_t> m_data;
+    std::vector<uint32_t> m_view;
+    bool m_viewDirty = true;
+    bool m_locked = false;
+};
+
+class SoftTexture final : public InterfaceBase<IGfxTexture> {
+public:
+    // Takes the level surface (with its first reference).
+    SoftTexture(SoftDevice* device, SoftSurface* level, bool countsInPool);
+
+    GfxResult GetDevice(IGfxDevice** device) override;
+    GfxResourceType GetType() override { return kGfxRtypeTexture; }
+    uint32_t GetLevelCount() override { return 1; }
+    GfxResult GetLevelDesc(uint32_t level, GfxSurfaceDesc* desc) override;
+    GfxResult GetSurfaceLevel(uint32_t level, IGfxSurface** surface) override;
+    GfxResult LockRect(uint32_t level, GfxLockedRect* locked, const GfxRect* rect,
+                       uint32_t flags) override;
+    GfxResult UnlockRect(uint32_t level) override;
+
+    SoftSurface* Level() const { return m_level; }
+
+protected:
+    ~SoftTexture() override;
+
+private:
+    SoftDevice* m_device;
+    SoftSurface* m_level;
+    bool m_countsInPool;
+};
+
+// The software class behind an interface pointer, or null for a foreign object.
+SoftSurface* AsSoft(IGfxSurface* s);
+SoftTexture* AsSoft(IGfxTexture* t);
+
+}  // namespace gfxsoft
