@@ -1,0 +1,63 @@
+#pragma once
+// Where the mixed sound goes. A backend lists its devices and opens output streams
+// that pull frames from a renderer (the device's mixer) on the backend's side: the
+// SDL2 audio thread, or the null sink's pump. The master volume belongs to the
+// backend, so it outlives the devices that change it.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/audio/SoundTypes.h"
+
+class AudioRenderer {
+public:
+    virtual ~AudioRenderer() = default;
+    // Writes `frames` frames of the output format to `out`.
+    virtual void Render(void* out, uint32_t frames) = 0;
+    // Waits until every buffer notified by the last Render has refilled (bounded).
+    // Only the null sink's step-by-step mode calls it.
+    virtual void WaitForRefills(uint32_t timeoutMs) { (void)timeoutMs; }
+};
+
+// An open output; closing it (destruction) stops the calls into its renderer.
+class AudioStream {
+public:
+    virtual ~AudioStream() = default;
+};
+
+class AudioBackend {
+public:
+    virtual ~AudioBackend() = default;
+    // Descriptions of the output devices, UTF-8.
+    virtual std::vector<std::string> ListDevices() = 0;
+    // Opens a device (null: the default) in that format; null when it can't.
+    virtual std::unique_ptr<AudioStream> Open(const std::string* device, const WaveFormat& format,
+                                              AudioRenderer* renderer) = 0;
+
+    int32_t GetMasterVolume() const { return m_master.load(); }
+    void SetMasterVolume(int32_t v) { m_master.store(v); }
+
+private:
+    std::atomic<int32_t> m_master{0};
+};
+
+// The backend in use: the one installed, else the default (SDL2 audio when it is
+// built in and works and MERIDALUNE_HEADLESS is not set, else a null sink that paces
+// itself by the clock; MERIDALUNE_AUDIO=null or =sdl chooses).
+AudioBackend* GetAudioBackend();
+// Installs a backend (null restores the default); the caller keeps it alive while installed.
+void SetAudioBackend(AudioBackend* backend);
+
+class ScopedAudioBackend {
+public:
+    explicit ScopedAudioBackend(AudioBackend* b);
+    ~ScopedAudioBackend();
+    ScopedAudioBackend(const ScopedAudioBackend&) = delete;
+    ScopedAudioBackend& operator=(const ScopedAudioBackend&) = delete;
+
+private:
+    AudioBackend* m_prev;
+};

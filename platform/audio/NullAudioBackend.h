@@ -1,0 +1,52 @@
+#pragma once
+// The null sink: mixes as much sound as the clock says has been played, and can
+// keep what it mixed. Without its own thread the owner drives it with Pump (tests,
+// with a ManualClock); with one it pumps itself every few milliseconds.
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/audio/AudioBackend.h"
+#include "platform/core/Sync.h"
+
+class NullAudioBackend : public AudioBackend {
+public:
+    explicit NullAudioBackend(bool ownThread = false);
+    ~NullAudioBackend() override;
+
+    std::vector<std::string> ListDevices() override;
+    std::unique_ptr<AudioStream> Open(const std::string* device, const WaveFormat& format,
+                                      AudioRenderer* renderer) override;
+
+    // Mixes every open stream up to the clock's present time, in steps of at most
+    // 10 ms; returns the frames mixed by the last stream.
+    uint64_t Pump();
+    // After each step, waits until the buffers it notified have refilled (test mode:
+    // the output then does not depend on thread timing).
+    void SetLockstep(bool on, uint32_t timeoutMs = 5000);
+    // Keeps the mixed bytes of the streams from now on.
+    void SetCapture(bool on);
+    std::vector<uint8_t> TakeCapture();
+    // Captured 16-bit samples (interleaved), taken out of the capture.
+    std::vector<int16_t> TakeCapture16();
+    WaveFormat CurrentFormat();
+    uint32_t OpenStreams();
+
+    static constexpr const char* kDeviceName = "Null Output";
+
+private:
+    class Stream;
+    class PumpThread;
+    friend class Stream;
+    void Remove(Stream* s);
+
+    std::mutex m_lock;  // streams, capture, settings; held while mixing
+    std::vector<Stream*> m_streams;
+    std::vector<uint8_t> m_capture;
+    bool m_capturing = false;
+    bool m_lockstep = false;
+    uint32_t m_lockstepTimeout = 5000;
+    std::unique_ptr<PumpThread> m_thread;
+};
