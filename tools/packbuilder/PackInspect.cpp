@@ -1,0 +1,96 @@
+#include "tools/packbuilder/PackInspect.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "GameEngine/frame/files/DataPath.h"
+#include "GameEngine/frame/files/FileReader.h"
+#include "GameEngine/frame/files/PackGroup.h"
+#include "GameEngine/frame/files/UsuallyFile.h"
+#include "GameEngine/frame/system/Exception.h"
+#include "platform/core/Format.h"
+#include "platform/core/Text.h"
+
+namespace packbuilder {
+
+namespace fs = std::filesystem;
+
+bool ReadPackEntries(const std::string& packPath, const std::vector<uint8_t>& key,
+                     std::vector<PACKFILE::PackFileIndex>* entries, std::string* error) {
+    fs::path p(packPath);
+    std::string folder = p.parent_path().string();
+    if (!folder.empty()) folder += '/';
+    // The pack layer looks for packs in its folders; point both at this one.
+    PackGroup::SetPackDirectories(Utf8ToWide(folder), Utf8ToWide(folder));
+    PackGroup::SetIndexKey(key.data(), key.size());
+    PackGroup group;
+    try {
+        group.Open(Utf8ToWide(p.filename().string()));
+    } catch (const PACKFILE::PackFileException&) {
+        *error = packPath + ": not a pack, or its index is damaged or made with another key";
+        return false;
+    }
+    *entries = group.GetEntries();
+    return true;
+}
+
+bool ReadPackEntry(const PACKFILE::PackFileIndex& entry, std::vector<uint8_t>* data, std::string* error) {
+    std::string name = WideToUtf8(entry.GetStoredName());
+    if (entry.GetPartPath().empty()) {
+        *error = name + ": its part file is missing";
+        return false;
+    }
+    auto* file = new UsuallyFile(std::make_unique<FileReader>(entry));
+    file->AddRef();
+    bool ok = file->Open();
+    if (ok && entry.GetCompression() == kFourCCDflt && !file->IsInflated()) ok = false;
+    if (ok) {
+        data->resize(size_t(file->GetSize()));
+        ok = file->Read(data->data(), uint32_t(data->size())) == data->size();
+    }
+    file->Release();
+    if (!ok) *error = name + ": cannot be read (damaged entry or part file)";
+    return ok;
+}
+
+bool ListPack(const std::string& packPath, const std::vector<uint8_t>& key, std::ostream& out, std::string* error) {
+    std::vector<PACKFILE::PackFileIndex> entries;
+    if (!ReadPackEntries(packPath, key, &entries, error)) return false;
+    out << "name\tpart\toffset\tstored\tstorage\tunpacked\tprefix\tattribute\n";
+    for (const auto& e : entries) {
+        out << WideToUtf8(e.GetStoredName()) << '\t' << WideToUtf8(Format(u"%X", unsigned(e.GetPart()))) << '\t'
+            << e.GetOffset() << '\t' << e.GetStoredSize() << '\t'
+            << (e.GetCompression() == kFourCCDflt ? "DFLT" : "raw") << '\t' << e.GetUnpackedSize() << '\t'
+            << e.GetPrefixLength() << '\t' << e.GetAttribute() << '\n';
+    }
+    out << entries.size() << " entries\n";
+    return true;
+}
+
+bool ExtractPack(const std::string& packPath, const std::string& folder, const std::vector<uint8_t>& key,
+                 std::string* error) {
+    std::vector<PACKFILE::PackFileIndex> entries;
+    if (!ReadPackEntries(packPath, key, &entries, error)) return false;
+    for (const auto& e : entries) {
+        std::string name = WideToUtf8(e.GetStoredName());
+        if (!IsAllowedDataPath(e.GetStoredName())) {
+            *error = name + ": refused, the name is rooted or contains \"..\"";
+            return false;
+        }
+        std::vector<uint8_t> data;
+        if (!ReadPackEntry(e, &data, error)) return false;
+        fs::path target = fs::path(folder) / WideToUtf8(NormaliseDataPath(e.GetStoredName()));
+        std::error_code ec;
+        fs::create_directories(target.parent_path(), ec);
+        std::ofstream f(target, std::ios::binary | std::ios::trunc);
+        f.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+        f.close();
+        if (!f) {
+            *error = "cannot write " + target.string();
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace packbuilder

@@ -1,0 +1,40 @@
+#pragma once
+// Writes a pack: the base file (entry data of part 0, the scrambled index and
+// the two closing records) and its part files (entry data and the closing
+// record). A patch pack is written the same way under its patch name.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace packbuilder {
+
+// How an entry is stored: as it is, zlib-compressed ("DFLT"), or compressed
+// only when that makes it smaller.
+enum class Storage { Raw, Deflate, Auto };
+
+struct PackInput {
+    std::u16string name;        // path inside the pack, with slashes
+    std::vector<uint8_t> data;  // the file's bytes
+    Storage storage = Storage::Raw;
+    uint8_t prefixLength = 0;   // leading stored bytes kept in the index (clamped to the stored size)
+    uint16_t part = 0;          // 0 = base file, 1..15 = part files
+    uint32_t attribute = 0;
+};
+
+class PackWriter {
+public:
+    // The index key (16 bytes as the program carries it; empty = unscrambled).
+    explicit PackWriter(std::vector<uint8_t> key);
+
+    void Add(PackInput input);
+    // Writes `basePath` and, for every part that holds data, basePath + the part
+    // number as one upper-case hexadecimal digit. False with a message on error.
+    bool Write(const std::string& basePath, std::string* error) const;
+
+private:
+    std::vector<uint8_t> m_key;
+    std::vector<PackInput> m_inputs;
+};
+
+}  // namespace packbuilder
