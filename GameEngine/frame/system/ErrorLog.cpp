@@ -1,0 +1,65 @@
+#include "GameEngine/frame/system/ErrorLog.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <mutex>
+
+#include "GameEngine/frame/system/Paths.h"
+#include "platform/core/Text.h"
+
+namespace {
+std::atomic<bool> g_enabled{false};
+std::mutex g_lock;
+std::u16string g_name;
+}  // namespace
+
+void SetErrorLogEnabled(bool enabled) { g_enabled = enabled; }
+
+bool IsErrorLogEnabled() { return g_enabled; }
+
+std::u16string ErrorLogNameFor(const std::tm& t) {
+    return Format(u"Err%d年%d月%d日%d時%d分%d秒.txt", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min,
+                  t.tm_sec);
+}
+
+bool MakeErrorLogName() {
+    if (!g_enabled) return false;
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::lock_guard<std::mutex> lock(g_lock);
+    g_name = ErrorLogNameFor(local);
+    return true;
+}
+
+std::u16string GetErrorLogName() {
+    std::lock_guard<std::mutex> lock(g_lock);
+    return g_name;
+}
+
+void SetErrorLogName(std::u16string_view name) {
+    std::lock_guard<std::mutex> lock(g_lock);
+    g_name = name;
+}
+
+void ErrorLogWrite(std::u16string_view line) {
+    if (!g_enabled) return;
+    std::string bytes = WideToAnsi(line);
+    bytes.push_back('\n');
+    std::lock_guard<std::mutex> lock(g_lock);
+    if (g_name.empty()) return;
+    // The name is kept as UTF-8 on disk so the host shows it as written.
+    int fd = open(NativePath(g_name).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = write(fd, p, left);
+        if (n <= 0) break;
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    close(fd);
+}

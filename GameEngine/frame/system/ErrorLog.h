@@ -1,0 +1,33 @@
+#pragma once
+// The optional error log. When switched on ("[LogCreate]" of the debug settings),
+// the file name is fixed once after start-up from the local time as
+// "Err<year>年<month>月<day>日<hour>時<minute>分<second>秒.txt" (no leading zeros)
+// in the current directory, and every line is appended to it: the text in the
+// system code page followed by a line feed. The file is opened and closed per
+// line, so lines from several threads never interleave; a file that cannot be
+// opened is skipped, and the log never interrupts the program.
+
+#include <ctime>
+#include <string>
+#include <string_view>
+
+#include "platform/core/Format.h"
+
+void SetErrorLogEnabled(bool enabled);
+bool IsErrorLogEnabled();
+// Fixes the file name from the local time; returns whether the log is on.
+bool MakeErrorLogName();
+// The name for a given local time (the same rule).
+std::u16string ErrorLogNameFor(const std::tm& localTime);
+// The current file name (empty before MakeErrorLogName).
+std::u16string GetErrorLogName();
+// Points the log at a given file (tests).
+void SetErrorLogName(std::u16string_view name);
+
+// Appends one line as it stands (a percent sign is written literally).
+void ErrorLogWrite(std::u16string_view line);
+
+template <class... A>
+void ErrorLogPrintf(std::u16string_view pattern, const A&... args) {
+    if (IsErrorLogEnabled()) ErrorLogWrite(FormatLimited(1024, pattern, args...));
+}

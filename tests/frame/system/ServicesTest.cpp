@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "GameEngine/frame/system/AtomicFile.h"
+#include "GameEngine/frame/system/ErrorLog.h"
+#include "GameEngine/frame/system/Exception.h"
+#include "GameEngine/frame/system/Paths.h"
+#include "GameEngine/frame/system/Resources.h"
+#include "platform/core/Text.h"
+
+namespace {
+
+std::string Slurp(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+class TempDir : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/ml-sys-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        m_dir = tmpl;
+    }
+    void TearDown() override { std::system(("rm -rf '" + m_dir + "'").c_str()); }
+    std::string m_dir;
+};
+
+TEST(Resources, DefaultSettingsAndKeyAreBuiltIn) {
+    uint32_t size = 0;
+    const uint8_t* ini = LoadResourceData(kDefaultSettingsResource, u"INI", &size);
+    std::string text(reinterpret_cast<const char*>(ini), size);
+    EXPECT_EQ(text.rfind("[Company]=\"Tessaly\"\r\n", 0), 0u);
+    EXPECT_NE(text.find("[ConfigFile]=\"/Config.DAT\"\r\n"), std::string::npos);
+    EXPECT_NE(text.find("[CDDirectory]=\"Tessaly\\Meridalune\\Packs\\\""), std::string::npos);
+    LoadResourceData(u"CIPHERCODE", u"code", &size);  // types compare without case
+    EXPECT_EQ(size, 16u);
+    EXPECT_THROW(LoadResourceData(105, u"INI", &size), ResourceNotFoundException);
+    EXPECT_THROW(LoadResourceData(u"NOPE", u"CODE", &size), ResourceNotFoundException);
+}
+
+TEST_F(TempDir, ErrorLogNameAndLiteralLines) {
+    std::tm t{};
+    t.tm_year = 2026 - 1900;
+    t.tm_mon = 0;
+    t.tm_mday = 5;
+    t.tm_hour = 9;
+    t.tm_min = 3;
+    t.tm_sec = 0;
+    EXPECT_EQ(ErrorLogNameFor(t), u"Err2026年1月5日9時3分0秒.txt");
+
+    SetErrorLogEnabled(false);
+    EXPECT_FALSE(MakeErrorLogName());
+    std::u16string name = Utf8ToWide(m_dir) + u"/Err.txt";
+    SetErrorLogName(name);
+    ErrorLogPrintf(u"off %d", 1);  // nothing is written while off
+    SetErrorLogEnabled(true);
+    ErrorLogPrintf(u"Script %s: 100%% %d", u"表", 5);
+    ErrorLogPrintf(u"%s", u"50% done %s");
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i)
+        threads.emplace_back([] {
+            for (int j = 0; j < 50; ++j) ErrorLogPrintf(u"%s", std::u16string(200, u'z'));
+        });
+    for (auto& th : threads) th.join();
+    SetErrorLogEnabled(false);
+
+    std::string log = Slurp(NativePath(name));
+    EXPECT_EQ(log.rfind("Script \x95\x5c: 100% 5\n50% done %s\n", 0), 0u);
+    // Every line is whole.
+    std::istringstream lines(log.substr(log.find("%s\n") + 3));
+    std::string line;
+    int count = 0;
+    while (std::getline(lines, line)) {
+        EXPECT_EQ(line, std::string(200, 'z'));
+        ++count;
+    }
+    EXPECT_EQ(count, 200);
+}
+
+TEST_F(TempDir, AtomicWriteReplacesOrLeavesTheOldFile) {
+    std::string target = m_dir + "/Config.DAT";
+    ASSERT_TRUE(WriteFileAtomically(target, "old", 3));
+    {
+        AtomicFileWriter w(target);
+        ASSERT_TRUE(w.Open());
+        ASSERT_TRUE(w.Write("new contents", 12));
+        w.Abandon();  // as if the process died here
+        EXPECT_EQ(Slurp(target), "old");
+        std::remove(w.TempPath().c_str());
+    }
+    {
+        AtomicFileWriter w(target);
+        ASSERT_TRUE(w.Open());
+        ASSERT_TRUE(w.Write("dropped", 7));
+        // Destroyed without a commit: the temporary file goes away.
+    }
+    EXPECT_EQ(Slurp(target), "old");
+    ASSERT_TRUE(WriteFileAtomically(target, "new", 3));
+    EXPECT_EQ(Slurp(target), "new");
+    EXPECT_FALSE(WriteFileAtomically(m_dir + "/missing/x", "x", 1));
+    // Only the target remains in the folder.
+    EXPECT_EQ(std::system(("test $(ls -A '" + m_dir + "' | wc -l) -eq 1").c_str()), 0);
+}
+
+}  // namespace
