@@ -1,0 +1,34 @@
+#pragma once
+// Builds a font data file from a font and a set of characters.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace FILM {
+
+struct FontBuildOptions {
+    std::string fontPath;
+    int cellSize = 48;
+    int pixelSize = 40;
+    uint8_t grey = 254;
+    // Code units to include; characters the font lacks are left out.
+    std::vector<char16_t> characters;
+};
+
+struct FontBuildResult {
+    std::vector<uint8_t> file;
+    size_t glyphs = 0;
+    size_t missing = 0;
+};
+
+// False (with a reason in *error) when the font cannot be opened.
+bool BuildFontData(const FontBuildOptions& options, FontBuildResult* result, std::string* error);
+
+// Parses a list of ranges such as "0x20-0x7E,0x3041-0x3096,65" into code units.
+bool ParseCharacterRanges(const std::string& text, std::vector<char16_t>* out);
+// The distinct code units of UTF-8 text (characters beyond U+FFFF are left out,
+// as the font has one glyph per code unit).
+std::vector<char16_t> CharactersOfText(const std::string& utf8);
+
+}  // namespace FILM
