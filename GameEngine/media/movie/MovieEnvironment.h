@@ -1,0 +1,27 @@
+#pragma once
+// What the movie loaders take from the rest of the program: how to open a movie
+// as a streamed file, the engine's play speed, and where their log lines go. Set
+// once at start-up, before the first loader is made; each loader copies it.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "common/IFile.h"
+
+struct MovieEnvironment {
+    // Opens path as a streamed file reading `readAhead` bytes ahead; returns the
+    // file with one reference, or null.
+    std::function<IStreamFile*(const std::u16string& path, uint32_t readAhead)> openStreamFile;
+    // The engine's play speed (1.0 = normal); normal speed when unset.
+    std::function<float()> playSpeed;
+    // A line for the error log and one for the debug output.
+    std::function<void(const std::u16string&)> errorLog;
+    std::function<void(const std::u16string&)> debugOutput;
+};
+
+void SetMovieEnvironment(MovieEnvironment env);
+MovieEnvironment GetMovieEnvironment();
+
+// Engine-clock frames (24 a second) to 100-ns units, rounded to the nearest unit.
+inline int64_t MovieFramesToMediaTime(int64_t frames) { return (frames * 10000000 + 12) / 24; }
