@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "GameEngine/film/font/FontDataFormat.h"
+#include "GameEngine/frame/files/GameFile.h"
 
 namespace FILM {
 
@@ -33,6 +34,15 @@ bool FontData::LoadFile(IFile* file) {
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
     if (size && file->Read(bytes.data(), static_cast<uint32_t>(size)) != size) return false;
     return LoadBytes(std::move(bytes));
+}
+
+bool FontData::Load(const char16_t* path) {
+    if (m_loaded || !path) return false;
+    IFile* file = OpenGameFile(path);
+    if (!file) return false;
+    const bool ok = LoadFile(file);
+    file->Release();
+    return ok;
 }
 
 int FontData::SetSize(int width, int height) {

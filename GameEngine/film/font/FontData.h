@@ -29,6 +29,9 @@ public:
     FontData() = default;
     static FontData* Create();
 
+    // Opens path through the game file system (loose file or pack entry) and
+    // reads it whole; false when data is loaded already or it cannot be opened.
+    bool Load(const char16_t* path);
     // Reads the whole file; false when data is loaded already or file is null
     // (or cannot be read whole). The file is not released.
     bool LoadFile(IFile* file);

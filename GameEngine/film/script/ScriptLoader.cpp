@@ -3,7 +3,9 @@
 #include <new>
 #include <vector>
 
+#include "GameEngine/film/script/ScriptPath.h"
 #include "GameEngine/film/script/ScriptText.h"
+#include "GameEngine/frame/files/GameFile.h"
 #include "platform/core/Format.h"
 
 namespace FILM {
@@ -31,6 +33,17 @@ ScriptLoadError LoadScriptFile(IFile* file, const ScriptFormat& format, ScriptPa
     if (size && file->Read(buffer.data(), static_cast<uint32_t>(size)) != size) return ScriptLoadError::ReadFailed;
     ParseScriptBytes(buffer.data(), buffer.size(), format, parser);
     return ScriptLoadError::None;
+}
+
+ScriptLoadError LoadScript(std::u16string_view scriptFolder, std::u16string_view name, const ScriptFormat& format,
+                           ScriptParser& parser) {
+    std::u16string path;
+    if (!MakeScriptPath(scriptFolder, name, format.english, &path)) return ScriptLoadError::BadName;
+    IFile* file = OpenGameFile(path.c_str());
+    if (!file) return ScriptLoadError::NotFound;
+    const ScriptLoadError result = LoadScriptFile(file, format, parser);
+    file->Release();
+    return result;
 }
 
 std::u16string ScriptLoadMessage(ScriptLoadError error, std::u16string_view name, bool english) {

@@ -35,6 +35,12 @@ void ParseScriptBytes(const uint8_t* data, size_t size, const ScriptFormat& form
 // Reads file whole and scans it. The file is not released.
 ScriptLoadError LoadScriptFile(IFile* file, const ScriptFormat& format, ScriptParser& parser);
 
+// Opens the script name below scriptFolder (by the format's English rule)
+// through the game file system and scans it; the name must stay inside the
+// script folder.
+ScriptLoadError LoadScript(std::u16string_view scriptFolder, std::u16string_view name, const ScriptFormat& format,
+                           ScriptParser& parser);
+
 // The line for the error log about a failed load of the script name.
 std::u16string ScriptLoadMessage(ScriptLoadError error, std::u16string_view name, bool english);
 

@@ -1,7 +1,7 @@
 #pragma once
-// Decoding of a Unicode script file into UTF-16: the byte-order signature
-// chooses UTF-32 LE/BE, UTF-16 LE/BE or UTF-8 (with or without its signature).
-// An empty file decodes to empty text (a script without commands).
+// Decoding of a Unicode script file into UTF-16 (the byte-order signature
+// chooses the form, as for every Unicode text file). An empty file decodes to
+// empty text: a script without commands.
 
 #include <cstddef>
 #include <cstdint>

@@ -176,3 +176,40 @@ TEST(FontData, EncodedCellsDecodeToTheirQuantisedLevels) {
 }
 
 }  // namespace
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "GameEngine/frame/files/GameFile.h"
+#include "GameEngine/frame/system/Paths.h"
+#include "platform/core/Text.h"
+
+namespace {
+
+TEST(FontData, LoadsALooseFontFileThroughTheFileSystem) {
+    namespace fs = std::filesystem;
+    std::string root = (fs::temp_directory_path() / "ml_font_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(root.data()), nullptr);
+    SetModuleDirectory(Utf8ToWide(root));
+    ConfigureFileSystem({u".GPK", Utf8ToWide(root), Utf8ToWide(root), true});
+    FontDataWriter w;
+    w.SetGlyphCodes(u'a', {0x90, 0x3F, 0x00});
+    const auto bytes = w.Build();
+    fs::create_directories(root + "/Sys");
+    std::ofstream(root + "/Sys/Glyph.fnt", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+
+    IFaceHolder<FontData> f;
+    f.Attach(FontData::Create());
+    EXPECT_FALSE(f->Load(u"Sys/Missing.fnt"));
+    ASSERT_TRUE(f->Load(u"Sys/Glyph.fnt"));
+    EXPECT_FALSE(f->Load(u"Sys/Glyph.fnt"));  // loaded already
+    f->SetSize(48, 48);
+    Canvas c(48, 48);
+    f->DrawGlyph(c.Target(), 0, 0, u'a');
+    EXPECT_EQ(c.At(3, 0), 0xFF202020u);
+    std::error_code ec;
+    fs::remove_all(root, ec);
+}
+
+}  // namespace

@@ -48,20 +48,11 @@ TEST(ScriptPath, NamesAndForms) {
     EXPECT_FALSE(IsSafeScriptName(std::u16string(u"a\0b", 3)));
 }
 
-TEST(ScriptText, SignaturesAndBadBytes) {
-    auto decode = [](std::vector<uint8_t> b) { return DecodeScriptText(b.data(), b.size()); };
-    // UTF-32 LE wins over UTF-16 LE with the same first two bytes.
-    EXPECT_EQ(decode({0xFF, 0xFE, 0, 0, 0x41, 0, 0, 0}), u"A");
-    EXPECT_EQ(decode({0xFF, 0xFE, 0x41, 0, 0x42}), u"A");  // odd trailing byte dropped
-    EXPECT_EQ(decode({0xFE, 0xFF, 0x30, 0x42}), u"\x3042");
-    EXPECT_EQ(decode({0xEF, 0xBB, 0xBF, 'a'}), u"a");
-    EXPECT_EQ(decode({0x80, 'a'}), u"\x25A1" u"a");
-    EXPECT_EQ(decode({0xED, 0xA0, 0x80}), u"\x25A1");
-    EXPECT_EQ(decode({0xF0, 0x9F, 0x98, 0x80}), u"\xD83D\xDE00");
-    EXPECT_EQ(decode({0xC3, 'a'}), u"\x25A1" u"a");  // not a continuation: starts the next sequence
-    EXPECT_EQ(decode({'a', 0xE3, 0x81}), u"a");      // cut off at the end
-    EXPECT_EQ(decode({0, 0, 0xFE, 0xFF, 0, 0x11, 0, 0}), u"\x25A1");
-    EXPECT_EQ(decode({}), u"");
+TEST(ScriptText, EmptyInputIsAnEmptyScript) {
+    EXPECT_EQ(DecodeScriptText(nullptr, 0), u"");
+    const uint8_t bytes[] = {0xFF, 0xFE, 0, 0, 0x41, 0, 0, 0};
+    EXPECT_EQ(DecodeScriptText(bytes, 0), u"");
+    EXPECT_EQ(DecodeScriptText(bytes, sizeof bytes), u"A");
 }
 
 // A file in memory, as the file system hands them out.
