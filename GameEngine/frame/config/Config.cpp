@@ -1,0 +1,168 @@
+#include "GameEngine/frame/config/Config.h"
+
+#include <vector>
+
+#include "GameEngine/frame/config/EngineSettings.h"
+#include "GameEngine/frame/config/SettingsText.h"
+#include "GameEngine/frame/config/WholeFile.h"
+#include "GameEngine/frame/system/Compression.h"
+#include "platform/core/Diagnostics.h"
+#include "platform/core/Format.h"
+#include "platform/core/Text.h"
+
+namespace {
+constexpr std::string_view kDfltTag = "DFLT";
+}
+
+Config& Config::Instance() {
+    static Config config;
+    return config;
+}
+
+bool Config::Load() {
+    std::u16string path = GetEngineSettings().GetString(u"[ConfigFile]", u"");
+    if (path.empty()) return false;
+    return LoadFrom(path);
+}
+
+bool Config::DecodeFile(std::string_view bytes, std::u16string* text) {
+    if (bytes.substr(0, kDfltTag.size()) != kDfltTag) {
+        *text = SettingsTextFromAnsi(bytes);
+        return true;
+    }
+    auto plain = InflateAll(bytes.data() + kDfltTag.size(), bytes.size() - kDfltTag.size(), kMaxConfigTextBytes);
+    if (!plain) return false;
+    *text = SettingsTextFromAnsi(std::string_view(reinterpret_cast<const char*>(plain->data()), plain->size()));
+    return true;
+}
+
+std::string Config::EncodeFile(std::u16string_view text) {
+    std::string ansi = WideToAnsi(text);
+    auto packed = DeflateAll(ansi.data(), ansi.size(), -1);
+    if (!packed) return {};
+    std::string out(kDfltTag);
+    out.append(reinterpret_cast<const char*>(packed->data()), packed->size());
+    return out;
+}
+
+bool Config::LoadFrom(std::u16string_view path) {
+    std::u16string text = kEmptyConfigText;
+    std::vector<uint8_t> bytes;
+    if (ReadWholeFile(path, &bytes, true, kMaxConfigFileBytes)) {
+        std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        if (!DecodeFile(view, &text)) {
+            DebugPrintf(u"Config: %s cannot be unpacked; the defaults are used", std::u16string(path));
+            text = kEmptyConfigText;
+        }
+    }
+    CriticalSectionLock lock(m_lock);
+    m_path = path;
+    m_text = std::move(text);
+    return true;
+}
+
+bool Config::Save() {
+    std::u16string path, text;
+    {
+        CriticalSectionLock lock(m_lock);
+        path = m_path;
+        text = m_text;
+    }
+    if (path.empty()) return false;
+    std::string file = EncodeFile(text);
+    if (file.empty()) {
+        DebugPrintf(u"Config: the settings could not be compressed; %s is left as it was", path);
+        return false;
+    }
+    if (!WriteWholeFile(path, file.data(), file.size())) {
+        DebugPrintf(u"Config: %s could not be written", path);
+        return false;
+    }
+    return true;
+}
+
+bool Config::Pattern(const char16_t* key, std::u16string* out) const {
+    if (!key) return false;
+    *out = Format(u"[%s]=\"", key);
+    return out->size() <= kMaxConfigPatternChars;
+}
+
+std::u16string Config::GetString(const char16_t* key, const char16_t* defaultValue) {
+    std::u16string pattern;
+    std::u16string_view def = defaultValue ? std::u16string_view(defaultValue) : std::u16string_view();
+    if (!Pattern(key, &pattern)) return std::u16string(def);
+    CriticalSectionLock lock(m_lock);
+    return TextGetString(m_text, pattern, def);
+}
+
+int32_t Config::GetBool(const char16_t* key, int32_t defaultValue) {
+    std::u16string pattern;
+    if (!Pattern(key, &pattern)) return defaultValue;
+    CriticalSectionLock lock(m_lock);
+    return TextGetBool(m_text, pattern, defaultValue);
+}
+
+int32_t Config::GetInt(const char16_t* key, int32_t defaultValue) {
+    std::u16string pattern;
+    if (!Pattern(key, &pattern)) return defaultValue;
+    CriticalSectionLock lock(m_lock);
+    return TextGetInt(m_text, pattern, defaultValue);
+}
+
+float Config::GetFloat(const char16_t* key, float defaultValue) {
+    std::u16string pattern;
+    if (!Pattern(key, &pattern)) return defaultValue;
+    CriticalSectionLock lock(m_lock);
+    return TextGetFloat(m_text, pattern, defaultValue);
+}
+
+int32_t Config::SetLine(const char16_t* key, const std::u16string& line) {
+    std::u16string pattern;
+    if (!Pattern(key, &pattern) || line.size() > kMaxConfigLineChars) {
+        // Refused rather than cut: a cut line would lose its closing quote.
+        DebugPrintf(u"Config: the setting line for %s is too long; not stored", key ? key : u"");
+        return 0;
+    }
+    CriticalSectionLock lock(m_lock);
+    size_t pos = m_text.find(pattern);
+    if (pos == std::u16string::npos) {
+        if (!m_text.empty() && m_text.back() != u'\n') m_text.push_back(u'\n');
+        m_text += line;
+        return 1;
+    }
+    size_t end = m_text.find(u'\n', pos);
+    end = end == std::u16string::npos ? m_text.size() : end + 1;
+    m_text.replace(pos, end - pos, line);
+    return 1;
+}
+
+int32_t Config::SetString(const char16_t* key, const char16_t* value) {
+    return SetLine(key, Format(u"[%s]=\"%s\"\n", key, value ? value : u""));
+}
+
+int32_t Config::SetBool(const char16_t* key, int32_t value) {
+    return SetLine(key, Format(u"[%s]=\"%d\"\n", key, value));
+}
+
+int32_t Config::SetInt(const char16_t* key, int32_t value) {
+    return SetLine(key, Format(u"[%s]=\"%d\"\n", key, value));
+}
+
+int32_t Config::SetFloat(const char16_t* key, float value) {
+    return SetLine(key, Format(u"[%s]=\"%f\"\n", key, static_cast<double>(value)));
+}
+
+std::u16string Config::GetText() const {
+    CriticalSectionLock lock(m_lock);
+    return m_text;
+}
+
+void Config::SetText(std::u16string text) {
+    CriticalSectionLock lock(m_lock);
+    m_text = std::move(text);
+}
+
+std::u16string Config::GetPath() const {
+    CriticalSectionLock lock(m_lock);
+    return m_path;
+}

@@ -1,0 +1,99 @@
+#include "GameEngine/frame/config/WholeFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+
+#include "GameEngine/frame/config/SettingsText.h"
+#include "GameEngine/frame/system/AtomicFile.h"
+#include "GameEngine/frame/system/Paths.h"
+#include "platform/core/Diagnostics.h"
+
+namespace {
+
+std::atomic<GameFileOpener> g_opener{nullptr};
+
+bool ReadLocal(std::u16string_view path, std::vector<uint8_t>* out, size_t maxBytes) {
+    if (!IsRootedPath(path)) return false;
+    std::u16string local = MakeLocalPath(path);
+    if (local.empty()) return false;
+    int fd = open(NativePath(local).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return false;
+    }
+    // Read to the end rather than trusting the size, but never past the limit.
+    uint8_t chunk[8192];
+    bool ok = true;
+    for (;;) {
+        ssize_t n = read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ok = false;
+            break;
+        }
+        if (n == 0) break;
+        if (static_cast<size_t>(n) > maxBytes - out->size()) {
+            DebugPrintf(u"ReadWholeFile: %s is larger than %d bytes; not read", local, static_cast<int64_t>(maxBytes));
+            ok = false;
+            break;
+        }
+        out->insert(out->end(), chunk, chunk + n);
+    }
+    close(fd);
+    return ok;
+}
+
+bool ReadGameFile(std::u16string_view path, std::vector<uint8_t>* out, size_t maxBytes) {
+    GameFileOpener opener = g_opener.load();
+    if (!opener || path.empty()) return false;
+    std::u16string p(path);
+    IFile* file = opener(p.c_str());
+    if (!file) return false;
+    uint64_t size = file->GetSize();
+    bool ok = true;
+    if (size > maxBytes) {
+        DebugPrintf(u"ReadWholeFile: %s is larger than %d bytes; not read", p, static_cast<int64_t>(maxBytes));
+        ok = false;
+    } else {
+        out->resize(static_cast<size_t>(size));
+        size_t got = 0;
+        while (got < out->size()) {
+            uint32_t n = file->Read(out->data() + got, static_cast<uint32_t>(out->size() - got));
+            if (n == 0) break;
+            got += n;
+        }
+        ok = got == out->size();
+    }
+    file->Release();
+    return ok;
+}
+
+}  // namespace
+
+void SetGameFileOpener(GameFileOpener opener) { g_opener = opener; }
+
+bool ReadWholeFile(std::u16string_view path, std::vector<uint8_t>* out, bool fromDisk, size_t maxBytes) {
+    out->clear();
+    bool ok = fromDisk ? ReadLocal(path, out, maxBytes) : ReadGameFile(path, out, maxBytes);
+    if (!ok) out->clear();
+    return ok;
+}
+
+bool WriteWholeFile(std::u16string_view path, const void* data, size_t size) {
+    if (!IsRootedPath(path) || (!data && size)) return false;
+    std::u16string local = MakeLocalPath(path);
+    if (local.empty()) return false;
+    return WriteFileAtomically(NativePath(local), data, size);
+}
+
+std::u16string ReadSettingsFile(std::u16string_view path, size_t maxBytes) {
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(path, &bytes, false, maxBytes)) return {};
+    return SettingsTextFromAnsi(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}

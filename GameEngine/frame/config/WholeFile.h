@@ -1,0 +1,36 @@
+#pragma once
+// Whole-file reads and writes for settings files.
+//
+// A read goes either to the local disk (a rooted path, "/Config.DAT", made local
+// with MakeLocalPath) or through the game file system (loose file or pack entry).
+// The game file system registers its opener at start-up; until then such reads
+// find nothing. A file larger than the caller's limit is not read at all (a trace
+// line says so): nothing is ever taken from part of a file.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/IFile.h"
+
+// Default limit of a whole-file read.
+constexpr size_t kMaxWholeFileBytes = 1u << 20;
+
+// Opens a game file by path with one reference, or gives null.
+using GameFileOpener = IFile* (*)(const char16_t* path);
+void SetGameFileOpener(GameFileOpener opener);
+
+// False when the file does not exist, cannot be read whole, or is larger than
+// maxBytes; out is then empty.
+bool ReadWholeFile(std::u16string_view path, std::vector<uint8_t>* out, bool fromDisk,
+                   size_t maxBytes = kMaxWholeFileBytes);
+
+// Replaces a local file (rooted path) atomically; false when the path is not
+// rooted or any step fails, and the old file is then left as it was.
+bool WriteWholeFile(std::u16string_view path, const void* data, size_t size);
+
+// A settings file of the game (8-bit, system code page) as UTF-16; empty when it
+// cannot be read.
+std::u16string ReadSettingsFile(std::u16string_view path, size_t maxBytes = kMaxWholeFileBytes);

@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "GameEngine/frame/config/Config.h"
+#include "GameEngine/frame/config/EngineSettings.h"
+#include "GameEngine/frame/config/WholeFile.h"
+#include "GameEngine/frame/system/AtomicFile.h"
+#include "GameEngine/frame/system/Paths.h"
+#include "platform/core/Text.h"
+
+namespace {
+
+// Each test gets its own program folder holding (or not) Config.DAT.
+class ConfigTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/ml-config-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        m_dir = tmpl;
+        m_savedModule = GetModuleDirectory();
+        SetModuleDirectory(Utf8ToWide(m_dir));
+        m_file = m_dir + "/Config.DAT";
+    }
+    void TearDown() override {
+        SetModuleDirectory(m_savedModule);
+        std::system(("rm -rf '" + m_dir + "'").c_str());
+        Config::Instance().SetText(kEmptyConfigText);
+    }
+    void WriteFile(const std::string& bytes) { std::ofstream(m_file, std::ios::binary) << bytes; }
+    std::string ReadFile() {
+        std::ifstream f(m_file, std::ios::binary);
+        std::stringstream s;
+        s << f.rdbuf();
+        return s.str();
+    }
+    static std::string Dflt(const std::string& text) {
+        std::vector<uint8_t> out(compressBound(text.size()));
+        uLongf n = out.size();
+        compress(out.data(), &n, reinterpret_cast<const Bytef*>(text.data()), text.size());
+        return "DFLT" + std::string(reinterpret_cast<char*>(out.data()), n);
+    }
+    Config& C() { return Config::Instance(); }
+
+    std::string m_dir, m_file;
+    std::u16string m_savedModule;
+};
+
+TEST_F(ConfigTest, FileForms) {
+    const std::string text = "[AutoMode]=\"1\"\n[Name]=\"\x95\x5c\"\n";
+    std::string big(kMaxConfigFileBytes + 1, ' ');
+    std::string bomb = Dflt(std::string(kMaxConfigTextBytes + 1, 'x'));
+    std::string dflt = Dflt(text);
+    struct Case {
+        const char* what;
+        bool exists;
+        std::string bytes;
+        int32_t autoMode;  // GetInt("AutoMode", 7)
+    } cases[] = {
+        {"plain", true, text, 1},
+        {"compressed", true, dflt, 1},
+        {"missing", false, "", 7},
+        {"compressed, cut", true, dflt.substr(0, dflt.size() - 5), 7},
+        {"compressed, garbage", true, "DFLT not a zlib stream", 7},
+        {"tag only", true, "DFLT", 7},
+        {"file too large", true, big, 7},
+        {"unpacks too large", true, bomb, 7},
+        {"empty file", true, "", 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove(m_file.c_str());
+        if (c.exists) WriteFile(c.bytes);
+        ASSERT_TRUE(C().LoadFrom(u"/Config.DAT"));
+        EXPECT_EQ(C().GetInt(u"AutoMode", 7), c.autoMode);
+        if (c.autoMode == 1) {
+            EXPECT_EQ(C().GetString(u"Name", u""), u"表");
+        } else if (c.exists && c.bytes.empty()) {
+            EXPECT_EQ(C().GetText(), u"");  // an empty file is an empty text
+        } else {
+            EXPECT_EQ(C().GetText(), kEmptyConfigText);  // broken files count as missing
+        }
+    }
+}
+
+TEST_F(ConfigTest, LoadNeedsTheConfigFileKey) {
+    SetEngineSettingsText(u"[Width]=\"800\"\r\n");
+    EXPECT_FALSE(C().Load());
+    SetEngineSettingsText(u"[ConfigFile]=\"/Config.DAT\"\r\n");
+    WriteFile("[X]=\"3\"");
+    EXPECT_TRUE(C().Load());
+    EXPECT_EQ(C().GetInt(u"X", 0), 3);
+    ResetEngineSettings();
+}
+
+TEST_F(ConfigTest, SaveWritesCompressedFileThatReloads) {
+    ASSERT_TRUE(C().LoadFrom(u"/Config.DAT"));  // missing
+    C().SetInt(u"Volume", 5);
+    C().SetBool(u"FullScreen", -1);
+    C().SetString(u"Name", u"表ソ");
+    C().SetFloat(u"Speed", -1.0f);
+    ASSERT_TRUE(C().Save());
+    std::string bytes = ReadFile();
+    ASSERT_GE(bytes.size(), 6u);
+    EXPECT_EQ(bytes.substr(0, 6), std::string("DFLT\x78\x9c"));
+    EXPECT_EQ(C().GetText(),
+              u"< Config.dat >\n[Volume]=\"5\"\n[FullScreen]=\"-1\"\n[Name]=\"表ソ\"\n[Speed]=\"-1.000000\"\n");
+    C().SetText(u"");
+    ASSERT_TRUE(C().LoadFrom(u"/Config.DAT"));
+    EXPECT_EQ(C().GetInt(u"Volume", 0), 5);
+    EXPECT_EQ(C().GetBool(u"FullScreen", 0), -1);
+    EXPECT_EQ(C().GetString(u"Name", u""), u"表ソ");
+    EXPECT_FLOAT_EQ(C().GetFloat(u"Speed", 0), -1.0f);
+}
+
+TEST_F(ConfigTest, InterruptedSaveLeavesTheOldFileLoadable) {
+    WriteFile(Dflt("[Volume]=\"3\"\n"));
+    {
+        // A save that dies after writing its temporary file.
+        AtomicFileWriter w(m_file);
+        ASSERT_TRUE(w.Open());
+        std::string half = Config::EncodeFile(u"[Volume]=\"9\"\n").substr(0, 8);
+        ASSERT_TRUE(w.Write(half.data(), half.size()));
+        w.Abandon();
+    }
+    ASSERT_TRUE(C().LoadFrom(u"/Config.DAT"));
+    EXPECT_EQ(C().GetInt(u"Volume", 0), 3);
+    // A save into a folder that cannot be written reports failure, memory stays.
+    ASSERT_TRUE(C().LoadFrom(u"/missing-folder/Config.DAT"));
+    C().SetInt(u"Volume", 4);
+    EXPECT_FALSE(C().Save());
+    EXPECT_EQ(C().GetInt(u"Volume", 0), 4);
+}
+
+TEST_F(ConfigTest, SettersReplaceExactlyTheirOwnLine) {
+    const std::u16string base = u"[A]=\"1\"\n[Mode]=\"22\"\n[WindowMode]=\"3\"\n[Mode]=\"old\"\n[Z]=\"9\"";
+    struct Case {
+        std::u16string value;
+        std::u16string want;
+    } cases[] = {
+        {u"", u"[A]=\"1\"\n[Mode]=\"\"\n[WindowMode]=\"3\"\n[Mode]=\"old\"\n[Z]=\"9\""},
+        {u"55", u"[A]=\"1\"\n[Mode]=\"55\"\n[WindowMode]=\"3\"\n[Mode]=\"old\"\n[Z]=\"9\""},
+        {u"longer value", u"[A]=\"1\"\n[Mode]=\"longer value\"\n[WindowMode]=\"3\"\n[Mode]=\"old\"\n[Z]=\"9\""},
+    };
+    for (const auto& c : cases) {
+        C().SetText(base);
+        EXPECT_EQ(C().SetString(u"Mode", c.value.c_str()), 1);
+        EXPECT_EQ(C().GetText(), c.want);
+        EXPECT_EQ(C().GetString(u"WindowMode", u""), u"3");
+    }
+    // The last line has no line break: appending inserts one first; replacing
+    // the last line gives it one.
+    C().SetText(base);
+    C().SetInt(u"New", 4);
+    EXPECT_EQ(C().GetText(), base + u"\n[New]=\"4\"\n");
+    C().SetInt(u"Z", 1);
+    EXPECT_EQ(C().GetString(u"Z", u""), u"1");
+    EXPECT_EQ(C().GetText().back(), u'\n');
+}
+
+TEST_F(ConfigTest, OverlongLinesAreRefusedAndFloatsIgnoreTheLocale) {
+    C().SetText(u"[K]=\"v\"\n");
+    std::u16string longValue(60, u'x');
+    EXPECT_EQ(C().SetString(u"K", longValue.c_str()), 0);
+    EXPECT_EQ(C().GetString(u"K", u""), u"v");  // unchanged, not cut
+    std::u16string longKey(60, u'k');
+    EXPECT_EQ(C().SetInt(longKey.c_str(), 1), 0);
+    EXPECT_EQ(C().GetInt(longKey.c_str(), 8), 8);
+    // The longest line that fits: [K]="<56>"\n is 63 characters.
+    std::u16string fits(56, u'y');
+    EXPECT_EQ(C().SetString(u"K", fits.c_str()), 1);
+    EXPECT_EQ(C().GetString(u"K", u""), fits);
+
+    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    C().SetFloat(u"F", 0.5f);
+    std::setlocale(LC_NUMERIC, "C");
+    EXPECT_EQ(C().GetString(u"F", u""), u"0.500000");
+}
+
+TEST_F(ConfigTest, WholeFileReadsRefuseTooLargeFiles) {
+    WriteFile(std::string(100, 'a'));
+    std::vector<uint8_t> out;
+    EXPECT_TRUE(ReadWholeFile(u"/Config.DAT", &out, true, 100));
+    EXPECT_EQ(out.size(), 100u);
+    EXPECT_FALSE(ReadWholeFile(u"/Config.DAT", &out, true, 99));
+    EXPECT_TRUE(out.empty());
+    EXPECT_FALSE(ReadWholeFile(u"Config.DAT", &out, true));  // not rooted
+    EXPECT_FALSE(ReadWholeFile(u"Ini/x.ini", &out, false));  // no game file system here
+    EXPECT_FALSE(WriteWholeFile(u"relative.dat", "x", 1));
+}
+
+}  // namespace
