@@ -95,26 +95,19 @@ std::u16string Config::GetString(const char16_t* key, const char16_t* defaultVal
     return TextGetString(m_text, pattern, def);
 }
 
-int32_t Config::GetBool(const char16_t* key, int32_t defaultValue) {
+template <class T>
+T Config::Lookup(const char16_t* key, T defaultValue, T (*get)(std::u16string_view, std::u16string_view, T)) {
     std::u16string pattern;
     if (!Pattern(key, &pattern)) return defaultValue;
     CriticalSectionLock lock(m_lock);
-    return TextGetBool(m_text, pattern, defaultValue);
+    return get(m_text, pattern, defaultValue);
 }
 
-int32_t Config::GetInt(const char16_t* key, int32_t defaultValue) {
-    std::u16string pattern;
-    if (!Pattern(key, &pattern)) return defaultValue;
-    CriticalSectionLock lock(m_lock);
-    return TextGetInt(m_text, pattern, defaultValue);
-}
+int32_t Config::GetBool(const char16_t* key, int32_t defaultValue) { return Lookup(key, defaultValue, &TextGetBool); }
 
-float Config::GetFloat(const char16_t* key, float defaultValue) {
-    std::u16string pattern;
-    if (!Pattern(key, &pattern)) return defaultValue;
-    CriticalSectionLock lock(m_lock);
-    return TextGetFloat(m_text, pattern, defaultValue);
-}
+int32_t Config::GetInt(const char16_t* key, int32_t defaultValue) { return Lookup(key, defaultValue, &TextGetInt); }
+
+float Config::GetFloat(const char16_t* key, float defaultValue) { return Lookup(key, defaultValue, &TextGetFloat); }
 
 int32_t Config::SetLine(const char16_t* key, const std::u16string& line) {
     std::u16string pattern;

@@ -61,6 +61,9 @@ private:
     // Replaces the key's line or appends it; 0 when the line is too long.
     int32_t SetLine(const char16_t* key, const std::u16string& line);
     bool Pattern(const char16_t* key, std::u16string* out) const;
+    // A typed lookup of the key (the default when the key cannot form a pattern).
+    template <class T>
+    T Lookup(const char16_t* key, T defaultValue, T (*get)(std::u16string_view, std::u16string_view, T));
 
     mutable CriticalSection m_lock;
     std::u16string m_path;
