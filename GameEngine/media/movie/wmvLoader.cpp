@@ -354,8 +354,9 @@ bool wmvLoader::HandleMessage(const ThreadMsg& msg) {
             if (m_seekPending) return true;
             const int64_t t = TimeFromMessage(msg);
             CriticalSectionLock lock(m_queueLock);
-            if (!m_ended && t > m_lastTime + MovieFramesToMediaTime(2)) {
-                // Decoding fell behind the clock: jump ahead by the play speed in seconds.
+            // Decoding fell behind the clock: jump ahead by the play speed in seconds.
+            // A movie without length has nowhere to jump to and plays on.
+            if (!m_ended && m_duration > 0 && t > m_lastTime + MovieFramesToMediaTime(2)) {
                 const float speed = m_env.playSpeed ? m_env.playSpeed() : 1.0f;
                 const auto ahead = static_cast<int64_t>(std::trunc(static_cast<double>(speed) * 24.0));
                 SeekLocked(t + MovieFramesToMediaTime(ahead));
