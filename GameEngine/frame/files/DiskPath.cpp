@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "GameEngine/frame/system/Paths.h"
@@ -31,19 +32,31 @@ std::string Join(const std::string& dir, const std::string& name) {
     return dir + "/" + name;
 }
 
-// The spelling of `name` inside `dir` whatever its case; nullopt when none.
-std::optional<std::string> MatchInFolder(const std::string& dir, const std::string& name) {
-    if (name == "." || name == "..") return name;
-    if (Exists(Join(dir, name))) return name;
+// The spellings of `name` inside `dir` whatever their case: the exact one
+// first, then the others in byte order.
+std::vector<std::string> MatchesInFolder(const std::string& dir, const std::string& name) {
+    if (name == "." || name == "..") return {name};
+    std::vector<std::string> found;
     DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-    if (!d) return std::nullopt;
-    std::optional<std::string> best;
-    while (dirent* e = ::readdir(d)) {
-        std::string_view n(e->d_name);
-        if (EqualsNoCaseAsciiBytes(n, name) && (!best || n < *best)) best = std::string(n);
+    if (d) {
+        while (dirent* e = ::readdir(d)) {
+            std::string_view n(e->d_name);
+            if (n != name && EqualsNoCaseAsciiBytes(n, name)) found.emplace_back(n);
+        }
+        ::closedir(d);
     }
-    ::closedir(d);
-    return best;
+    std::sort(found.begin(), found.end());
+    if (Exists(Join(dir, name))) found.insert(found.begin(), name);
+    return found;
+}
+
+// Depth-first over the case variants, so that folders spelled in two ways
+// ("Ini" and "ini") are both searched.
+std::optional<std::string> FindFrom(const std::string& cur, const std::vector<std::string>& parts, size_t i) {
+    if (i == parts.size()) return cur;
+    for (const auto& m : MatchesInFolder(cur, parts[i]))
+        if (auto r = FindFrom(Join(cur, m), parts, i + 1)) return r;
+    return std::nullopt;
 }
 
 std::vector<std::string> SplitComponents(const std::string& path) {
@@ -63,13 +76,7 @@ std::vector<std::string> SplitComponents(const std::string& path) {
 std::optional<std::string> FindPathNoCase(const std::string& hostPath) {
     if (hostPath.empty()) return std::nullopt;
     if (Exists(hostPath)) return hostPath;
-    std::string cur = hostPath[0] == '/' ? "/" : "";
-    for (const auto& part : SplitComponents(hostPath)) {
-        auto m = MatchInFolder(cur, part);
-        if (!m) return std::nullopt;
-        cur = Join(cur, *m);
-    }
-    return cur;
+    return FindFrom(hostPath[0] == '/' ? "/" : "", SplitComponents(hostPath), 0);
 }
 
 std::string ResolvePathForWrite(const std::string& hostPath) {

@@ -9,7 +9,8 @@
 
 // The existing entry on disk that matches the path when the ASCII letter case of
 // every component is ignored (the exact spelling wins when it exists; among
-// several case variants the smallest name in byte order wins). None: nullopt.
+// several case variants the smallest name in byte order wins; folders spelled
+// in several ways are all searched). None: nullopt.
 std::optional<std::string> FindPathNoCase(const std::string& hostPath);
 
 // The path to create or open for writing: the folder part is matched without

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "GameEngine/frame/files/FileHeaderRecord.h"
-#include "GameEngine/frame/files/FilesTrace.h"
+#include "platform/core/Diagnostics.h"
 
 FileReader::FileReader(const char16_t* partPath, const char16_t* name)
     : m_partPath(partPath ? partPath : u""), m_name(name ? name : u"") {}
@@ -36,7 +36,7 @@ bool FileReader::Open() {
 
 bool FileReader::OpenLoose() {
     if (!m_handle.Open(m_name.c_str(), FileHandle::kModeRead)) {
-        FilesTrace(u"ファイル「%s」のオープンに失敗しました。\n", m_name);
+        DebugPrintf(u"ファイル「%s」のオープンに失敗しました。\n", m_name);
         return false;
     }
     uint64_t size = m_handle.GetSize();
@@ -59,7 +59,7 @@ bool FileReader::OpenLoose() {
 
 bool FileReader::OpenPart() {
     if (!m_handle.Open(m_partPath.c_str(), FileHandle::kModeRead)) {
-        FilesTrace(u"ファイル「%s」のオープンに失敗しました。\n", m_partPath);
+        DebugPrintf(u"ファイル「%s」のオープンに失敗しました。\n", m_partPath);
         return false;
     }
     // The stored bytes after the prefix must lie inside the part file, before its
@@ -68,7 +68,7 @@ bool FileReader::OpenPart() {
     uint64_t body = m_storedSize - std::min<uint64_t>(m_prefixLength, m_storedSize);
     if (size == FileHandle::kError || size < FileHeaderRecord::kSize ||
         m_dataStart + body > size - FileHeaderRecord::kSize) {
-        FilesTrace(u"Pack entry %s lies outside %s\n", m_name, m_partPath);
+        DebugPrintf(u"Pack entry %s lies outside %s\n", m_name, m_partPath);
         return false;
     }
     return true;

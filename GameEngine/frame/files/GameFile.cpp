@@ -4,7 +4,7 @@
 
 #include "GameEngine/frame/files/DataPath.h"
 #include "GameEngine/frame/files/DiskPath.h"
-#include "GameEngine/frame/files/FilesTrace.h"
+#include "platform/core/Diagnostics.h"
 #include "GameEngine/frame/files/PackTable.h"
 #include "GameEngine/frame/files/UsuallyFile.h"
 #include "GameEngine/frame/system/Paths.h"
@@ -36,7 +36,7 @@ bool GetUseLocalFileFirst() { return g_useLocalFirst; }
 bool PrepareDataPath(const char16_t* path, std::u16string* out) {
     if (!path) return false;
     if (!IsAllowedDataPath(path)) {
-        FilesTrace(u"Refused file name \"%s\": names from game data may not be rooted or contain \"..\".\n", path);
+        DebugPrintf(u"Refused file name \"%s\": names from game data may not be rooted or contain \"..\".\n", path);
         return false;
     }
     *out = NormaliseDataPath(path);
@@ -55,7 +55,7 @@ std::unique_ptr<FileReader> FindFileInPacks(std::u16string_view path, int filter
     const PackFileSet* set = FindPackSet(path.substr(0, slash));
     if (!set) return nullptr;
     std::u16string_view rest = path.substr(slash + 1);
-    FilesTrace(u"検索するファイル：%s\n", rest);
+    DebugPrintf(u"検索するファイル：%s\n", rest);
     PACKFILE::PackFileIndex entry;
     if (!set->TryFind(rest, filter, &entry)) return nullptr;
     return std::make_unique<FileReader>(entry);

@@ -26,8 +26,13 @@ void SetUseLocalFileFirst(bool on);
 bool GetUseLocalFileFirst();
 
 // The file-system start at program start-up: reads the engine settings, opens
-// every pack the route library names and starts the prefetch thread. True.
+// every pack the route library names (a pack that cannot be opened is left
+// out), lets settings files be read through the game file system and starts
+// the prefetch thread. True.
 bool ReadDirectorySettings();
+// The shut-down: stops the prefetch thread (every streamed file must be
+// finished) and closes the packs.
+void StopFileSystem();
 
 // An entry of a pack as a reader (not opened), or null.
 std::unique_ptr<FileReader> FindFileInPacks(std::u16string_view path, int attributeFilter = -1);

@@ -5,7 +5,7 @@
 #include "GameEngine/frame/files/FileHeaderRecord.h"
 #include "GameEngine/frame/system/Exception.h"
 #include "platform/core/Format.h"
-#include "GameEngine/frame/files/FilesTrace.h"
+#include "platform/core/Diagnostics.h"
 
 namespace {
 
@@ -65,14 +65,14 @@ void PackGroup::OpenBase() {
         if (IsPackFile(path)) {
             LoadIndex(path);
             m_localMask |= 1;
-            FilesTrace(u"PackFile found.:%s\n", path.c_str());
+            DebugPrintf(u"PackFile found.:%s\n", path.c_str());
         }
     } else {
         path = State().second + m_name;
         if (FileExistsNoCase(path) && IsPackFile(path)) {
             LoadIndex(path);
             m_secondMask |= 1;
-            FilesTrace(u"PackFile found.:%s\n", path.c_str());
+            DebugPrintf(u"PackFile found.:%s\n", path.c_str());
         }
     }
     if (!m_loaded) throw PACKFILE::PackFileException();

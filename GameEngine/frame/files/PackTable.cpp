@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "GameEngine/frame/files/FilesTrace.h"
+#include "platform/core/Diagnostics.h"
 #include "GameEngine/frame/system/Exception.h"
 #include "common/PlotweaveExports.h"
 #include "platform/core/Text.h"
@@ -46,16 +46,16 @@ void OpenPackFiles() {
 
 bool OpenPatchFile(const std::u16string& baseName) {
     std::u16string fileName = baseName + Table().extension;
-    FilesTrace(u"OpenPatchFile[ %s ]\n", fileName);
+    DebugPrintf(u"OpenPatchFile[ %s ]\n", fileName);
     std::unique_ptr<PackFileSet> set;
     try {
         set = std::make_unique<PackFileSet>(fileName);
     } catch (const PACKFILE::PackFileException&) {
-        FilesTrace(u"...error.\n");
+        DebugPrintf(u"...error.\n");
         return false;
     }
     Table().packs.emplace_back(baseName, std::move(set));
-    FilesTrace(u"...opened.\n");
+    DebugPrintf(u"...opened.\n");
     return true;
 }
 

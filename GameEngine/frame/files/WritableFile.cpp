@@ -1,12 +1,12 @@
 #include "GameEngine/frame/files/WritableFile.h"
 
-#include "GameEngine/frame/files/FilesTrace.h"
+#include "platform/core/Diagnostics.h"
 #include "GameEngine/frame/system/Paths.h"
 
 bool WritableFile::Open(const char16_t* path, int mode) {
     char16_t local[1024];
     if (!MakeLocalPath(path, local, 1024)) return false;
-    FilesTrace(u"Open WritableFile:%s\n", local);
+    DebugPrintf(u"Open WritableFile:%s\n", local);
     m_path = local;
     if (mode < FileHandle::kModeWrite || mode > FileHandle::kModeAppend) mode = FileHandle::kModeRead;
     if (!m_handle.Open(local, mode)) {

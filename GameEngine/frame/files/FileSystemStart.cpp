@@ -1,0 +1,37 @@
+// The file system's start at program start-up.
+#include "GameEngine/frame/config/EngineSettings.h"
+#include "GameEngine/frame/config/WholeFile.h"
+#include "GameEngine/frame/files/GameFile.h"
+#include "GameEngine/frame/files/PackTable.h"
+#include "GameEngine/frame/files/StreamEngine.h"
+#include "GameEngine/frame/system/Paths.h"
+#include "platform/core/Diagnostics.h"
+
+bool ReadDirectorySettings() {
+    const SettingsText& settings = GetEngineSettings();
+    const std::u16string& start = GetStartDirectory();
+    const std::u16string& module = GetModuleDirectory();
+
+    FileSystemSettings fs;
+    fs.extension = settings.GetString(u"[FileExtend]", u"");
+    fs.localDirectory = module + settings.GetString(u"[Directory]", u"");
+    fs.secondDirectory = start + settings.GetString(u"[CDDirectory]", u"");
+    fs.useLocalFileFirst = settings.GetBool(u"[UseLocalFileFirst]", 0) != 0;
+    ConfigureFileSystem(fs);
+    DebugPrintf(u"CurrentDire         : %s\n", start);
+    DebugPrintf(u"WorkDire            : %s\n", module);
+    DebugPrintf(u"PackFileDirectory   : %s\n", fs.localDirectory);
+    DebugPrintf(u"PackFileCDDirectory : %s\n", fs.secondDirectory);
+
+    OpenPackFiles();
+    // Settings files are read through the game file system from now on.
+    SetGameFileOpener(&OpenGameFile);
+    GetStreamEngine().StartEngine();
+    return true;
+}
+
+void StopFileSystem() {
+    GetStreamEngine().Stop();
+    SetGameFileOpener(nullptr);
+    ClosePacks();
+}

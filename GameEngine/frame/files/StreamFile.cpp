@@ -1,0 +1,205 @@
+#include "GameEngine/frame/files/StreamFile.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/core/Diagnostics.h"
+#include "GameEngine/frame/files/GameFile.h"
+#include "GameEngine/frame/files/StreamEngine.h"
+
+// ---- StreamFileBase ----------------------------------------------------------
+
+StreamFileBase::StreamFileBase(std::unique_ptr<FileReader> reader, uint32_t ringSize)
+    : m_ring(ringSize ? ringSize : kDefaultRingSize),
+      m_threshold(m_ring.GetSize() / 8),
+      m_reader(std::move(reader)) {}
+
+bool StreamFileBase::Open() {
+    CriticalSectionLock lock(m_fillLock);
+    if (!m_reader || !m_reader->Open()) return false;
+    FourCC tag = m_reader->GetTag();
+    return tag.code == 0 || tag == kFourCCNone;
+}
+
+void StreamFileBase::SetEngine(CStreamEngine* engine) {
+    CriticalSectionLock lock(m_readLock);
+    m_engine = engine;
+}
+
+CStreamEngine* StreamFileBase::GetEngine() {
+    CriticalSectionLock lock(m_readLock);
+    return m_engine;
+}
+
+void StreamFileBase::WakeEngine() {
+    if (CStreamEngine* e = GetEngine()) e->Wake();
+}
+
+bool StreamFileBase::Refill(uint32_t most) {
+    CriticalSectionLock lock(m_fillLock);
+    uint32_t writable = m_ring.GetWritableSize();
+    if (writable < m_threshold || m_end) return false;
+    uint64_t size = m_reader->GetStoredSize();
+    uint64_t left = m_fillPosition < size ? size - m_fillPosition : 0;
+    uint32_t n = std::min(writable, most);
+    bool reachesEnd = n >= left;
+    if (reachesEnd) n = uint32_t(left);
+
+    uint32_t got = 0;
+    if (n > 0) {
+        uint8_t *first = nullptr, *second = nullptr;
+        uint32_t firstLen = 0, secondLen = 0;
+        if (!m_ring.ReserveWrite(n, &first, &firstLen, &second, &secondLen)) return false;
+        got = uint32_t(m_reader->Read(first, firstLen));
+        if (got == firstLen && secondLen) got += uint32_t(m_reader->Read(second, secondLen));
+        m_ring.CommitWrite(got);
+        m_fillPosition += got;
+    }
+    // A short read means the file is shorter than its entry says, or reading
+    // failed: the stream ends there, so a waiting reader gets what there is.
+    if (got < n || m_reader->HasError()) {
+        m_failed = true;
+        reachesEnd = true;
+        DebugPrintf(u"Streamed file %s ended early at %d bytes\n", m_reader->GetName(), m_fillPosition);
+    }
+    if (reachesEnd) m_end = true;
+    if (got > 0 || reachesEnd) m_dataEvent.Set();
+    return true;
+}
+
+bool StreamFileBase::SeekTo(uint64_t position) {
+    CriticalSectionLock lock(m_fillLock);
+    if (position >= m_reader->GetStoredSize()) return false;
+    WakeEngine();
+    if (position == m_readPosition) return true;
+    if (position > m_readPosition) {
+        uint64_t ahead = position - m_readPosition;
+        if (ahead < m_ring.GetReadableSize()) {
+            // Inside the buffered bytes: no file access.
+            if (!m_ring.SkipRead(uint32_t(ahead))) return false;
+            m_readPosition = position;
+            return true;
+        }
+    }
+    m_ring.Reset();
+    m_end = false;
+    m_failed = false;
+    m_readPosition = m_fillPosition = position;
+    return m_reader->Seek(position);
+}
+
+bool StreamFileBase::Seek(uint64_t position) {
+    CriticalSectionLock lock(m_readLock);
+    return SeekTo(position);
+}
+
+uint32_t StreamFileBase::Read(void* buffer, uint32_t n) {
+    CriticalSectionLock lock(m_readLock);
+    if (!m_reader || !buffer) return 0;
+    uint64_t size = m_reader->GetStoredSize();
+    uint64_t left = m_readPosition < size ? size - m_readPosition : 0;
+    n = uint32_t(std::min<uint64_t>(n, left));
+    auto* out = static_cast<uint8_t*>(buffer);
+    uint32_t copied = 0;
+    for (;;) {
+        uint32_t take = std::min(m_ring.GetReadableSize(), n - copied);
+        if (take > 0) {
+            const uint8_t *first = nullptr, *second = nullptr;
+            uint32_t firstLen = 0, secondLen = 0;
+            if (!m_ring.ReserveRead(take, &first, &firstLen, &second, &secondLen)) return copied;
+            std::memcpy(out + copied, first, firstLen);
+            if (secondLen) std::memcpy(out + copied + firstLen, second, secondLen);
+            m_ring.CommitRead(take);
+            copied += take;
+            m_readPosition += take;
+            if (m_engine) m_engine->Wake();
+        }
+        if (copied == n) return n;
+        // The end flag is set only after the last bytes were committed, so an
+        // empty ring after it means the stream has nothing more.
+        if (m_end) {
+            if (m_ring.GetReadableSize() == 0) return copied;
+            continue;
+        }
+        m_dataEvent.Wait();
+    }
+}
+
+uint64_t StreamFileBase::Tell() {
+    CriticalSectionLock lock(m_readLock);
+    return m_readPosition;
+}
+
+uint32_t StreamFileBase::GetAvailable() {
+    CriticalSectionLock lock(m_readLock);
+    uint64_t size = m_reader->GetStoredSize();
+    uint64_t left = m_readPosition < size ? size - m_readPosition : 0;
+    return uint32_t(std::min<uint64_t>(m_ring.GetReadableSize(), left));
+}
+
+bool StreamFileBase::SetPriority(int level) {
+    if (level < 0 || level > 15) return false;
+    m_weight = level + 1;
+    return true;
+}
+
+// ---- StreamFile --------------------------------------------------------------
+
+StreamFile::StreamFile(StreamFileBase* base) { m_base.Assign(base); }
+
+StreamFile::~StreamFile() {
+    StreamFileBase* base = m_base.Get();
+    if (base->IsRegistered())
+        if (CStreamEngine* engine = base->GetEngine()) engine->Unregister(base);
+    m_base.Reset();
+}
+
+const char16_t* StreamFile::GetName() { return m_base->GetReader().GetName().c_str(); }
+uint32_t StreamFile::Read(void* buffer, uint32_t size) { return m_base->Read(buffer, size); }
+bool StreamFile::Seek(uint64_t position) { return m_base->Seek(position); }
+
+bool StreamFile::SeekRelative(int64_t delta) {
+    uint64_t pos = m_base->Tell();
+    if (delta < 0 && uint64_t(-(delta + 1)) + 1 > pos) return false;
+    return m_base->Seek(pos + uint64_t(delta));
+}
+
+uint64_t StreamFile::Tell() { return m_base->Tell(); }
+uint64_t StreamFile::GetSize() { return m_base->GetReader().GetStoredSize(); }
+uint32_t StreamFile::GetAttribute() { return m_base->GetReader().GetAttribute(); }
+FileHandleValue StreamFile::GetHandle() { return m_base->GetReader().GetHandle(); }
+bool StreamFile::SetPriority(int level) { return m_base->SetPriority(level); }
+uint32_t StreamFile::GetAvailable() { return m_base->GetAvailable(); }
+
+// ---- Opening -----------------------------------------------------------------
+
+namespace {
+
+IStreamFile* WrapStream(std::unique_ptr<FileReader> reader, uint32_t ringSize) {
+    if (!reader) return nullptr;
+    IFaceHolder<StreamFileBase> base(new StreamFileBase(std::move(reader), ringSize));
+    if (!base->Open()) return nullptr;
+    auto* file = new StreamFile(base.Get());
+    file->AddRef();
+    if (!GetStreamEngine().Register(base.Get())) {
+        DebugPrintf(u"Streamed file %s: the prefetch thread is not running\n", file->GetName());
+        file->Release();
+        return nullptr;
+    }
+    return file;
+}
+
+}  // namespace
+
+IStreamFile* OpenStreamFile(const char16_t* path, uint32_t ringSize) { return OpenStreamFileEx(path, -1, ringSize); }
+
+IStreamFile* OpenStreamFileEx(const char16_t* path, int filter, uint32_t ringSize) {
+    std::u16string p;
+    if (!PrepareDataPath(path, &p)) return nullptr;
+    if (ringSize == 0) ringSize = StreamFileBase::kDefaultRingSize;
+    bool localFirst = GetUseLocalFileFirst();
+    if (localFirst)
+        if (IStreamFile* f = WrapStream(MakeLooseReader(p), StreamFileBase::kDefaultRingSize)) return f;
+    if (IStreamFile* f = WrapStream(FindFileInPacks(p, filter), ringSize)) return f;
+    return localFirst ? nullptr : WrapStream(MakeLooseReader(p), StreamFileBase::kDefaultRingSize);
+}

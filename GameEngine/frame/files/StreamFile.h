@@ -1,0 +1,111 @@
+#pragma once
+// Streamed files: a ring buffer of the bytes ahead of the reader, refilled by the
+// prefetch thread (StreamEngine.h). Readers copy from the ring and wait only
+// when it runs dry. Only uncompressed data can be streamed.
+//
+// Locks: the reader side (read, seek, tell, available) and the fill side
+// (refill, seek) each have their own; a seek takes the reader side first. The
+// reader waits for data holding only the reader-side lock, so refills proceed.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "GameEngine/frame/files/FileReader.h"
+#include "common/IFaceHolder.h"
+#include "common/IFile.h"
+#include "common/InterfaceBase.h"
+#include "platform/core/RingBuffer.h"
+#include "platform/core/Sync.h"
+
+class CStreamEngine;
+
+class StreamFileBase : public InterfaceBase<IFace> {
+public:
+    static constexpr uint32_t kDefaultRingSize = 0x40000;
+    static constexpr int32_t kDefaultWeight = 8;
+
+    // ringSize 0 means kDefaultRingSize.
+    StreamFileBase(std::unique_ptr<FileReader> reader, uint32_t ringSize);
+
+    // Opens the reader; false when it cannot open or the data is compressed (or a
+    // loose file's header has another tag).
+    bool Open();
+    // Prefetch thread: loads up to `most` bytes when at least an eighth of the
+    // ring is free. False when nothing was due. Commits only bytes actually read;
+    // the end of the file, a short file or a read error end the stream.
+    bool Refill(uint32_t most);
+    // Under the fill-side lock only; Seek takes both locks.
+    bool SeekTo(uint64_t position);
+    bool Seek(uint64_t position);
+    // Waits until n bytes arrived or the stream ended; returns what was copied.
+    uint32_t Read(void* buffer, uint32_t n);
+    uint64_t Tell();
+    uint32_t GetAvailable();
+    bool SetPriority(int level);
+
+    int32_t GetWeight() const { return m_weight.load(); }
+    // The fill position reached the end of the file (or reading failed).
+    bool IsAtEnd() const { return m_end.load(); }
+    bool HasFailed() const { return m_failed.load(); }
+    uint32_t GetRingSize() const { return m_ring.GetSize(); }
+    const FileReader& GetReader() const { return *m_reader; }
+
+    // Registration with the prefetch thread: only the first call succeeds.
+    bool MarkRegistered() { return m_registered.exchange(1) == 0; }
+    bool IsRegistered() const { return m_registered.load() != 0; }
+    void SetEngine(CStreamEngine* engine);
+    CStreamEngine* GetEngine();
+
+protected:
+    ~StreamFileBase() override = default;
+
+private:
+    void WakeEngine();
+
+    CriticalSection m_readLock;
+    CriticalSection m_fillLock;
+    std::atomic<int32_t> m_registered{0};
+    CStreamEngine* m_engine = nullptr;  // under m_readLock
+    std::atomic<int32_t> m_weight{kDefaultWeight};
+    Event m_dataEvent{false, false};
+    RingBuffer m_ring;
+    uint32_t m_threshold;
+    uint64_t m_readPosition = 0;  // under m_readLock (and m_fillLock to change on seek)
+    uint64_t m_fillPosition = 0;  // under m_fillLock
+    std::atomic<bool> m_end{false};
+    std::atomic<bool> m_failed{false};
+    std::unique_ptr<FileReader> m_reader;
+};
+
+// What callers get: a reference-counted IStreamFile over its base. Destroying it
+// unregisters the base from the prefetch thread, which drops its own reference
+// when it has handled that.
+class StreamFile : public InterfaceBase<IStreamFile> {
+public:
+    explicit StreamFile(StreamFileBase* base);
+
+    const char16_t* GetName() override;
+    uint32_t Read(void* buffer, uint32_t size) override;
+    bool Seek(uint64_t position) override;
+    bool SeekRelative(int64_t delta) override;
+    uint64_t Tell() override;
+    uint64_t GetSize() override;
+    uint32_t GetAttribute() override;
+    FileHandleValue GetHandle() override;
+    bool SetPriority(int level) override;
+    uint32_t GetAvailable() override;
+
+    StreamFileBase* GetBase() const { return m_base.Get(); }
+
+protected:
+    ~StreamFile() override;
+
+private:
+    IFaceHolder<StreamFileBase> m_base;
+};
+
+// A streamed game file with one reference, or null. ringSize 0 = 0x40000 bytes;
+// a loose file always gets 0x40000. Needs the prefetch thread running.
+IStreamFile* OpenStreamFile(const char16_t* path, uint32_t ringSize);
+IStreamFile* OpenStreamFileEx(const char16_t* path, int attributeFilter, uint32_t ringSize);

@@ -1,0 +1,165 @@
+// Streamed files kept filled by the prefetch thread.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <random>
+#include <thread>
+
+#include "GameEngine/frame/files/GameFile.h"
+#include "GameEngine/frame/files/PackTable.h"
+#include "GameEngine/frame/files/StreamEngine.h"
+#include "GameEngine/frame/files/StreamFile.h"
+#include "common/IFaceHolder.h"
+#include "tests/frame/files/GameFolder.h"
+
+using packbuilder::Storage;
+
+namespace {
+
+class StreamFileTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(GetStreamEngine().StartEngine()); }
+    void TearDown() override { EXPECT_TRUE(GetStreamEngine().Stop()); }
+
+    IFaceHolder<IStreamFile> Open(const char16_t* path, uint32_t ring = 0) {
+        IFaceHolder<IStreamFile> s;
+        s.Attach(OpenStreamFile(path, ring));
+        return s;
+    }
+
+    GameFolder game;
+};
+
+TEST_F(StreamFileTest, RingSizesPrioritiesAndSeekLimits) {
+    auto data = GameFolder::Noise(5000, 1);
+    game.WritePack("Packs/Movie00.GPK", {Entry(u"m.wmv", data, Storage::Raw, 7),
+                                         Entry(u"z.txt", GameFolder::Text(3000, 2), Storage::Deflate)});
+    game.WriteFile("Loose/l.bin", data);
+    ASSERT_TRUE(OpenPatchFile(u"Movie00"));
+
+    auto s = Open(u"Movie00/m.wmv");
+    ASSERT_TRUE(s);
+    auto* base = static_cast<StreamFile*>(s.Get())->GetBase();
+    EXPECT_EQ(base->GetRingSize(), 0x40000u);
+    EXPECT_EQ(static_cast<StreamFile*>(Open(u"Movie00/m.wmv", 0x80000).Get())->GetBase()->GetRingSize(), 0x80000u);
+    EXPECT_EQ(static_cast<StreamFile*>(Open(u"Loose/l.bin", 0x80000).Get())->GetBase()->GetRingSize(), 0x40000u);
+
+    EXPECT_FALSE(s->SetPriority(16));
+    EXPECT_FALSE(s->SetPriority(-1));
+    EXPECT_EQ(base->GetWeight(), 8);
+    EXPECT_TRUE(s->SetPriority(15));
+    EXPECT_EQ(base->GetWeight(), 16);
+
+    EXPECT_EQ(s->GetSize(), data.size());
+    EXPECT_FALSE(s->Seek(data.size()));
+    ASSERT_TRUE(s->Seek(data.size() - 1));
+    uint8_t buf[8];
+    EXPECT_EQ(s->Read(buf, 8), 1u);
+    EXPECT_EQ(buf[0], data.back());
+    EXPECT_EQ(s->Read(buf, 8), 0u);
+
+    // Compressed entries cannot be streamed, but open as ordinary files.
+    EXPECT_FALSE(Open(u"Movie00/z.txt"));
+    IFaceHolder<IFile> f;
+    f.Attach(OpenGameFile(u"Movie00/z.txt"));
+    EXPECT_TRUE(f);
+}
+
+TEST_F(StreamFileTest, ForwardSeekInsideTheBufferReadsNoFileAndATruncatedFileEndsTheRead) {
+    auto data = GameFolder::Noise(1 << 20, 3);
+    game.WriteFile("Movie/big.bin", data);
+    auto s = Open(u"Movie/big.bin");
+    ASSERT_TRUE(s);
+    uint8_t first;
+    ASSERT_EQ(s->Read(&first, 1), 1u);  // returns once the first refill (128 KiB) arrived
+    EXPECT_GE(s->GetAvailable(), 0x1FFFFu);
+    // From now on the file on disk holds nothing: only buffered bytes can arrive.
+    std::filesystem::resize_file(game.Root() + "/Movie/big.bin", 0);
+
+    ASSERT_TRUE(s->Seek(1000));
+    std::vector<uint8_t> buf(1000);
+    ASSERT_EQ(s->Read(buf.data(), 1000), 1000u);
+    EXPECT_TRUE(std::equal(buf.begin(), buf.end(), data.begin() + 1000));
+
+    // Backwards: the ring refills from the (now empty) file, and the reader
+    // gets a short count instead of waiting for ever.
+    ASSERT_TRUE(s->Seek(10));
+    EXPECT_EQ(s->Read(buf.data(), 1000), 0u);
+    EXPECT_TRUE(static_cast<StreamFile*>(s.Get())->GetBase()->HasFailed());
+}
+
+TEST_F(StreamFileTest, AFileTruncatedWhileStreamingEndsWithTheBytesAlreadyCopied) {
+    auto data = GameFolder::Noise(3 << 20, 4);
+    game.WriteFile("Voice/v.ogg", data);
+    auto s = Open(u"Voice/v.ogg", 0x10000);
+    ASSERT_TRUE(s);
+    std::filesystem::resize_file(game.Root() + "/Voice/v.ogg", 200000);
+    std::vector<uint8_t> buf(data.size());
+    uint32_t got = s->Read(buf.data(), uint32_t(buf.size()));
+    EXPECT_LT(got, data.size());
+    EXPECT_GE(got, 200000u);  // whatever arrived before the cut, and never less than the file holds
+    EXPECT_TRUE(std::equal(buf.begin(), buf.begin() + got, data.begin()));
+}
+
+TEST_F(StreamFileTest, ConcurrentStreamsWithRandomSeeksReadTheSourceExactly) {
+    constexpr int kEntries = 6;
+    std::vector<std::vector<uint8_t>> sources;
+    std::vector<packbuilder::PackInput> inputs;
+    for (int i = 0; i < kEntries; ++i) {
+        sources.push_back(GameFolder::Noise(200000 + 7919 * i, 100 + i));
+        inputs.push_back(Entry(u"e" + std::u16string(1, char16_t(u'0' + i)), sources.back(), Storage::Raw,
+                               uint8_t(i % 2 ? 7 : 0), uint16_t(i % 3 == 2 ? 10 : i % 3)));
+    }
+    game.WritePack("Packs/Voice01.GPK", inputs);
+    ASSERT_TRUE(OpenPatchFile(u"Voice01"));
+
+    std::atomic<int> failures{0};
+    auto worker = [&](int t) {
+        std::mt19937 rng(static_cast<uint32_t>(t));
+        int i = t % kEntries;
+        const auto& src = sources[size_t(i)];
+        std::u16string path = u"VOICE01/E" + std::u16string(1, char16_t(u'0' + i));
+        for (int round = 0; round < 3; ++round) {
+            IFaceHolder<IStreamFile> s;
+            s.Attach(OpenStreamFile(path.c_str(), 4096u << (rng() % 4)));
+            if (!s) {
+                ++failures;
+                return;
+            }
+            s->SetPriority(int(rng() % 16));
+            uint64_t pos = 0;
+            std::vector<uint8_t> buf(20000);
+            for (int step = 0; step < 12; ++step) {
+                if (rng() % 3 == 0) {
+                    pos = rng() % src.size();
+                    if (!s->Seek(pos)) ++failures;
+                }
+                uint32_t want = 1 + rng() % uint32_t(buf.size());
+                uint32_t got = s->Read(buf.data(), want);
+                uint32_t expect = uint32_t(std::min<uint64_t>(want, src.size() - pos));
+                if (got != expect || !std::equal(buf.begin(), buf.begin() + got, src.begin() + std::ptrdiff_t(pos)))
+                    ++failures;
+                pos += got;
+            }
+            // A stream released while the prefetch thread is still filling it.
+            IFaceHolder<IStreamFile> dropped;
+            dropped.Attach(OpenStreamFile(path.c_str(), 0));
+            dropped.Reset();
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) threads.emplace_back(worker, t);
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(failures.load(), 0);
+}
+
+TEST_F(StreamFileTest, StreamsNeedTheRunningPrefetchThread) {
+    game.WriteFile("Loose/l.bin", GameFolder::Bytes("data"));
+    ASSERT_TRUE(GetStreamEngine().Stop());
+    EXPECT_FALSE(Open(u"Loose/l.bin"));
+    ASSERT_TRUE(GetStreamEngine().StartEngine());
+    EXPECT_TRUE(Open(u"Loose/l.bin"));
+}
+
+}  // namespace
