@@ -19,6 +19,7 @@ void ScriptParser::Append(ScriptCommand&& record) {
 
 template <class CharT, class Split>
 void ScriptParser::Scan(const CharT* text, size_t length, size_t skipAfterName, bool eightBit, Split split) {
+    m_unfinishedAt = kNoPosition;
     if (!text) return;
     bool comment = false;
     size_t i = 0;
@@ -42,6 +43,7 @@ void ScriptParser::Scan(const CharT* text, size_t length, size_t skipAfterName, 
         }
         size_t eq = i + 1;
         while (eq < length && text[eq] != CharT('=')) ++eq;
+        m_unfinishedAt = i;  // until the command is complete
         if (eq >= length) return;  // a name without "=": dropped
         ScriptCommand record;
         if constexpr (sizeof(CharT) == 1) {
@@ -53,6 +55,8 @@ void ScriptParser::Scan(const CharT* text, size_t length, size_t skipAfterName, 
         if (list > length) return;
         const int consumed = split(text + list, length - list, record);
         if (consumed < 0) return;  // the list is never closed: dropped
+        m_unfinishedAt = kNoPosition;
+        m_commandStart = i;
         Append(std::move(record));
         i = list + static_cast<size_t>(consumed);
     }

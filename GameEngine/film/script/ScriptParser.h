@@ -38,6 +38,13 @@ public:
     // UTF-16 text, tab form.
     void ParseScriptEng(const char16_t* text, size_t units);
 
+    static constexpr size_t kNoPosition = static_cast<size_t>(-1);
+    // While the prescan hook runs: where the current record's "[" stands (in
+    // characters of the text being scanned).
+    size_t CurrentCommandStart() const { return m_commandStart; }
+    // Where a command cut off by the end of the text began, or kNoPosition.
+    size_t UnfinishedAt() const { return m_unfinishedAt; }
+
 private:
     template <class CharT, class Split>
     void Scan(const CharT* text, size_t length, size_t skipAfterName, bool eightBit, Split split);
@@ -46,6 +53,8 @@ private:
     std::vector<ScriptCommand>& m_commands;
     PrescanHook m_prescan;
     ScriptCoder* m_coder;
+    size_t m_commandStart = kNoPosition;
+    size_t m_unfinishedAt = kNoPosition;
 };
 
 }  // namespace FILM
