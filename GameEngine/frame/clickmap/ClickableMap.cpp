@@ -1,0 +1,60 @@
+#include "GameEngine/frame/clickmap/ClickableMap.h"
+
+#include <cmath>
+
+#include "GameEngine/frame/clickmap/ClickMapFile.h"
+
+namespace {
+// One screen size for every map: the graphic base sets it after a device reset,
+// while no hit test runs.
+std::atomic<float> g_screenWidth{800.0f};
+std::atomic<float> g_screenHeight{600.0f};
+
+// Screen pixel of a normalised coordinate, rounded down so that a point just left
+// of or above the picture never lands in its first column or row. Values that do
+// not fit give a pixel far outside any map.
+int64_t ToPixel(float normalised, float scale) {
+    double v = std::floor(double(normalised) * double(scale));
+    if (!std::isfinite(v) || v < -2147483648.0 || v > 2147483647.0) return INT64_MIN;
+    return static_cast<int64_t>(v);
+}
+}  // namespace
+
+float ClickableMap::ScreenWidth() { return g_screenWidth.load(); }
+float ClickableMap::ScreenHeight() { return g_screenHeight.load(); }
+
+bool ClickableMap::SetScreenSize(int32_t width, int32_t height) {
+    if (width < 1 || height < 1) return false;
+    g_screenWidth = static_cast<float>(width);
+    g_screenHeight = static_cast<float>(height);
+    return true;
+}
+
+bool ClickableMap::Load(IFile* file) {
+    if (!file) return false;
+    uint64_t size = file->GetSize();
+    // Nothing longer than the largest map is worth reading.
+    if (size < kClickMapHeaderSize || size > kClickMapHeaderSize + kMaxClickMapCells) return false;
+    std::vector<uint8_t> data(static_cast<size_t>(size));
+    if (file->Read(data.data(), static_cast<uint32_t>(size)) < size) return false;
+    ClickMapCells parsed;
+    if (!ParseClickMap(data.data(), data.size(), &parsed)) return false;
+    m_cells = std::move(parsed.cells);
+    m_width = parsed.width;
+    m_height = parsed.height;
+    return true;
+}
+
+int32_t ClickableMap::CellAt(int64_t px, int64_t py) const {
+    if (m_cells.empty()) return -1;
+    int64_t cx = px - m_originX, cy = py - m_originY;
+    if (cx < 0 || cx >= m_width || cy < 0 || cy >= m_height) return -1;
+    return m_cells[static_cast<size_t>(cy) * static_cast<size_t>(m_width) + static_cast<size_t>(cx)];
+}
+
+int32_t ClickableMap::HitTest(float x, float y) {
+    int64_t px = ToPixel(x, g_screenWidth.load());
+    int64_t py = ToPixel(y, g_screenHeight.load());
+    if (px == INT64_MIN || py == INT64_MIN) return -1;
+    return CellAt(px, py);
+}

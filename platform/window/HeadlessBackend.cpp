@@ -1,0 +1,98 @@
+#include "platform/window/HeadlessBackend.h"
+
+#include <cstdio>
+
+#include "platform/core/Clock.h"
+#include "platform/window/DeviceInput.h"
+#include "platform/core/Text.h"
+#include "platform/window/WindowSystem.h"
+
+namespace wnd {
+
+HeadlessBackend::HeadlessBackend() = default;
+
+void HeadlessBackend::SetScript(InputScript script) {
+    std::lock_guard<std::mutex> g(m_lock);
+    m_script = std::move(script);
+    m_next = 0;
+    m_started = false;
+}
+
+bool HeadlessBackend::ScriptFinished() const {
+    std::lock_guard<std::mutex> g(m_lock);
+    return m_next >= m_script.Events().size();
+}
+
+std::u16string HeadlessBackend::LastMessageBoxText() const {
+    std::lock_guard<std::mutex> g(m_lock);
+    return m_lastBox;
+}
+
+bool HeadlessBackend::CreateNativeWindow(Handle, const std::u16string&, int, int, int, int, bool, bool) {
+    if (!m_scriptError.empty()) {
+        std::fprintf(stderr, "meridalune: %s\n", m_scriptError.c_str());
+        return false;
+    }
+    return true;
+}
+
+void HeadlessBackend::PollInput() {
+    // Events are played outside the lock: they post to the window system.
+    for (;;) {
+        InputEvent e;
+        {
+            std::lock_guard<std::mutex> g(m_lock);
+            uint32_t now = TimeGetTime();
+            if (!m_started) {
+                m_started = true;
+                m_start = now;
+            }
+            const auto& ev = m_script.Events();
+            if (m_next >= ev.size() || now - m_start < ev[m_next].atMs) return;
+            e = ev[m_next++];
+        }
+        int32_t x, y;
+        DeviceInput::LastPointer(&x, &y);
+        InputScript::Play(e, x, y);
+    }
+}
+
+uint32_t HeadlessBackend::UntilNextEvent() {
+    std::lock_guard<std::mutex> g(m_lock);
+    const auto& ev = m_script.Events();
+    if (m_next >= ev.size()) return kInfinite;
+    if (!m_started) return 0;
+    uint32_t elapsed = TimeGetTime() - m_start;
+    return elapsed >= ev[m_next].atMs ? 0 : ev[m_next].atMs - elapsed;
+}
+
+void HeadlessBackend::WaitInput(uint32_t timeoutMs) {
+    uint32_t t = std::min(timeoutMs, UntilNextEvent());
+    Waitable* w = &m_wake;
+    WaitForObjects(&w, 1, t);
+}
+
+Point HeadlessBackend::GetCursorScreenPos() {
+    int32_t x, y;
+    DeviceInput::LastPointer(&x, &y);
+    Rect r;
+    if (Handle h = GetInputWindow(); h && GetWindowRect(h, &r)) {
+        x += r.left;
+        y += r.top;
+    }
+    return Point{x, y};
+}
+
+int HeadlessBackend::MessageBox(const std::u16string& text, const std::u16string& caption, uint32_t flags) {
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_lastBox = text;
+    }
+    ++m_boxes;
+    std::fprintf(stderr, "meridalune: [%s] %s\n", WideToUtf8(caption).c_str(), WideToUtf8(text).c_str());
+    // Nobody can answer: take the first button.
+    if ((flags & 0xF) == MB_YESNO) return IDYES;
+    return IDOK;
+}
+
+}  // namespace wnd

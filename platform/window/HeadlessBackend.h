@@ -1,0 +1,68 @@
+#pragma once
+// The backend without a display: windows exist only as records, input comes from
+// DeviceInput calls (tests) or from a scripted input file, message boxes go to
+// stderr, and presented pictures go to memory.
+
+#include <atomic>
+#include <mutex>
+#include <string>
+
+#include "platform/core/Sync.h"
+#include "platform/window/InputScript.h"
+#include "platform/window/WindowBackend.h"
+
+namespace wnd {
+
+class HeadlessBackend : public IWindowBackend {
+public:
+    HeadlessBackend();
+
+    // Plays the script's events from the first poll on, by the program clock.
+    void SetScript(InputScript script);
+    // A script that could not be loaded: windows cannot be created, so start-up
+    // fails with that reason instead of running without its input.
+    void SetScriptError(std::string error) { m_scriptError = std::move(error); }
+    bool ScriptFinished() const;
+    void SetScreenSize(Point size) { m_screen = size; }
+    // Message boxes shown so far, and the text of the last one.
+    int MessageBoxCount() const { return m_boxes.load(); }
+    std::u16string LastMessageBoxText() const;
+    bool CursorVisible() const { return m_cursorVisible.load(); }
+    bool ScreenSaverEnabled() const { return m_screenSaver.load(); }
+
+    const char* Name() const override { return "headless"; }
+    bool CreateNativeWindow(Handle h, const std::u16string& title, int x, int y, int width, int height,
+                            bool visible, bool decorated) override;
+    void DestroyNativeWindow(Handle) override {}
+    void SetTitle(Handle, const std::u16string&) override {}
+    void SetVisible(Handle, bool, bool) override {}
+    void SetGeometry(Handle, int, int, int, int) override {}
+    void SetDecorated(Handle, bool) override {}
+    void PollInput() override;
+    void WaitInput(uint32_t timeoutMs) override;
+    void Wake() override { m_wake.Set(); }
+    Point GetScreenSize() override { return m_screen; }
+    Point GetCursorScreenPos() override;
+    void SetCursorVisible(bool visible) override { m_cursorVisible = visible; }
+    int MessageBox(const std::u16string& text, const std::u16string& caption, uint32_t flags) override;
+    void SetScreenSaverEnabled(bool enabled) override { m_screenSaver = enabled; }
+
+private:
+    // Milliseconds until the next scripted event, kInfinite when none is left.
+    uint32_t UntilNextEvent();
+
+    Event m_wake{false, false};
+    mutable std::mutex m_lock;
+    InputScript m_script;
+    size_t m_next = 0;
+    bool m_started = false;
+    uint32_t m_start = 0;
+    std::string m_scriptError;
+    Point m_screen{1920, 1080};
+    std::atomic<int> m_boxes{0};
+    std::u16string m_lastBox;
+    std::atomic<bool> m_cursorVisible{true};
+    std::atomic<bool> m_screenSaver{true};
+};
+
+}  // namespace wnd

@@ -1,0 +1,214 @@
+#include "platform/window/sdl/SdlBackend.h"
+
+#include <cstdio>
+
+#include "platform/core/Sync.h"
+#include "platform/window/DeviceInput.h"
+#include "platform/window/MessageCodes.h"
+#include "platform/core/Text.h"
+#include "platform/window/WindowSystemInternal.h"
+#include "platform/window/sdl/SdlKeyMap.h"
+
+namespace wnd {
+
+std::unique_ptr<SdlBackend> SdlBackend::Create(std::string* error) {
+    // The program handles termination signals itself, the same way under every backend.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Keep the desktop's screen saver unless the program switches it off.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        if (error) *error = SDL_GetError();
+        return nullptr;
+    }
+    std::unique_ptr<SdlBackend> b(new SdlBackend());
+    b->m_wakeEvent = SDL_RegisterEvents(1);
+    return b;
+}
+
+SdlBackend::~SdlBackend() {
+    for (auto& [h, w] : m_windows) SDL_DestroyWindow(w);
+    m_windows.clear();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+SDL_Window* SdlBackend::Find(Handle h) const {
+    auto it = m_windows.find(h);
+    return it == m_windows.end() ? nullptr : it->second;
+}
+
+Handle SdlBackend::FindById(uint32_t id) const {
+    for (auto& [h, w] : m_windows)
+        if (SDL_GetWindowID(w) == id) return h;
+    return nullptr;
+}
+
+bool SdlBackend::CreateNativeWindow(Handle h, const std::u16string& title, int x, int y, int width, int height,
+                                    bool visible, bool decorated) {
+    uint32_t flags = visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
+    if (!decorated) flags |= SDL_WINDOW_BORDERLESS;
+    SDL_Window* w = SDL_CreateWindow(WideToUtf8(title).c_str(), x, y, width, height, flags);
+    if (!w) {
+        std::fprintf(stderr, "meridalune: cannot create the window: %s\n", SDL_GetError());
+        return false;
+    }
+    m_windows[h] = w;
+    return true;
+}
+
+void SdlBackend::DestroyNativeWindow(Handle h) {
+    if (SDL_Window* w = Find(h)) {
+        SDL_DestroyWindow(w);
+        m_windows.erase(h);
+    }
+}
+
+void SdlBackend::SetTitle(Handle h, const std::u16string& title) {
+    if (SDL_Window* w = Find(h)) SDL_SetWindowTitle(w, WideToUtf8(title).c_str());
+}
+
+void SdlBackend::SetVisible(Handle h, bool visible, bool minimized) {
+    SDL_Window* w = Find(h);
+    if (!w) return;
+    if (!visible) {
+        SDL_HideWindow(w);
+        return;
+    }
+    SDL_ShowWindow(w);
+    if (minimized)
+        SDL_MinimizeWindow(w);
+    else
+        SDL_RestoreWindow(w);
+}
+
+void SdlBackend::SetGeometry(Handle h, int x, int y, int width, int height) {
+    if (SDL_Window* w = Find(h)) {
+        SDL_SetWindowSize(w, width, height);
+        SDL_SetWindowPosition(w, x, y);
+    }
+}
+
+void SdlBackend::SetDecorated(Handle h, bool decorated) {
+    if (SDL_Window* w = Find(h)) SDL_SetWindowBordered(w, decorated ? SDL_TRUE : SDL_FALSE);
+}
+
+void SdlBackend::Translate(const SDL_Event& e) {
+    if (e.type == m_wakeEvent) return;
+    switch (e.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            uint32_t vk = SdlKeyToVirtualKey(e.key.keysym.sym, e.key.keysym.scancode);
+            if (vk) DeviceInput::Key(vk, e.type == SDL_KEYDOWN, e.key.repeat != 0);
+            break;
+        }
+        case SDL_MOUSEMOTION:
+            DeviceInput::MouseMove(e.motion.x, e.motion.y);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            MouseButton b;
+            switch (e.button.button) {
+                case SDL_BUTTON_LEFT: b = MouseButton::Left; break;
+                case SDL_BUTTON_RIGHT: b = MouseButton::Right; break;
+                case SDL_BUTTON_MIDDLE: b = MouseButton::Middle; break;
+                case SDL_BUTTON_X1: b = MouseButton::X1; break;
+                case SDL_BUTTON_X2: b = MouseButton::X2; break;
+                default: return;
+            }
+            DeviceInput::Button(b, e.type == SDL_MOUSEBUTTONDOWN, e.button.x, e.button.y);
+            break;
+        }
+        case SDL_MOUSEWHEEL: {
+            int y = e.wheel.y;
+            if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
+            int px = 0, py = 0;
+            SDL_GetMouseState(&px, &py);
+            if (y) DeviceInput::Wheel(y * WHEEL_DELTA, px, py);
+            break;
+        }
+        case SDL_WINDOWEVENT: {
+            Handle h = FindById(e.window.windowID);
+            if (!h) break;
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_CLOSE: DeviceInput::Close(); break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED: DeviceInput::Activate(true); break;
+                case SDL_WINDOWEVENT_FOCUS_LOST: DeviceInput::Activate(false); break;
+                case SDL_WINDOWEVENT_MOVED: DeviceInput::Moved(e.window.data1, e.window.data2); break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED: internal::NoteNativeResize(h, e.window.data1, e.window.data2); break;
+                default: break;
+            }
+            break;
+        }
+        // SDL_QUIT follows the close request of the last window, which is already
+        // handled above; termination signals are handled by the program.
+        default:
+            break;
+    }
+}
+
+void SdlBackend::PollInput() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) Translate(e);
+}
+
+void SdlBackend::WaitInput(uint32_t timeoutMs) {
+    SDL_Event e;
+    int got = timeoutMs == kInfinite ? SDL_WaitEvent(&e)
+                                     : SDL_WaitEventTimeout(&e, static_cast<int>(std::min<uint32_t>(timeoutMs, 0x7FFFFFFF)));
+    if (got) Translate(e);
+}
+
+void SdlBackend::Wake() {
+    SDL_Event e{};
+    e.type = m_wakeEvent;
+    SDL_PushEvent(&e);
+}
+
+Point SdlBackend::GetScreenSize() {
+    SDL_DisplayMode m;
+    if (SDL_GetDesktopDisplayMode(0, &m) != 0) return Point{800, 600};
+    return Point{m.w, m.h};
+}
+
+Point SdlBackend::GetCursorScreenPos() {
+    int x = 0, y = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    return Point{x, y};
+}
+
+void SdlBackend::SetCursorVisible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+
+int SdlBackend::MessageBox(const std::u16string& text, const std::u16string& caption, uint32_t flags) {
+    std::string t = WideToUtf8(text), c = WideToUtf8(caption);
+    std::fprintf(stderr, "meridalune: [%s] %s\n", c.c_str(), t.c_str());
+    uint32_t kind = (flags & 0xF0) == MB_ICONERROR ? SDL_MESSAGEBOX_ERROR
+                    : (flags & 0xF0) == MB_ICONWARNING ? SDL_MESSAGEBOX_WARNING
+                                                       : SDL_MESSAGEBOX_INFORMATION;
+    SDL_MessageBoxButtonData buttons[2];
+    int count = 1;
+    if ((flags & 0xF) == MB_YESNO) {
+        buttons[0] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IDYES, "Yes"};
+        buttons[1] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDNO, "No"};
+        count = 2;
+    } else if ((flags & 0xF) == MB_OKCANCEL) {
+        buttons[0] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IDOK, "OK"};
+        buttons[1] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDCANCEL, "Cancel"};
+        count = 2;
+    } else {
+        buttons[0] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDOK, "OK"};
+    }
+    SDL_MessageBoxData data{kind, nullptr, c.c_str(), t.c_str(), count, buttons, nullptr};
+    int pressed = buttons[0].buttonid;
+    if (SDL_ShowMessageBox(&data, &pressed) != 0 || pressed < 0) pressed = buttons[count - 1].buttonid;
+    return pressed;
+}
+
+void SdlBackend::SetScreenSaverEnabled(bool enabled) {
+    if (enabled)
+        SDL_EnableScreenSaver();
+    else
+        SDL_DisableScreenSaver();
+}
+
+void* SdlBackend::NativeWindow(Handle h) { return Find(h); }
+
+}  // namespace wnd

@@ -1,0 +1,50 @@
+#pragma once
+// The SDL2 backend: real windows, keyboard and pointer, message boxes and the
+// screen saver switch. Everything but Wake runs on the thread that owns the
+// windows (the main thread).
+
+#include <SDL.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/window/WindowBackend.h"
+
+namespace wnd {
+
+class SdlBackend : public IWindowBackend {
+public:
+    // Starts SDL's video and event subsystems; null (and *error set) when that fails.
+    static std::unique_ptr<SdlBackend> Create(std::string* error);
+    ~SdlBackend() override;
+
+    const char* Name() const override { return "sdl"; }
+    bool CreateNativeWindow(Handle h, const std::u16string& title, int x, int y, int width, int height,
+                            bool visible, bool decorated) override;
+    void DestroyNativeWindow(Handle h) override;
+    void SetTitle(Handle h, const std::u16string& title) override;
+    void SetVisible(Handle h, bool visible, bool minimized) override;
+    void SetGeometry(Handle h, int x, int y, int width, int height) override;
+    void SetDecorated(Handle h, bool decorated) override;
+    void PollInput() override;
+    void WaitInput(uint32_t timeoutMs) override;
+    void Wake() override;
+    Point GetScreenSize() override;
+    Point GetCursorScreenPos() override;
+    void SetCursorVisible(bool visible) override;
+    int MessageBox(const std::u16string& text, const std::u16string& caption, uint32_t flags) override;
+    void SetScreenSaverEnabled(bool enabled) override;
+    void* NativeWindow(Handle h) override;
+
+private:
+    SdlBackend() = default;
+    void Translate(const SDL_Event& e);
+    SDL_Window* Find(Handle h) const;
+    Handle FindById(uint32_t id) const;
+
+    uint32_t m_wakeEvent = 0;
+    std::map<Handle, SDL_Window*> m_windows;
+};
+
+}  // namespace wnd
