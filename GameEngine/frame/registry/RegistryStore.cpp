@@ -1,0 +1,244 @@
+#include "GameEngine/frame/registry/RegistryStore.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <mutex>
+
+#include "GameEngine/frame/system/AtomicFile.h"
+#include "platform/core/Text.h"
+
+namespace {
+
+constexpr char kMagic[4] = {'M', 'L', 'R', 'G'};
+constexpr uint32_t kVersion = 1;
+constexpr const char* kValuesFile = "/.values";
+// Values files beyond this size are treated as broken.
+constexpr size_t kMaxValuesFile = 16u << 20;
+
+std::mutex g_rootLock;
+std::string g_rootOverride;
+
+std::string RootName(RegistryRoot root) {
+    switch (root) {
+        case RegistryRoot::ClassesRoot: return "classes_root";
+        case RegistryRoot::CurrentUser: return "current_user";
+        case RegistryRoot::LocalMachine: return "local_machine";
+        case RegistryRoot::Users: return "users";
+    }
+    return {};
+}
+
+std::string EscapeSegment(std::u16string_view segment) {
+    std::string utf8 = WideToUtf8(ToLowerAscii(segment));
+    std::string out;
+    static const char hex[] = "0123456789ABCDEF";
+    for (char ch : utf8) {
+        unsigned char c = static_cast<unsigned char>(ch);
+        bool plain = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ' || c == '_' || c == '-';
+        if (plain) {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.push_back('%');
+            out.push_back(hex[c >> 4]);
+            out.push_back(hex[c & 15]);
+        }
+    }
+    return out;
+}
+
+// Appends the folders of a backslash-separated key path (empty segments are
+// skipped, so an empty path names the folder itself).
+std::string AppendPath(std::string folder, std::u16string_view path) {
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find(u'\\', start);
+        if (end == std::u16string_view::npos) end = path.size();
+        std::u16string_view seg = path.substr(start, end - start);
+        if (!seg.empty()) folder += "/" + EscapeSegment(seg);
+        start = end + 1;
+    }
+    return folder;
+}
+
+void PutU32(std::string& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+bool GetU32(std::string_view& in, uint32_t* v) {
+    if (in.size() < 4) return false;
+    *v = 0;
+    for (int i = 0; i < 4; ++i) *v |= static_cast<uint32_t>(static_cast<unsigned char>(in[i])) << (8 * i);
+    in.remove_prefix(4);
+    return true;
+}
+
+bool GetBytes(std::string_view& in, std::string* out) {
+    uint32_t n;
+    if (!GetU32(in, &n) || n > in.size()) return false;
+    out->assign(in.substr(0, n));
+    in.remove_prefix(n);
+    return true;
+}
+
+bool NameEquals(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+bool IsDirectory(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::optional<std::string> ReadValuesFile(const std::string& folder) {
+    std::string path = folder + kValuesFile;
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return std::string();  // no values yet
+    std::string bytes;
+    char chunk[4096];
+    for (;;) {
+        ssize_t n = read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0 || bytes.size() + static_cast<size_t>(n) > kMaxValuesFile) {
+            if (n != 0) bytes.clear();
+            break;
+        }
+        bytes.append(chunk, static_cast<size_t>(n));
+    }
+    close(fd);
+    return bytes;
+}
+
+std::vector<RegistryValue> LoadValues(const std::string& folder) {
+    auto bytes = ReadValuesFile(folder);
+    if (!bytes || bytes->empty()) return {};
+    auto values = ParseRegistryValues(*bytes);
+    return values ? *values : std::vector<RegistryValue>();
+}
+
+}  // namespace
+
+std::string RegistryStoreRoot() {
+    {
+        std::lock_guard<std::mutex> lock(g_rootLock);
+        if (!g_rootOverride.empty()) return g_rootOverride;
+    }
+    const char* xdg = getenv("XDG_CONFIG_HOME");
+    if (xdg && xdg[0] == '/') return std::string(xdg) + "/meridalune/registry";
+    const char* home = getenv("HOME");
+    if (home && home[0] == '/') return std::string(home) + "/.config/meridalune/registry";
+    return {};
+}
+
+void SetRegistryStoreRoot(std::string root) {
+    std::lock_guard<std::mutex> lock(g_rootLock);
+    g_rootOverride = std::move(root);
+}
+
+std::string RegistryKeyFolder(RegistryRoot root, std::u16string_view path) {
+    std::string base = RegistryStoreRoot();
+    std::string rootName = RootName(root);
+    if (base.empty() || rootName.empty()) return {};
+    return AppendPath(base + "/" + rootName, path);
+}
+
+std::string RegistrySubKeyFolder(const std::string& folder, std::u16string_view subKey) {
+    if (folder.empty()) return {};
+    return AppendPath(folder, subKey);
+}
+
+bool RegistryKeyExists(const std::string& folder) { return !folder.empty() && IsDirectory(folder); }
+
+bool RegistryCreateKey(const std::string& folder) {
+    if (folder.empty() || folder[0] != '/') return false;
+    for (size_t pos = folder.find('/', 1); pos != std::string::npos; pos = folder.find('/', pos + 1)) {
+        std::string part = folder.substr(0, pos);
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    }
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    return IsDirectory(folder);
+}
+
+bool RegistryDeleteKey(const std::string& folder) {
+    if (!RegistryKeyExists(folder)) return false;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return false;
+    bool hasSubKeys = false;
+    while (dirent* e = readdir(dir)) {
+        std::string n = e->d_name;
+        if (n == "." || n == ".." || n == kValuesFile + 1) continue;
+        hasSubKeys = true;  // a sub-key (or anything else) keeps the key
+        break;
+    }
+    closedir(dir);
+    if (hasSubKeys) return false;
+    unlink((folder + kValuesFile).c_str());
+    return rmdir(folder.c_str()) == 0;
+}
+
+std::optional<std::vector<RegistryValue>> ParseRegistryValues(std::string_view bytes) {
+    if (bytes.size() < 8 || bytes.substr(0, 4) != std::string_view(kMagic, 4)) return std::nullopt;
+    bytes.remove_prefix(4);
+    uint32_t version;
+    if (!GetU32(bytes, &version) || version != kVersion) return std::nullopt;
+    std::vector<RegistryValue> values;
+    while (!bytes.empty()) {
+        RegistryValue v;
+        if (!GetU32(bytes, &v.type) || !GetBytes(bytes, &v.name) || !GetBytes(bytes, &v.data)) return std::nullopt;
+        values.push_back(std::move(v));
+    }
+    return values;
+}
+
+std::string SerializeRegistryValues(const std::vector<RegistryValue>& values) {
+    std::string out(kMagic, 4);
+    PutU32(out, kVersion);
+    for (const auto& v : values) {
+        PutU32(out, v.type);
+        PutU32(out, static_cast<uint32_t>(v.name.size()));
+        out += v.name;
+        PutU32(out, static_cast<uint32_t>(v.data.size()));
+        out += v.data;
+    }
+    return out;
+}
+
+std::optional<RegistryValue> RegistryReadValue(const std::string& folder, std::string_view name) {
+    if (!RegistryKeyExists(folder)) return std::nullopt;
+    for (auto& v : LoadValues(folder))
+        if (NameEquals(v.name, name)) return std::move(v);
+    return std::nullopt;
+}
+
+bool RegistryWriteValue(const std::string& folder, const RegistryValue& value) {
+    if (!RegistryKeyExists(folder)) return false;
+    auto bytes = ReadValuesFile(folder);
+    std::vector<RegistryValue> values;
+    if (bytes && !bytes->empty()) {
+        auto parsed = ParseRegistryValues(*bytes);
+        if (parsed) values = std::move(*parsed);  // a broken file is replaced
+    }
+    bool replaced = false;
+    for (auto& v : values) {
+        if (NameEquals(v.name, value.name)) {
+            v.type = value.type;
+            v.data = value.data;
+            replaced = true;
+            break;
+        }
+    }
+    if (!replaced) values.push_back(value);
+    std::string out = SerializeRegistryValues(values);
+    return WriteFileAtomically(folder + kValuesFile, out.data(), out.size());
+}

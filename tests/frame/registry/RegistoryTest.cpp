@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "GameEngine/frame/config/EngineSettings.h"
+#include "GameEngine/frame/registry/Registory.h"
+#include "GameEngine/frame/registry/RegistryStore.h"
+#include "common/IFaceHolder.h"
+
+namespace {
+
+using Section = IFaceHolder<IRegistorySection>;
+
+class RegistoryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/ml-reg-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        m_dir = tmpl;
+        SetRegistryStoreRoot(m_dir + "/store");
+        SetEngineSettingsText(u"[Company]=\"Tessaly\"\r\n[Name]=\"Meridalune\"\r\n");
+        R().Term();
+        ASSERT_TRUE(R().Init());
+    }
+    void TearDown() override {
+        R().Term();
+        ResetEngineSettings();
+        SetRegistryStoreRoot("");
+        std::system(("rm -rf '" + m_dir + "'").c_str());
+    }
+    static Registory& R() { return Registory::Instance(); }
+    std::string m_dir;
+};
+
+TEST_F(RegistoryTest, InstallValuesWithoutTheInstallersKey) {
+    Section app;
+    ASSERT_TRUE(R().OpenAppSection(app.Address()));
+    // The application key now exists; "Install" does not and is not created.
+    EXPECT_TRUE(RegistryKeyExists(RegistryKeyFolder(RegistryRoot::CurrentUser, u"Software\\Tessaly\\Meridalune")));
+    Section install;
+    EXPECT_FALSE(app->OpenSection(u"Install", kRegOpenExisting, install.Address()));
+    EXPECT_TRUE(install.IsNull());
+    EXPECT_FALSE(RegistryKeyExists(RegistryKeyFolder(RegistryRoot::CurrentUser, u"Software\\Tessaly\\Meridalune\\Install")));
+
+    // With the installer's values present they read back.
+    Section made;
+    ASSERT_TRUE(app->OpenSection(u"Install", kRegCreate, made.Address()));
+    ASSERT_TRUE(made->SetString(u"Version", u"Ver1.02"));
+    ASSERT_TRUE(made->SetString(u"Script", u"1.5"));
+    ASSERT_TRUE(app->OpenSection(u"install", kRegOpenExisting, install.Address()));  // names ignore case
+    EXPECT_EQ(install->GetString(u"Version", u""), u"Ver1.02");
+    EXPECT_EQ(install->GetString(u"SCRIPT", u""), u"1.5");
+}
+
+TEST_F(RegistoryTest, ValueRoundTripsAndDefaults) {
+    Section s;
+    ASSERT_TRUE(R().OpenKey(RegistryRoot::CurrentUser, u"Software\\Test", kRegCreate, s.Address()));
+    EXPECT_TRUE(s->SetString(u"Text", u"表ソ abc"));
+    EXPECT_EQ(s->GetString(u"Text", u"d"), u"表ソ abc");
+    EXPECT_TRUE(s->SetWString(u"Wide", u"\U0001F600 wide"));
+    EXPECT_EQ(s->GetWString(u"Wide", u"d"), u"\U0001F600 wide");
+    EXPECT_NE(s->GetString(u"Wide", u"d"), u"\U0001F600 wide");  // the 8-bit reader sees other bytes
+    EXPECT_TRUE(s->SetDWORD(u"Number", 0xDEADBEEF));
+    EXPECT_EQ(s->GetDWORD(u"Number", 1), 0xDEADBEEFu);
+    EXPECT_TRUE(s->SetDWORD(u"Number", 7));  // replaced, not added
+    EXPECT_EQ(s->GetDWORD(u"number", 1), 7u);
+    EXPECT_TRUE(s->SetString(nullptr, u"default value"));
+    EXPECT_EQ(s->GetString(nullptr, u""), u"default value");
+    // Missing values and values of another form give the default exactly.
+    EXPECT_EQ(s->GetString(u"Missing", u"exact default"), u"exact default");
+    EXPECT_EQ(s->GetWString(u"Missing", nullptr), u"");
+    EXPECT_EQ(s->GetDWORD(u"Text", 42), 42u);
+    EXPECT_EQ(s->GetString(u"Number", u"x"), u"x");
+    // A text longer than the reader's buffer is not read.
+    std::u16string longText(5000, u'a');
+    EXPECT_TRUE(s->SetString(u"Long", longText.c_str()));
+    EXPECT_EQ(s->GetString(u"Long", u"too long"), u"too long");
+
+    // Everything is still there through a new section.
+    Section again;
+    ASSERT_TRUE(R().OpenKey(RegistryRoot::CurrentUser, u"software\\TEST", kRegReadOnly, again.Address()));
+    EXPECT_EQ(again->GetDWORD(u"Number", 1), 7u);
+    EXPECT_FALSE(again->SetDWORD(u"Number", 8));  // read-only
+    EXPECT_EQ(again->GetDWORD(u"Number", 1), 7u);
+}
+
+TEST_F(RegistoryTest, KeysWithSubKeysAreNotDeleted) {
+    Section app, child;
+    ASSERT_TRUE(R().OpenAppSection(app.Address()));
+    ASSERT_TRUE(app->OpenSection(u"Install", kRegCreate, child.Address()));
+    EXPECT_FALSE(R().DeleteAppSection());  // it has a sub-key
+    EXPECT_TRUE(app->DeleteSection(u"Install"));
+    EXPECT_FALSE(app->DeleteSection(u"Install"));  // already gone
+    EXPECT_TRUE(R().DeleteAppSection());
+    EXPECT_FALSE(RegistryKeyExists(RegistryKeyFolder(RegistryRoot::CurrentUser, u"Software\\Tessaly\\Meridalune")));
+    EXPECT_FALSE(R().DeleteKey(RegistryRoot::CurrentUser, u""));
+    // Without company or name there is no application section.
+    R().Term();
+    SetEngineSettingsText(u"[Name]=\"Meridalune\"\r\n");
+    R().Init();
+    Section none;
+    EXPECT_FALSE(R().OpenAppSection(none.Address()));
+}
+
+TEST_F(RegistoryTest, KeyNamesStayInsideTheStore) {
+    std::string folder = RegistryKeyFolder(RegistryRoot::CurrentUser, u"..\\..\\etc\\/x");
+    EXPECT_EQ(folder, m_dir + "/store/current_user/%2E%2E/%2E%2E/etc/%2Fx");
+    Section s;
+    ASSERT_TRUE(R().OpenKey(RegistryRoot::CurrentUser, u"..\\..", kRegCreate, s.Address()));
+    ASSERT_TRUE(s->SetDWORD(u"v", 1));
+    EXPECT_TRUE(RegistryKeyExists(m_dir + "/store/current_user/%2E%2E/%2E%2E"));
+}
+
+TEST_F(RegistoryTest, ABrokenValuesFileReadsAsEmptyAndIsReplaced) {
+    Section s;
+    ASSERT_TRUE(R().OpenKey(RegistryRoot::CurrentUser, u"Software\\B", kRegCreate, s.Address()));
+    std::string folder = RegistryKeyFolder(RegistryRoot::CurrentUser, u"Software\\B");
+    std::ofstream(folder + "/.values", std::ios::binary) << "MLRG\x01\0\0\0\x01\0\0\0\xff\xff";
+    EXPECT_EQ(s->GetDWORD(u"x", 5), 5u);
+    EXPECT_TRUE(s->SetDWORD(u"x", 6));
+    EXPECT_EQ(s->GetDWORD(u"x", 5), 6u);
+}
+
+}  // namespace
