@@ -1,0 +1,35 @@
+#pragma once
+// An IFile over bytes in memory, for feeding click maps to the loader.
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "common/IFile.h"
+#include "common/InterfaceBase.h"
+
+class MemoryFile : public InterfaceBase<IFile> {
+public:
+    explicit MemoryFile(std::vector<uint8_t> bytes) : m_bytes(std::move(bytes)) {}
+    const char16_t* GetName() override { return u"memory.cmap"; }
+    uint32_t Read(void* buffer, uint32_t size) override {
+        size_t n = std::min<size_t>(size, m_bytes.size() - m_pos);
+        if (n) std::memcpy(buffer, m_bytes.data() + m_pos, n);
+        m_pos += n;
+        return static_cast<uint32_t>(n);
+    }
+    bool Seek(uint64_t p) override {
+        if (p > m_bytes.size()) return false;
+        m_pos = p;
+        return true;
+    }
+    bool SeekRelative(int64_t d) override { return Seek(m_pos + d); }
+    uint64_t Tell() override { return m_pos; }
+    uint64_t GetSize() override { return m_bytes.size(); }
+    uint32_t GetAttribute() override { return 0; }
+    FileHandleValue GetHandle() override { return kInvalidFileHandle; }
+
+private:
+    std::vector<uint8_t> m_bytes;
+    uint64_t m_pos = 0;
+};
