@@ -1,0 +1,106 @@
+#include "RouteProc/FeelingSettings.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "RouteProc/CodePage.h"
+#include "RouteProc/RouteState.h"
+#include "RouteProc/SettingsEntries.h"
+#include "common/IEngine.h"
+
+namespace plotweave {
+namespace {
+
+// Script entries are keyed by the path without its story folder ("01/").
+std::u16string_view EntryKey(const char16_t* scriptPath) {
+    std::u16string_view path = scriptPath ? scriptPath : u"";
+    return path.size() > 3 ? path.substr(3) : std::u16string_view{};
+}
+
+std::u16string ReadWholeFile(IEngine* engine, const char16_t* path) {
+    IFile* file = engine->OpenFile(path);
+    if (!file) return {};
+    uint64_t size = file->GetSize();
+    std::u16string text;
+    // Settings texts are small; anything absurdly large is not one.
+    if (size > 0 && size <= (64u << 20)) {
+        std::vector<char> bytes(static_cast<size_t>(size));
+        uint32_t got = file->Read(bytes.data(), static_cast<uint32_t>(size));
+        text = FromCodePage(bytes.data(), std::min<size_t>(got, bytes.size()));
+    }
+    file->Release();
+    return text;
+}
+
+void ChangeCounter(IEngine* engine, const std::u16string& name, int64_t change) {
+    if (change == 0) return;
+    int64_t value = static_cast<int64_t>(engine->GetGameInt(name.c_str())) + change;
+    engine->SetGameInt(name.c_str(), static_cast<int>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)));
+    if (name == u"001" || name == u"002") engine->SetFeelingChanged(1);
+}
+
+}  // namespace
+
+FeelingSettings& FeelingSettings::Instance() {
+    static FeelingSettings settings;
+    return settings;
+}
+
+void FeelingSettings::Load(IEngine* engine) {
+    if (IsLoaded() || !engine) return;
+    auto loadOne = [&](std::u16string& text, const char16_t* path, const char* note) {
+        if (!text.empty()) return;
+        text = ReadWholeFile(engine, path);
+        if (text.empty()) return;
+        for (const auto& name : ReadResetNames(text)) AddResetName(m_resetList, name);
+        std::fprintf(stderr, "%s\n", note);
+    };
+    loadOne(m_feelingText, u"Ini/FeelingScript.ini", "Ini/FeelingScript.ini\u8aad\u8fbc\u307f");
+    loadOne(m_thresholdText, u"Ini/StanderdScript.ini", "Ini/StanderdScript.ini\u8aad\u8fbc\u307f");
+}
+
+void FeelingSettings::Unload() {
+    m_feelingText.clear();
+    m_thresholdText.clear();
+    m_resetList.clear();
+}
+
+void FeelingSettings::SetTexts(std::u16string feeling, std::u16string threshold) {
+    Unload();
+    m_feelingText = std::move(feeling);
+    m_thresholdText = std::move(threshold);
+    for (const auto& name : ReadResetNames(m_feelingText)) AddResetName(m_resetList, name);
+    for (const auto& name : ReadResetNames(m_thresholdText)) AddResetName(m_resetList, name);
+}
+
+void FeelingSettings::ZeroReset(IEngine* engine) const {
+    for (const auto& name : m_resetList) engine->SetGameInt(name.c_str(), 0);
+    ResetRoute(engine);
+}
+
+void FeelingSettings::ApplyFeelingScript(IEngine* engine, const char16_t* scriptPath, bool apply) const {
+    auto at = FindEntry(m_feelingText, EntryKey(scriptPath));
+    if (!at) return;
+    for (const FlagChange& c : ReadPairs(m_feelingText, *at, 2)) {
+        if (apply) AddFeeling(engine, c.name, c.amount);
+        else SubFeeling(engine, c.name, c.amount);
+    }
+}
+
+bool FeelingSettings::CheckStanderdScript(IEngine* engine, const char16_t* scriptPath) const {
+    auto at = FindEntry(m_thresholdText, EntryKey(scriptPath));
+    if (!at) return false;
+    auto pairs = ReadPairs(m_thresholdText, *at, 1);
+    if (pairs.empty()) return false;
+    return engine->GetGameInt(pairs[0].name.c_str()) > pairs[0].amount;
+}
+
+void AddFeeling(IEngine* engine, const std::u16string& name, int change) { ChangeCounter(engine, name, change); }
+
+void SubFeeling(IEngine* engine, const std::u16string& name, int change) {
+    ChangeCounter(engine, name, -static_cast<int64_t>(change));
+}
+
+}  // namespace plotweave

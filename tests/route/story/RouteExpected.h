@@ -1,0 +1,31 @@
+#pragma once
+// The story's figures for every route, as the route tables must meet them.
+
+#include <vector>
+
+namespace plotweave::test {
+
+struct ExpectedRoute {
+    int route, story, scenes, countable, opening;
+    const char* points;  // "scene:point ..."
+    int choices, twoWay, threeWay;  // -1: not fixed by the story
+    const char* feelingAt;
+    const char* thresholdAt;
+    const char* flagsSet;
+    const char* flagsTested;
+    int backLinked, ownLinks;  // -1: not fixed
+    int unlocks;
+    const char* endings;        // "ending@scene ..."
+    const char* forwardExits;   // "scene>route:scene" + N (next story) + ~ (clearing jump)
+    const char* backwardExits;  // "scene<route:scene|*" + C (clears the back log)
+};
+
+struct ExpectedTotals {
+    int scenes, countable, points, endings, unlocks;
+    const char* flags;
+};
+
+const std::vector<ExpectedRoute>& ExpectedRoutes();
+const ExpectedTotals& ExpectedStoryTotals();
+
+}  // namespace plotweave::test

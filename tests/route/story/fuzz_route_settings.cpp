@@ -1,0 +1,25 @@
+// Fuzzes the readers of the feeling and threshold settings texts.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "RouteProc/CodePage.h"
+#include "RouteProc/SettingsEntries.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::u16string text = plotweave::FromCodePage(reinterpret_cast<const char*>(data), size);
+    plotweave::ReadResetNames(text);
+    for (std::u16string key : {u"01-01-A05", u"A", u"00-01-A00"}) {
+        if (auto at = plotweave::FindEntry(text, key)) {
+            plotweave::ReadPairs(text, *at, 2);
+            plotweave::ReadPairs(text, *at, 1);
+        }
+    }
+    // Entries read from anywhere in the text, and every key the text itself holds.
+    for (size_t pos = 0; pos < text.size() && pos < 64; ++pos) plotweave::ReadPairs(text, pos, 2);
+    size_t open = text.find(u'[');
+    size_t close = text.find(u']', open == std::u16string::npos ? 0 : open);
+    if (open != std::u16string::npos && close != std::u16string::npos && close > open)
+        plotweave::FindEntry(text, std::u16string_view(text).substr(open + 1, close - open - 1));
+    return 0;
+}
