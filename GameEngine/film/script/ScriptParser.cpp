@@ -7,6 +7,18 @@
 
 namespace FILM {
 
+namespace {
+
+// A CP932 lead byte followed by a valid second byte (0x40-0x7E, 0x80-0xFC).
+template <class CharT>
+bool IsDoubleByteAt(const CharT* text, size_t length, size_t i) {
+    if (i + 1 >= length || !IsAnsiLeadByte(static_cast<uint8_t>(text[i]))) return false;
+    const uint8_t trail = static_cast<uint8_t>(text[i + 1]);
+    return trail >= 0x40 && trail <= 0xFC && trail != 0x7F;
+}
+
+}  // namespace
+
 ScriptParser::ScriptParser(std::vector<ScriptCommand>& commands, PrescanHook prescan)
     : m_commands(commands), m_prescan(std::move(prescan)), m_coder(ScriptCoder::Create()) {}
 
@@ -38,7 +50,7 @@ void ScriptParser::Scan(const CharT* text, size_t length, size_t skipAfterName, 
         if (c != CharT('[')) {
             // In 8-bit text a double-byte character is skipped whole, so its
             // second byte (which may be the code of "[") starts nothing.
-            i += eightBit && IsAnsiLeadByte(static_cast<uint8_t>(c)) ? 2 : 1;
+            i += eightBit && IsDoubleByteAt(text, length, i) ? 2 : 1;
             continue;
         }
         size_t eq = i + 1;

@@ -116,6 +116,8 @@ TEST(ScriptParser, CommentsAndStrayText) {
     EXPECT_EQ(ParseW(u"[A] =\"x\""), (Records{{u"[A] ", {u"x"}}}));
     // In 8-bit text the second byte of "ー" (0x81 0x5B) is not a "[".
     EXPECT_EQ(ParseA("\x81\x5B=\"no\"\n[A]=\"x\""), (Records{{u"[A]", {u"x"}}}));
+    // A lead byte without a valid second byte is a single byte: the "#" after it counts.
+    EXPECT_EQ(ParseA("\x81#[A]=\"x\"\n[B]=\"y\""), (Records{{u"[B]", {u"y"}}}));
 }
 
 TEST(ScriptParser, QuotedFormQuirks) {
