@@ -3,7 +3,6 @@
 #include <zlib.h>
 
 #include <clocale>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -15,6 +14,7 @@
 #include "GameEngine/frame/system/AtomicFile.h"
 #include "GameEngine/frame/system/Paths.h"
 #include "platform/core/Text.h"
+#include "tests/frame/system/TempDir.h"
 
 namespace {
 
@@ -22,16 +22,14 @@ namespace {
 class ConfigTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/ml-config-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        m_dir = tmpl;
+        ASSERT_TRUE(m_tmp.Ok());
+        m_dir = m_tmp.Path();
         m_savedModule = GetModuleDirectory();
         SetModuleDirectory(Utf8ToWide(m_dir));
         m_file = m_dir + "/Config.DAT";
     }
     void TearDown() override {
         SetModuleDirectory(m_savedModule);
-        std::system(("rm -rf '" + m_dir + "'").c_str());
         Config::Instance().SetText(kEmptyConfigText);
     }
     void WriteFile(const std::string& bytes) { std::ofstream(m_file, std::ios::binary) << bytes; }
@@ -49,6 +47,7 @@ protected:
     }
     Config& C() { return Config::Instance(); }
 
+    TempDir m_tmp;
     std::string m_dir, m_file;
     std::u16string m_savedModule;
 };

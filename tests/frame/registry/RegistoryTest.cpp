@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -8,6 +7,7 @@
 #include "GameEngine/frame/registry/Registory.h"
 #include "GameEngine/frame/registry/RegistryStore.h"
 #include "common/IFaceHolder.h"
+#include "tests/frame/system/TempDir.h"
 
 namespace {
 
@@ -16,9 +16,8 @@ using Section = IFaceHolder<IRegistorySection>;
 class RegistoryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/ml-reg-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        m_dir = tmpl;
+        ASSERT_TRUE(m_tmp.Ok());
+        m_dir = m_tmp.Path();
         SetRegistryStoreRoot(m_dir + "/store");
         SetEngineSettingsText(u"[Company]=\"Tessaly\"\r\n[Name]=\"Meridalune\"\r\n");
         R().Term();
@@ -28,9 +27,9 @@ protected:
         R().Term();
         ResetEngineSettings();
         SetRegistryStoreRoot("");
-        std::system(("rm -rf '" + m_dir + "'").c_str());
     }
     static Registory& R() { return Registory::Instance(); }
+    TempDir m_tmp;
     std::string m_dir;
 };
 

@@ -1,13 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <fstream>
 #include <string>
 
 #include "GameEngine/frame/system/Paths.h"
+#include "tests/frame/system/TempDir.h"
 #include "platform/core/Text.h"
 
 namespace {
@@ -15,20 +12,14 @@ namespace {
 class PathsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/ml-paths-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        m_dir = tmpl;
+        ASSERT_TRUE(m_tmp.Ok());
         m_savedModule = GetModuleDirectory();
         SetModuleDirectory(u"/opt/game");
     }
-    void TearDown() override {
-        SetModuleDirectory(m_savedModule);
-        std::string cmd = "rm -rf '" + m_dir + "'";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
-    }
-    std::u16string Dir() const { return Utf8ToWide(m_dir); }
+    void TearDown() override { SetModuleDirectory(m_savedModule); }
+    std::u16string Dir() const { return m_tmp.WidePath(); }
 
-    std::string m_dir;
+    TempDir m_tmp;
     std::u16string m_savedModule;
 };
 

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
-#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -15,6 +13,7 @@
 #include "GameEngine/frame/system/Paths.h"
 #include "GameEngine/frame/system/Resources.h"
 #include "platform/core/Text.h"
+#include "tests/frame/system/TempDir.h"
 
 namespace {
 
@@ -25,15 +24,11 @@ std::string Slurp(const std::string& path) {
     return s.str();
 }
 
-class TempDir : public ::testing::Test {
+class Services : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/ml-sys-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        m_dir = tmpl;
-    }
-    void TearDown() override { std::system(("rm -rf '" + m_dir + "'").c_str()); }
-    std::string m_dir;
+    void SetUp() override { ASSERT_TRUE(m_tmp.Ok()); }
+    TempDir m_tmp;
+    const std::string& m_dir = m_tmp.Path();
 };
 
 TEST(Resources, DefaultSettingsAndKeyAreBuiltIn) {
@@ -49,7 +44,7 @@ TEST(Resources, DefaultSettingsAndKeyAreBuiltIn) {
     EXPECT_THROW(LoadResourceData(u"NOPE", u"CODE", &size), ResourceNotFoundException);
 }
 
-TEST_F(TempDir, ErrorLogNameAndLiteralLines) {
+TEST_F(Services, ErrorLogNameAndLiteralLines) {
     std::tm t{};
     t.tm_year = 2026 - 1900;
     t.tm_mon = 0;
@@ -88,7 +83,7 @@ TEST_F(TempDir, ErrorLogNameAndLiteralLines) {
     EXPECT_EQ(count, 200);
 }
 
-TEST_F(TempDir, AtomicWriteReplacesOrLeavesTheOldFile) {
+TEST_F(Services, AtomicWriteReplacesOrLeavesTheOldFile) {
     std::string target = m_dir + "/Config.DAT";
     ASSERT_TRUE(WriteFileAtomically(target, "old", 3));
     {
@@ -110,7 +105,9 @@ TEST_F(TempDir, AtomicWriteReplacesOrLeavesTheOldFile) {
     EXPECT_EQ(Slurp(target), "new");
     EXPECT_FALSE(WriteFileAtomically(m_dir + "/missing/x", "x", 1));
     // Only the target remains in the folder.
-    EXPECT_EQ(std::system(("test $(ls -A '" + m_dir + "' | wc -l) -eq 1").c_str()), 0);
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(m_dir)) ++entries;
+    EXPECT_EQ(entries, 1u);
 }
 
 }  // namespace

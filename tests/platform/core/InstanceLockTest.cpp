@@ -3,10 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "platform/core/InstanceLock.h"
+#include "tests/frame/system/TempDir.h"
 
 namespace {
 
@@ -16,16 +16,15 @@ protected:
         const char* old = getenv("XDG_RUNTIME_DIR");
         m_hadOld = old != nullptr;
         if (old) m_old = old;
-        char tmpl[] = "/tmp/ml-lock-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);  // mode 0700
-        m_dir = tmpl;
+        ASSERT_TRUE(m_tmp.Ok());  // mode 0700
+        m_dir = m_tmp.Path();
         setenv("XDG_RUNTIME_DIR", m_dir.c_str(), 1);
     }
     void TearDown() override {
         if (m_hadOld) setenv("XDG_RUNTIME_DIR", m_old.c_str(), 1);
         else unsetenv("XDG_RUNTIME_DIR");
-        std::system(("rm -rf '" + m_dir + "'").c_str());
     }
+    TempDir m_tmp;
     std::string m_dir, m_old;
     bool m_hadOld = false;
 };
