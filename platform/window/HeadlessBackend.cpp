@@ -1,10 +1,12 @@
 #include "platform/window/HeadlessBackend.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/core/Clock.h"
 #include "platform/window/DeviceInput.h"
 #include "platform/core/Text.h"
+#include "platform/gfx/PresentTarget.h"
 #include "platform/window/WindowSystem.h"
 
 namespace wnd {
@@ -93,6 +95,29 @@ int HeadlessBackend::MessageBox(const std::u16string& text, const std::u16string
     // Nobody can answer: take the first button.
     if ((flags & 0xF) == MB_YESNO) return IDYES;
     return IDOK;
+}
+
+namespace {
+// Keeps the last frame and writes it out as a PNG picture when it goes away.
+class PngOnCloseTarget : public MemoryPresentTarget {
+public:
+    explicit PngOnCloseTarget(std::string path) : m_path(std::move(path)) {}
+    ~PngOnCloseTarget() override {
+        if (m_path.empty() || FrameCount() == 0) return;
+        if (WritePng(m_path))
+            std::fprintf(stderr, "meridalune: last frame written to %s\n", m_path.c_str());
+        else
+            std::fprintf(stderr, "meridalune: cannot write the last frame to %s\n", m_path.c_str());
+    }
+
+private:
+    std::string m_path;
+};
+}  // namespace
+
+std::unique_ptr<IPresentTarget> HeadlessBackend::CreatePresentTarget(Handle) {
+    const char* path = std::getenv("MERIDALUNE_FRAME_PNG");
+    return std::make_unique<PngOnCloseTarget>(path ? path : "");
 }
 
 }  // namespace wnd

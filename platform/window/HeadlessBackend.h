@@ -46,6 +46,9 @@ public:
     void SetCursorVisible(bool visible) override { m_cursorVisible = visible; }
     int MessageBox(const std::u16string& text, const std::u16string& caption, uint32_t flags) override;
     void SetScreenSaverEnabled(bool enabled) override { m_screenSaver = enabled; }
+    // Frames go to memory; with MERIDALUNE_FRAME_PNG set, the last one is written
+    // to that file when the target is destroyed.
+    std::unique_ptr<IPresentTarget> CreatePresentTarget(Handle h) override;
 
 private:
     // Milliseconds until the next scripted event, kInfinite when none is left.

@@ -6,9 +6,12 @@
 // Every operation but Wake runs on the thread that owns the windows.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/window/WindowTypes.h"
+
+class IPresentTarget;
 
 namespace wnd {
 
@@ -47,6 +50,10 @@ public:
     // The native window object of a window (an SDL_Window* under SDL), or null
     // when the backend has none. Only the presentation bridge uses it.
     virtual void* NativeWindow(Handle) { return nullptr; }
+    // Where the drawing device presents frames for a window (PresentTarget.h of
+    // the drawing device). Called on the owning thread; the target must be
+    // destroyed before the window.
+    virtual std::unique_ptr<IPresentTarget> CreatePresentTarget(Handle h) = 0;
 };
 
 }  // namespace wnd

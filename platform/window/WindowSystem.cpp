@@ -533,6 +533,21 @@ int NextMessage(Msg* out, bool wait, bool remove) {
 }
 }  // namespace
 
+void WaitForInput(uint32_t timeoutMs) {
+    if (!IsOwnerThread()) return;
+    ServiceSentMessages();
+    IWindowBackend* b = Backend();
+    b->PollInput();
+    uint32_t timerMs;
+    if (TakeMessage(nullptr, false, &timerMs) >= 0) return;
+    {
+        State& s = S();
+        std::lock_guard<std::mutex> g(s.lock);
+        if (!s.sent.empty()) return;
+    }
+    b->WaitInput(std::min(timeoutMs, timerMs));
+}
+
 int GetMessage(Msg* out) {
     int r = NextMessage(out, true, true);
     if (r == -2) return -1;

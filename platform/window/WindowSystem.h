@@ -95,6 +95,10 @@ bool ServiceSentMessages();
 // WaitForObjects for the owning thread: pending sends are handled while it waits.
 // Off the owning thread this is plain WaitForObjects.
 uint32_t WaitServicingSends(Waitable* const* objs, size_t count, uint32_t timeoutMs);
+// On the owning thread: returns when a message may be waiting (posted, sent, a
+// timer due, device input) or after timeoutMs; pending sends are handled first.
+// Used to pace a loop without missing input.
+void WaitForInput(uint32_t timeoutMs);
 // Sends waiting for the owning thread (diagnostics and tests).
 size_t PendingSends();
 // True on the thread that owns the windows (the one that created the first window,

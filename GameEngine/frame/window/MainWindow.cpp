@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "GameEngine/frame/window/EngineValues.h"
+#include "GameEngine/frame/config/EngineSettings.h"
 #include "GameEngine/frame/window/MessageRegistry.h"
 #include "GameEngine/frame/window/UserMessages.h"
 #include "platform/core/Format.h"
@@ -44,7 +44,7 @@ bool CreateScriptWindow(void* instance, wnd::WindowProc proc) {
 
     w.style = kScriptWindowStyle;
     w.exStyle = 0;
-    int cw = UsableSize(ClientWidth, 800), ch = UsableSize(ClientHeight, 600);
+    int cw = UsableSize(GetClientWidth(), 800), ch = UsableSize(GetClientHeight(), 600);
     wnd::Rect r;
     int outerW = cw, outerH = ch;
     if (CalcWindowSize(&r, cw, ch, false)) {
@@ -59,7 +59,7 @@ bool CreateScriptWindow(void* instance, wnd::WindowProc proc) {
         w.atom = 0;
         return false;
     }
-    wnd::SetWindowText(w.hwnd, AppName);
+    wnd::SetWindowText(w.hwnd, GetAppName());
     wnd::ShowWindow(w.hwnd, wnd::SW_SHOW);
     return true;
 }
@@ -130,7 +130,7 @@ void SetWaitMessageMode(bool wait) {
 bool GetWaitMessageMode() { return W().wait.load(); }
 
 int SetWindowSubTitle(const char16_t* text) {
-    std::u16string title = FormatLimited(2048, u"%s - %s", AppName, std::u16string(text ? text : u""));
+    std::u16string title = FormatLimited(2048, u"%s - %s", GetAppName(), std::u16string(text ? text : u""));
     if (W().hwnd) wnd::SetWindowText(W().hwnd, title);
     return 1;
 }

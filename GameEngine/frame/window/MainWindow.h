@@ -16,8 +16,8 @@ constexpr uint32_t kScriptWindowStyle = 0x90CA0000;  // popup, visible, caption,
 // Posted by SetWaitMessageMode only to wake the pump; nobody handles it.
 constexpr uint32_t kWakeMessage = wnd::WM_APP + 0xFF;
 
-// Registers the class, creates the window with the client size ClientWidth x
-// ClientHeight centred on the screen, titles it AppName and shows it. False when
+// Registers the class, creates the window with the client size of the engine
+// settings centred on the screen, titles it with their "[Name]" and shows it. False when
 // the class is registered already or the window cannot be made.
 bool CreateScriptWindow(void* instance, wnd::WindowProc proc);
 // Destroys the window and unregisters the class (shut-down and tests).

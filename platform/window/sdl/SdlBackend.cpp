@@ -8,6 +8,7 @@
 #include "platform/core/Text.h"
 #include "platform/window/WindowSystemInternal.h"
 #include "platform/window/sdl/SdlKeyMap.h"
+#include "platform/window/sdl/SdlPresentTarget.h"
 
 namespace wnd {
 
@@ -146,6 +147,7 @@ void SdlBackend::Translate(const SDL_Event& e) {
 }
 
 void SdlBackend::PollInput() {
+    for (SdlPresentTarget* t : m_targets) t->ShowPending();
     SDL_Event e;
     while (SDL_PollEvent(&e)) Translate(e);
 }
@@ -155,6 +157,7 @@ void SdlBackend::WaitInput(uint32_t timeoutMs) {
     int got = timeoutMs == kInfinite ? SDL_WaitEvent(&e)
                                      : SDL_WaitEventTimeout(&e, static_cast<int>(std::min<uint32_t>(timeoutMs, 0x7FFFFFFF)));
     if (got) Translate(e);
+    for (SdlPresentTarget* t : m_targets) t->ShowPending();
 }
 
 void SdlBackend::Wake() {
@@ -210,5 +213,15 @@ void SdlBackend::SetScreenSaverEnabled(bool enabled) {
 }
 
 void* SdlBackend::NativeWindow(Handle h) { return Find(h); }
+
+std::unique_ptr<IPresentTarget> SdlBackend::CreatePresentTarget(Handle h) {
+    SDL_Window* w = Find(h);
+    if (!w) return nullptr;
+    return std::make_unique<SdlPresentTarget>(this, w);
+}
+
+void SdlBackend::AddPresentTarget(SdlPresentTarget* t) { m_targets.push_back(t); }
+
+void SdlBackend::RemovePresentTarget(SdlPresentTarget* t) { std::erase(m_targets, t); }
 
 }  // namespace wnd

@@ -8,10 +8,13 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/window/WindowBackend.h"
 
 namespace wnd {
+
+class SdlPresentTarget;
 
 class SdlBackend : public IWindowBackend {
 public:
@@ -36,6 +39,11 @@ public:
     int MessageBox(const std::u16string& text, const std::u16string& caption, uint32_t flags) override;
     void SetScreenSaverEnabled(bool enabled) override;
     void* NativeWindow(Handle h) override;
+    std::unique_ptr<IPresentTarget> CreatePresentTarget(Handle h) override;
+
+    // Targets whose frames from other threads are shown while the main thread pumps.
+    void AddPresentTarget(SdlPresentTarget* t);
+    void RemovePresentTarget(SdlPresentTarget* t);
 
 private:
     SdlBackend() = default;
@@ -45,6 +53,7 @@ private:
 
     uint32_t m_wakeEvent = 0;
     std::map<Handle, SDL_Window*> m_windows;
+    std::vector<SdlPresentTarget*> m_targets;  // main thread only
 };
 
 }  // namespace wnd

@@ -5,7 +5,7 @@
 #include "GameEngine/frame/input/InputKeybord.h"
 #include "GameEngine/frame/input/InputMouse.h"
 #include "GameEngine/frame/input/KeyAccelerator.h"
-#include "GameEngine/frame/window/EngineValues.h"
+#include "GameEngine/frame/config/EngineSettings.h"
 #include "GameEngine/frame/window/MainWindow.h"
 #include "GameEngine/frame/window/MessageRegistry.h"
 #include "platform/core/Clock.h"
@@ -34,8 +34,7 @@ protected:
         backend = b.get();
         SetBackend(std::move(b));
         ClearMessageRegistry();
-        ClientWidth = 800;
-        ClientHeight = 600;
+        SetEngineSettingsText(u"[Width]=\"800\"\r\n[Height]=\"600\"\r\n");
         ASSERT_TRUE(CreateScriptWindow(nullptr, &MainWindowProc));
         KeyAccelerator::Instance().AddRef();
         InputKeybord::Instance().AddRef();

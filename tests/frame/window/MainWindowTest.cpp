@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "GameEngine/frame/window/EngineValues.h"
+#include "GameEngine/frame/config/EngineSettings.h"
 #include "GameEngine/frame/window/MainWindow.h"
 #include "GameEngine/frame/window/MessageRegistry.h"
 #include "GameEngine/frame/window/UserMessages.h"
@@ -37,9 +37,7 @@ protected:
         backend = b.get();
         SetBackend(std::move(b));
         ClearMessageRegistry();
-        ClientWidth = 800;
-        ClientHeight = 600;
-        AppName = u"Meridalune";
+        SetEngineSettingsText(u"[Name]=\"Meridalune\"\r\n[Width]=\"800\"\r\n[Height]=\"600\"\r\n");
         ASSERT_TRUE(CreateScriptWindow(nullptr, &MainWindowProc));
     }
     void TearDown() override {

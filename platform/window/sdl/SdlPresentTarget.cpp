@@ -1,0 +1,100 @@
+#include "platform/window/sdl/SdlPresentTarget.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/window/WindowSystem.h"
+#include "platform/window/sdl/SdlBackend.h"
+
+namespace wnd {
+
+namespace {
+// Longest wait of another thread for its frame to reach the screen; a main
+// thread that is busy elsewhere drops the frame instead of stalling the drawer.
+constexpr uint32_t kHandOverWaitMs = 100;
+}  // namespace
+
+SdlPresentTarget::SdlPresentTarget(SdlBackend* backend, SDL_Window* window) : m_backend(backend), m_window(window) {
+    m_backend->AddPresentTarget(this);
+}
+
+SdlPresentTarget::~SdlPresentTarget() {
+    m_backend->RemovePresentTarget(this);
+    if (m_texture) SDL_DestroyTexture(m_texture);
+    if (m_renderer) SDL_DestroyRenderer(m_renderer);
+}
+
+bool SdlPresentTarget::IsOccluded() {
+    uint32_t f = SDL_GetWindowFlags(m_window);
+    return (f & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0;
+}
+
+bool SdlPresentTarget::PresentFrame(const uint32_t* pixels, int width, int height, int pitch) {
+    if (!pixels || width < 1 || height < 1 || pitch < width * 4) return false;
+    if (IsOwnerThread()) return Show(pixels, width, height, pitch);
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_pending.resize(size_t(width) * size_t(height));
+        for (int y = 0; y < height; ++y)
+            std::memcpy(&m_pending[size_t(y) * size_t(width)],
+                        reinterpret_cast<const uint8_t*>(pixels) + size_t(y) * size_t(pitch), size_t(width) * 4);
+        m_pendingWidth = width;
+        m_pendingHeight = height;
+        m_hasPending = true;
+    }
+    m_backend->Wake();
+    m_shown.Wait(kHandOverWaitMs);
+    return true;
+}
+
+void SdlPresentTarget::ShowPending() {
+    std::vector<uint32_t> frame;
+    int w, h;
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        if (!m_hasPending) return;
+        frame.swap(m_pending);
+        w = m_pendingWidth;
+        h = m_pendingHeight;
+        m_hasPending = false;
+    }
+    Show(frame.data(), w, h, w * 4);
+    m_shown.Set();
+}
+
+bool SdlPresentTarget::Show(const uint32_t* pixels, int width, int height, int pitch) {
+    if (!m_renderer) {
+        m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (!m_renderer) m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
+        if (!m_renderer) {
+            std::fprintf(stderr, "meridalune: cannot show frames in the window: %s\n", SDL_GetError());
+            return false;
+        }
+    }
+    if (!m_texture || m_texWidth != width || m_texHeight != height) {
+        if (m_texture) SDL_DestroyTexture(m_texture);
+        m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+        if (!m_texture) return false;
+        m_texWidth = width;
+        m_texHeight = height;
+    }
+    SDL_UpdateTexture(m_texture, nullptr, pixels, pitch);
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(m_renderer, &outW, &outH);
+    // Letterbox: the largest rectangle of the frame's shape that fits, centred.
+    SDL_Rect dst{0, 0, outW, outH};
+    if (int64_t(outW) * height > int64_t(outH) * width) {
+        dst.w = int(int64_t(outH) * width / height);
+        dst.x = (outW - dst.w) / 2;
+    } else {
+        dst.h = int(int64_t(outW) * height / width);
+        dst.y = (outH - dst.h) / 2;
+    }
+    SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+    SDL_RenderClear(m_renderer);
+    SDL_RenderCopy(m_renderer, m_texture, nullptr, &dst);
+    SDL_RenderPresent(m_renderer);
+    return true;
+}
+
+}  // namespace wnd

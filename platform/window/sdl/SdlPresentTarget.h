@@ -1,0 +1,48 @@
+#pragma once
+// Frames of the drawing device shown in an SDL window: scaled to the client
+// area, letterboxed when the shapes differ, paced by the display. SDL's renderer
+// lives on the main thread: a frame presented from another thread is copied and
+// handed to the main thread, which shows it while it pumps or waits for input;
+// the presenting thread waits (briefly) until it is on screen, as with vsync.
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "platform/core/Sync.h"
+#include "platform/gfx/PresentTarget.h"
+
+namespace wnd {
+
+class SdlBackend;
+
+class SdlPresentTarget : public IPresentTarget {
+public:
+    SdlPresentTarget(SdlBackend* backend, SDL_Window* window);
+    ~SdlPresentTarget() override;
+
+    bool PresentFrame(const uint32_t* pixels, int width, int height, int pitch) override;
+    bool IsOccluded() override;
+
+    // On the main thread: shows a frame handed over by another thread.
+    void ShowPending();
+
+private:
+    bool Show(const uint32_t* pixels, int width, int height, int pitch);
+
+    SdlBackend* m_backend;
+    SDL_Window* m_window;
+    SDL_Renderer* m_renderer = nullptr;
+    SDL_Texture* m_texture = nullptr;
+    int m_texWidth = 0, m_texHeight = 0;
+
+    std::mutex m_lock;  // the hand-over below
+    std::vector<uint32_t> m_pending;
+    int m_pendingWidth = 0, m_pendingHeight = 0;
+    bool m_hasPending = false;
+    Event m_shown{false, false};
+};
+
+}  // namespace wnd
