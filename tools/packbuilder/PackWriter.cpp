@@ -54,7 +54,9 @@ bool PackWriter::Write(const std::string& basePath, std::string* error) const {
         }
         std::vector<uint8_t> stored;
         bool deflated = false;
-        if (in.storage != Storage::Raw) {
+        // An empty file is always stored raw: the reader takes a compressed entry
+        // of unpacked size 0 as raw, and would deliver the zlib stream itself.
+        if (in.storage != Storage::Raw && !in.data.empty()) {
             auto packed = DeflateAll(in.data.data(), in.data.size(), -1);
             if (!packed) {
                 *error = "cannot compress " + WideToUtf8(in.name);

@@ -16,7 +16,7 @@ enum class Storage { Raw, Deflate, Auto };
 struct PackInput {
     std::u16string name;        // path inside the pack, with slashes
     std::vector<uint8_t> data;  // the file's bytes
-    Storage storage = Storage::Raw;
+    Storage storage = Storage::Raw;  // empty files are always stored raw
     uint8_t prefixLength = 0;   // leading stored bytes kept in the index (clamped to the stored size)
     uint16_t part = 0;          // 0 = base file, 1..15 = part files
     uint32_t attribute = 0;
