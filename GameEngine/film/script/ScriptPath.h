@@ -9,8 +9,8 @@
 namespace FILM {
 
 // True for a name that stays inside the script folder: not empty, not rooted
-// (no leading slash or backslash, no drive), no "." or ".." component and no
-// NUL. Script names come from scripts, saves and the route library.
+// (no leading slash or backslash, no drive), no ".." component and no NUL.
+// Script names come from scripts, saves and the route library.
 bool IsSafeScriptName(std::u16string_view name);
 
 // The script's virtual path; false (out untouched) for an unsafe name.

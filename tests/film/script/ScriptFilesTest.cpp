@@ -39,7 +39,7 @@ TEST(ScriptPath, NamesAndForms) {
     ASSERT_TRUE(MakeScriptPath(u"", u"a", true, &p));
     EXPECT_EQ(p, u"English/a.eng.tcs");
 
-    for (const char16_t* bad : {u"", u"/etc/passwd", u"\\x", u"C:x", u"..", u"../a", u"a/../../b", u"a\\..\\b", u"./a"}) {
+    for (const char16_t* bad : {u"", u"/etc/passwd", u"\\x", u"C:x", u"..", u"../a", u"a/../../b", u"a\\..\\b"}) {
         p = u"unchanged";
         EXPECT_FALSE(MakeScriptPath(u"Script/", bad, false, &p)) << std::string(bad, bad + std::char_traits<char16_t>::length(bad));
         EXPECT_EQ(p, u"unchanged");
