@@ -118,7 +118,7 @@ bool OggVorbisACM::OpenStage() {
 
 uint32_t OggVorbisACM::DecodeBlock() {
     if (m_stage < 3) {
-        SetEnded(true);
+        MarkEnd();
         return 0;
     }
     const uint32_t channels = m_format.channels;
@@ -157,7 +157,7 @@ uint32_t OggVorbisACM::DecodeBlock() {
         if (p < 0) continue;
         if (!ReadMore()) break;  // the bytes ran out: that is the end
     }
-    SetEnded(true);
+    MarkEnd();
     CloseCodec();
     return filled;
 }

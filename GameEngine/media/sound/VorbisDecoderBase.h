@@ -57,7 +57,15 @@ public:
     bool SetEndMode(uint32_t mode) override {
         CriticalSectionLock lock(m_lock);
         m_endMode = mode;
-        if (m_openEvent.IsSet() && m_openOk.load()) PostMessage(kDecoderMsgEndMode);
+        if (m_openEvent.IsSet() && m_openOk.load()) {
+            // A further pass of an ended decoder counts as started from now on, so a
+            // reader waits for its blocks instead of seeing the end.
+            if (m_ended && mode != kEndModeOnce && m_passFrames > 0) {
+                m_ended = false;
+                m_restartPending = true;
+            }
+            PostMessage(kDecoderMsgEndMode);
+        }
         return true;
     }
 
@@ -148,7 +156,7 @@ protected:
     // The decoder thread's hooks.
     // Opens the source and the codec; fills the format and the length.
     virtual bool OpenStage() = 0;
-    // Decodes up to one block into m_pcm; sets m_ended (under the lock) at the end.
+    // Decodes up to one block into m_pcm; calls MarkEnd at the end of the data.
     virtual uint32_t DecodeBlock() = 0;
     // Moves to the frame, then calls FinishSeek.
     virtual void SeekTo(int64_t frame) = 0;
@@ -210,6 +218,10 @@ protected:
         CriticalSectionLock lock(m_lock);
         m_ended = ended;
     }
+
+    // Called by DecodeBlock when the data ended: published together with the block
+    // it returns, so a reader never sees the end before the last block.
+    void MarkEnd() { m_endReached = true; }
 
     // The end of a seek: drops the queue when the position moved and marks it done.
     void FinishSeek(bool moved) {
@@ -276,19 +288,20 @@ private:
             if (!GetMessage(&msg)) return true;
             return HandleMessage(msg);
         }
+        m_endReached = false;
         const uint32_t frames = DecodeBlock();
-        if (frames > 0) {
-            auto* block = new acmData(static_cast<int64_t>(m_blockCounter) * kMediaUnitsPerFrame,
-                                      frames * m_format.channels * 2u, m_pcm.data());
-            block->AddRef();
-            CriticalSectionLock lock(m_lock);
-            m_queue.push_back(block);
-            m_hasData = true;
-            ++m_blockCounter;
-            m_passFrames += frames;
-        }
         {
             CriticalSectionLock lock(m_lock);
+            if (frames > 0) {
+                auto* block = new acmData(static_cast<int64_t>(m_blockCounter) * kMediaUnitsPerFrame,
+                                          frames * m_format.channels * 2u, m_pcm.data());
+                block->AddRef();
+                m_queue.push_back(block);
+                m_hasData = true;
+                ++m_blockCounter;
+                m_passFrames += frames;
+            }
+            if (m_endReached) m_ended = true;
             if (m_ended) ApplyEndModeLocked();
         }
         m_openEvent.Set();
@@ -306,7 +319,8 @@ private:
             }
             case kDecoderMsgEndMode: {
                 CriticalSectionLock lock(m_lock);
-                if (m_ended) ApplyEndModeLocked();
+                if (m_ended || m_restartPending) ApplyEndModeLocked();
+                m_restartPending = false;
                 return true;
             }
             default:
@@ -315,12 +329,13 @@ private:
     }
 
     void ApplyEndModeLocked() {
+        m_ended = true;
         if (m_endMode == kEndModeOnce) return;
         // A pass from the start that gave no sound at all would loop for ever.
         if (m_passFrames == 0) return;
         if (m_endMode > 1) --m_endMode;
         m_passFrames = 0;
-        if (!Reopen()) m_ended = true;
+        if (Reopen()) m_ended = false;
     }
 
     void ReleaseQueueLocked() {
@@ -342,6 +357,8 @@ private:
     double m_length = 0;
     uint32_t m_blockCounter = 0;
     uint64_t m_passFrames = 0;
+    bool m_endReached = false;  // decoder thread only
+    bool m_restartPending = false;
 };
 
 template <class I>

@@ -97,7 +97,7 @@ int64_t VorbisfileACM::ClampSeek(int64_t frame) {
 
 uint32_t VorbisfileACM::DecodeBlock() {
     if (!m_vfOpen) {
-        SetEnded(true);
+        MarkEnd();
         return 0;
     }
     const uint32_t channels = m_format.channels;
@@ -117,13 +117,13 @@ uint32_t VorbisfileACM::DecodeBlock() {
         if (r == OV_HOLE) continue;  // a gap in the data: skipped
         if (r <= 0) {
             // The end, or damage the library cannot step over.
-            SetEnded(true);
+            MarkEnd();
             break;
         }
         // A chained link with another channel count cannot go into this format.
         const vorbis_info* info = ov_info(&m_vf, link);
         if (!info || info->channels != static_cast<int>(channels)) {
-            SetEnded(true);
+            MarkEnd();
             break;
         }
         const uint32_t take = std::min<uint32_t>(static_cast<uint32_t>(r), capacity - filled);

@@ -1,0 +1,62 @@
+// Any bytes through both Ogg Vorbis decoders: open, decode to the end, seek, decode
+// again. Nothing may crash, hang or leak.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "GameEngine/media/sound/OggVorbisACM.h"
+#include "GameEngine/media/sound/VorbisfileACM.h"
+#include "MemoryStreamFile.h"
+#include "common/IFaceHolder.h"
+
+namespace {
+void Drain(IAudioCodecModule* d, int maxBlocks) {
+    IAudioDecodeBuffer* b = nullptr;
+    for (int i = 0, misses = 0; i < maxBlocks && misses < 3;) {
+        if (d->GetNextBuffer(&b)) {
+            void* data = nullptr;
+            uint32_t size = 0;
+            b->GetSize(&size);
+            if (b->GetData(&data) && size) (void)static_cast<volatile uint8_t*>(data)[size - 1];
+            b->Release();
+            ++i;
+            continue;
+        }
+        if (d->IsEnd()) break;
+        ++misses;
+    }
+}
+
+void Exercise(IAudioCodecModule* d) {
+    WaveFormat* f = nullptr;
+    d->GetFormat(&f);
+    int64_t length = 0;
+    d->GetLength(&length);
+    Drain(d, 16);
+    if (d->Seek(12)) d->WaitSeek();
+    Drain(d, 4);
+    d->SetEndMode(2);
+    Drain(d, 8);
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const Bytes bytes(data, data + size);
+    {
+        IFaceHolder<IAudioCodecModule> d(new OggVorbisACM());
+        auto* file = new MemoryStreamFile(bytes);
+        file->AddRef();
+        static_cast<IOggVorbisACM*>(d.Get())->Open(file);
+        file->Release();
+        Exercise(d.Get());
+    }
+    {
+        IFaceHolder<IAudioCodecModule> d(new VorbisfileACM());
+        auto* file = new MemoryStreamFile(bytes);
+        file->AddRef();
+        static_cast<IVorbisFileACM*>(d.Get())->Open(new FileSoundReader(file));
+        file->Release();
+        Exercise(d.Get());
+    }
+    return 0;
+}
