@@ -292,7 +292,15 @@ void CollectEdges(int route, int scene, const Seq& seq, std::vector<std::string>
             if (to.scenes.empty()) continue;  // a route not written yet
             if (it.scene < 0 || it.scene >= static_cast<int>(to.scenes.size()))
                 Fail(g_routes[route].scenes[scene].where, "target outside its table");
-            g_preds[{it.route, it.scene}].push_back(Edge{route, scene, flags, it.routeLink});
+            // Two ways from one scene into the same target count as one predecessor.
+            auto& preds = g_preds[{it.route, it.scene}];
+            bool known = false;
+            for (const Edge& e : preds)
+                if (e.fromRoute == route && e.fromScene == scene) {
+                    if (e.flags != flags) Fail(g_routes[route].scenes[scene].where, "two ways into one scene set different flags");
+                    known = true;
+                }
+            if (!known) preds.push_back(Edge{route, scene, flags, it.routeLink});
         }
         if (it.kind == ItemKind::Test)
             for (const Seq& b : it.branches) CollectEdges(route, scene, b, flags);
@@ -351,12 +359,28 @@ struct PathState {
 
 void EmitForward(Emitter& e, const RouteRec& r, int scene, const Seq& seq, PathState st);
 
+void Flush(Emitter& e, const RouteRec& r, std::vector<const Item*>& pending, PathState& st) {
+    for (const Item* p : pending) {
+        switch (p->kind) {
+            case ItemKind::SetFlag: e.Add("SetFlag", p->text); break;
+            case ItemKind::Unlock: e.Add("Unlock", UnlockName(r, p->text)); break;
+            case ItemKind::ClearLog: e.Add("ClearBackLog"); st.movedOn = true; break;
+            case ItemKind::RouteEnd: e.Add("SetRouteEnd"); break;
+            case ItemKind::Ending: e.Add("Ending", {}, p->value); break;
+            default: break;
+        }
+    }
+    pending.clear();
+}
+
 void EmitTarget(Emitter& e, const RouteRec& r, const Item& t, const std::vector<const Item*>& pending,
                 PathState st) {
     const RouteRec& to = g_routes[t.route];
     if (to.scenes.empty()) {
         // A route not written yet: the story stops here for now.
         std::fprintf(stderr, "route compiler: note: route %d is not written yet\n", t.route);
+        std::vector<const Item*> rest = pending;
+        Flush(e, r, rest, st);
         e.Add("Finish", {}, 0);
         return;
     }
@@ -376,20 +400,6 @@ void EmitTarget(Emitter& e, const RouteRec& r, const Item& t, const std::vector<
     for (const Item* p : pending)
         if (p->kind == ItemKind::Unlock) e.Add("Unlock", UnlockName(r, p->text));
     e.Add("Jump", {}, t.scene, t.route, t.clearing);
-}
-
-void Flush(Emitter& e, const RouteRec& r, std::vector<const Item*>& pending, PathState& st) {
-    for (const Item* p : pending) {
-        switch (p->kind) {
-            case ItemKind::SetFlag: e.Add("SetFlag", p->text); break;
-            case ItemKind::Unlock: e.Add("Unlock", UnlockName(r, p->text)); break;
-            case ItemKind::ClearLog: e.Add("ClearBackLog"); st.movedOn = true; break;
-            case ItemKind::RouteEnd: e.Add("SetRouteEnd"); break;
-            case ItemKind::Ending: e.Add("Ending", {}, p->value); break;
-            default: break;
-        }
-    }
-    pending.clear();
 }
 
 void EmitForward(Emitter& e, const RouteRec& r, int scene, const Seq& seq, PathState st) {

@@ -53,7 +53,11 @@ TEST(StoryWalk, EveryBranchForwardAndBack) {
     for (const auto& p : report.problems) ADD_FAILURE() << p;
     int total = 0;
     for (int r = 0; r < kRouteCount; ++r) total += BuiltInRoutes().routes[r].sceneCount;
-    EXPECT_EQ(static_cast<int>(report.visited.size()), total);
+    std::string missing;
+    for (int r = 0; r < kRouteCount; ++r)
+        for (int s = 0; s < BuiltInRoutes().routes[r].sceneCount; ++s)
+            if (!report.visited.count({r, s})) missing += std::to_string(r) + ":" + std::to_string(s) + " ";
+    EXPECT_EQ(static_cast<int>(report.visited.size()), total) << "never played: " << missing;
     EXPECT_EQ(GetReadScriptCount(&report.readAll), GetScriptMax());
     if (!Unwritten().empty()) return;
     EXPECT_EQ(total, 1857);
