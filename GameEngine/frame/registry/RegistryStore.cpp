@@ -21,7 +21,11 @@ constexpr const char* kValuesFile = "/.values";
 constexpr size_t kMaxValuesFile = 16u << 20;
 
 std::mutex g_rootLock;
-std::string g_rootOverride;
+
+std::string& RootOverride() {
+    static std::string root;
+    return root;
+}
 
 std::string RootName(RegistryRoot root) {
     switch (root) {
@@ -132,7 +136,7 @@ std::vector<RegistryValue> LoadValues(const std::string& folder) {
 std::string RegistryStoreRoot() {
     {
         std::lock_guard<std::mutex> lock(g_rootLock);
-        if (!g_rootOverride.empty()) return g_rootOverride;
+        if (!RootOverride().empty()) return RootOverride();
     }
     const char* xdg = getenv("XDG_CONFIG_HOME");
     if (xdg && xdg[0] == '/') return std::string(xdg) + "/meridalune/registry";
@@ -143,7 +147,7 @@ std::string RegistryStoreRoot() {
 
 void SetRegistryStoreRoot(std::string root) {
     std::lock_guard<std::mutex> lock(g_rootLock);
-    g_rootOverride = std::move(root);
+    RootOverride() = std::move(root);
 }
 
 std::string RegistryKeyFolder(RegistryRoot root, std::u16string_view path) {

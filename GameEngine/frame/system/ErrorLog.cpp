@@ -12,7 +12,11 @@
 namespace {
 std::atomic<bool> g_enabled{false};
 std::mutex g_lock;
-std::u16string g_name;
+
+std::u16string& Name() {
+    static std::u16string name;
+    return name;
+}
 }  // namespace
 
 void SetErrorLogEnabled(bool enabled) { g_enabled = enabled; }
@@ -30,18 +34,18 @@ bool MakeErrorLogName() {
     std::tm local{};
     localtime_r(&now, &local);
     std::lock_guard<std::mutex> lock(g_lock);
-    g_name = ErrorLogNameFor(local);
+    Name() = ErrorLogNameFor(local);
     return true;
 }
 
 std::u16string GetErrorLogName() {
     std::lock_guard<std::mutex> lock(g_lock);
-    return g_name;
+    return Name();
 }
 
 void SetErrorLogName(std::u16string_view name) {
     std::lock_guard<std::mutex> lock(g_lock);
-    g_name = name;
+    Name() = name;
 }
 
 void ErrorLogWrite(std::u16string_view line) {
@@ -49,9 +53,9 @@ void ErrorLogWrite(std::u16string_view line) {
     std::string bytes = WideToAnsi(line);
     bytes.push_back('\n');
     std::lock_guard<std::mutex> lock(g_lock);
-    if (g_name.empty()) return;
+    if (Name().empty()) return;
     // The name is kept as UTF-8 on disk so the host shows it as written.
-    int fd = open(NativePath(g_name).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    int fd = open(NativePath(Name()).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) return;
     const char* p = bytes.data();
     size_t left = bytes.size();

@@ -11,10 +11,19 @@
 
 namespace {
 
-std::mutex g_dirLock;
-std::u16string g_startDir;
-std::u16string g_moduleDir;
-bool g_dirsSet = false;
+// Held in one function-local object, so code that runs during static
+// initialisation of other modules may already ask for the directories.
+struct Directories {
+    std::mutex lock;
+    std::u16string start;
+    std::u16string module;
+    bool set = false;
+};
+
+Directories& Dirs() {
+    static Directories d;
+    return d;
+}
 
 bool IsSeparator(char16_t c) { return c == u'/' || c == u'\\'; }
 
@@ -42,10 +51,11 @@ std::u16string ProgramDirectory() {
 }
 
 void EnsureDirectories() {
-    if (g_dirsSet) return;
-    if (g_startDir.empty()) g_startDir = CurrentDirectory();
-    if (g_moduleDir.empty()) g_moduleDir = ProgramDirectory();
-    g_dirsSet = true;
+    Directories& d = Dirs();
+    if (d.set) return;
+    if (d.start.empty()) d.start = CurrentDirectory();
+    if (d.module.empty()) d.module = ProgramDirectory();
+    d.set = true;
 }
 
 bool MakeDirectory(const std::string& native) {
@@ -57,34 +67,39 @@ bool MakeDirectory(const std::string& native) {
 }  // namespace
 
 void InitAppDirectories() {
-    std::lock_guard<std::mutex> lock(g_dirLock);
-    g_startDir = CurrentDirectory();
-    g_moduleDir = ProgramDirectory();
-    g_dirsSet = true;
+    Directories& d = Dirs();
+    std::lock_guard<std::mutex> lock(d.lock);
+    d.start = CurrentDirectory();
+    d.module = ProgramDirectory();
+    d.set = true;
 }
 
 const std::u16string& GetStartDirectory() {
-    std::lock_guard<std::mutex> lock(g_dirLock);
+    Directories& d = Dirs();
+    std::lock_guard<std::mutex> lock(d.lock);
     EnsureDirectories();
-    return g_startDir;
+    return d.start;
 }
 
 const std::u16string& GetModuleDirectory() {
-    std::lock_guard<std::mutex> lock(g_dirLock);
+    Directories& d = Dirs();
+    std::lock_guard<std::mutex> lock(d.lock);
     EnsureDirectories();
-    return g_moduleDir;
+    return d.module;
 }
 
 void SetModuleDirectory(std::u16string_view directory) {
-    std::lock_guard<std::mutex> lock(g_dirLock);
+    Directories& d = Dirs();
+    std::lock_guard<std::mutex> lock(d.lock);
     EnsureDirectories();
-    g_moduleDir = WithSeparator(directory);
+    d.module = WithSeparator(directory);
 }
 
 void SetStartDirectory(std::u16string_view directory) {
-    std::lock_guard<std::mutex> lock(g_dirLock);
+    Directories& d = Dirs();
+    std::lock_guard<std::mutex> lock(d.lock);
     EnsureDirectories();
-    g_startDir = WithSeparator(directory);
+    d.start = WithSeparator(directory);
 }
 
 std::u16string MakeLocalPath(std::u16string_view path) {
