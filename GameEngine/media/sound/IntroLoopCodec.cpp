@@ -79,7 +79,9 @@ bool IntroLoopCodec::Seek(int64_t frame) {
             m_introFinished = false;
             mainFrame = 0;
         } else {
-            if (!m_introFinished) ok = m_intro->Seek(frame) && ok;
+            // Past the intro: it is over (seeking it to its very end could be refused
+            // and let it play from where it stood).
+            m_introFinished = true;
             mainFrame = frame - introLength;
         }
     }
