@@ -1,8 +1,137 @@
-// Entry point of the program. The start-up and shut-down sequence lives in the
-// frame; this file only hands control to it.
+// The program's entry: brings the process up in a fixed order, runs the main loop
+// and takes the process down again. Every start-up step returns a boolean; the
+// first that fails ends the process with exit code 1 and one line on stderr
+// saying why. A normal end (window closed, quit key, termination signal) runs
+// the whole shut-down and ends with exit code 0. The command line is not read.
+#include <sched.h>
+
 #include <cstdio>
+#include <cstdlib>
+
+#include "GameEngine/frame/app/CpuInfo.h"
+#include "GameEngine/frame/config/EngineSettings.h"
+#include "GameEngine/frame/app/DirectXCheck.h"
+#include "GameEngine/frame/app/EngineStartup.h"
+#include "GameEngine/frame/app/InstallInfo.h"
+#include "GameEngine/frame/app/OsVersion.h"
+#include "GameEngine/frame/app/ProcessThreads.h"
+#include "GameEngine/frame/app/QuitSignals.h"
+#include "GameEngine/frame/app/SoundOutput.h"
+#include "GameEngine/frame/registry/Registory.h"
+#include "GameEngine/frame/system/ErrorLog.h"
+#include "GameEngine/frame/system/Paths.h"
+#include "GameEngine/frame/window/MainWindow.h"
+#include "GameEngine/frame/window/WindowMessageBox.h"
+#include "platform/core/Diagnostics.h"
+#include "platform/core/InstanceLock.h"
+#include "platform/window/WindowSystem.h"
+
+namespace {
+
+// The single-instance lock's name.
+constexpr char kInstanceName[] = "_CorvaneScriptEngine_";
+
+void RestrictToFirstProcessor() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(0, &set);
+    sched_setaffinity(0, sizeof(set), &set);  // a failure is ignored
+}
+
+void AtExitTerminate() { TerminateEngine(); }
+
+// Registered first, so it runs last: after the modules' static objects (the
+// sound output among them) are gone. Every thread of the program must have
+// ended by then.
+void AtExitCheckThreads() {
+    int left = CountProcessThreads();
+    if (left > 1)
+        std::fprintf(stderr, "meridalune: %d threads still running at exit (%s)\n", left - 1,
+                     ProcessThreadNames().c_str());
+}
+
+// Everything the process brought up, taken down in order; the single-instance
+// lock is released last, after the user settings were saved.
+class Process {
+public:
+    ~Process() { Close(); }
+
+    int Fail(const char* why) {
+        std::fprintf(stderr, "meridalune: %s\n", why);
+        AbandonStartup();
+        Close();
+        return 1;
+    }
+
+    void Close() {
+        if (m_closed) return;
+        m_closed = true;
+        install.Term();
+        Registory::Instance().Term();
+        sound.Close();
+        if (m_screenSaverOff) wnd::SetScreenSaverEnabled(true);
+        DestroyScriptWindow();
+        SetMessageBoxSink(nullptr);
+        wnd::ResetWindowSystem();
+        signals.Stop();
+        lock.Release();
+    }
+
+    QuitSignalWatcher signals;
+    InstanceLock lock;
+    InstallInfo install;
+    WindowMessageBoxSink boxes;
+    SoundOutput sound;
+    bool m_screenSaverOff = false;
+
+private:
+    bool m_closed = false;
+};
+
+}  // namespace
 
 int main() {
-    std::fprintf(stderr, "meridalune: the frame is not built yet\n");
-    return 1;
+    std::atexit(&AtExitCheckThreads);
+    Process p;
+    // Before any other thread: they all inherit the blocked termination signals.
+    if (!p.signals.Start()) return p.Fail("cannot watch for termination signals");
+    RestrictToFirstProcessor();
+
+    if (!p.lock.Acquire(kInstanceName)) return p.Fail("another instance is already running");
+
+    InitCpuInfo();
+    InitOsVersion();
+    InitAppDirectories();
+
+    SetMessageBoxSink(&p.boxes);
+    if (!CheckDirectX()) {
+        ShowMessageBox(GetStartupErrorText(), u"Basic engine module.", 0);
+        return p.Fail("the drawing runtime is too old");
+    }
+
+    wnd::SetScreenSaverEnabled(false);
+    p.m_screenSaverOff = true;
+
+    if (!LoadEngineSettings(nullptr)) return p.Fail("cannot load the engine settings or find the user settings file");
+    if (!Registory::Instance().Init()) return p.Fail("cannot open the registry");
+    if (!p.install.Init()) return p.Fail("cannot read the install information");
+    InstallVersion = p.install.GetVersion();
+    InstallScript = p.install.GetScript();
+    if (!CreateScriptWindow(nullptr, &MainWindowProc)) return p.Fail("cannot create the main window");
+    p.sound.Open();
+    if (!InitializeEngine(&p.install)) return p.Fail("cannot start the engine");
+
+    // Any later exit() still takes the engine down (once).
+    std::atexit(&AtExitTerminate);
+    // The log's file is named once per run; its first line tells which run it is.
+    if (MakeErrorLogName()) ErrorLogPrintf(u"%s %s started", GetAppName(), GetEngineSettings().GetString(u"[Version]", u""));
+
+    wnd::Msg msg;
+    while (PumpMessages(GetWaitMessageMode(), &msg)) {
+        if (!TickEngine()) break;
+    }
+
+    TerminateEngine();
+    p.Close();
+    return 0;
 }

@@ -1,0 +1,38 @@
+#include "GameEngine/frame/app/ProcessThreads.h"
+
+#include <dirent.h>
+
+#include <cstdio>
+#include <string>
+
+int CountProcessThreads() {
+    DIR* d = opendir("/proc/self/task");
+    if (!d) return -1;
+    int n = 0;
+    while (dirent* e = readdir(d))
+        if (e->d_name[0] != '.') ++n;
+    closedir(d);
+    return n;
+}
+
+std::string ProcessThreadNames() {
+    std::string names;
+    DIR* d = opendir("/proc/self/task");
+    if (!d) return names;
+    while (dirent* e = readdir(d)) {
+        if (e->d_name[0] == '.') continue;
+        std::string path = std::string("/proc/self/task/") + e->d_name + "/comm";
+        if (FILE* f = std::fopen(path.c_str(), "r")) {
+            char buf[64] = {};
+            if (std::fgets(buf, sizeof buf, f)) {
+                std::string n(buf);
+                while (!n.empty() && (n.back() == '\n' || n.back() == '\r')) n.pop_back();
+                if (!names.empty()) names += ", ";
+                names += n;
+            }
+            std::fclose(f);
+        }
+    }
+    closedir(d);
+    return names;
+}
