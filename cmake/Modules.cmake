@@ -54,15 +54,14 @@ function(ml_test)
   add_executable(${target} ${srcs})
   target_include_directories(${target} PRIVATE ${ML_ROOT} ${CMAKE_BINARY_DIR}/generated)
   target_link_libraries(${target} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
-  # One label per test: "threads" marks the ones that also run under ThreadSanitizer.
-  if("threads" IN_LIST T_LABELS)
-    set(label threads)
-  else()
-    set(label ${T_NAME})
-  endif()
+  # Each test carries its module's name as a label; the folder's labels add the
+  # rest ("threads" marks the tests that also run under ThreadSanitizer).
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES LABELS ${label}
+                       PROPERTIES LABELS ${T_NAME}
                        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  if(T_LABELS)
+    set_property(DIRECTORY APPEND PROPERTY LABELS ${T_LABELS})
+  endif()
   if("threads" IN_LIST T_LABELS)
     set(ML_THREAD_TESTS ${ML_THREAD_TESTS} ${target} CACHE INTERNAL "")
   endif()
