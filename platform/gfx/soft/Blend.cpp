@@ -1,6 +1,6 @@
 // Output merging. The vector spans (SSE2) compute exactly what BlendPixel
-// computes: every product is rounded to the nearest 1/255 on its own, then the
-// terms are combined and clamped.
+// computes: both weighted terms are combined at full precision, clamped, and
+// rounded once to the nearest 1/255.
 
 #include "platform/gfx/soft/Blend.h"
 
@@ -47,16 +47,17 @@ uint32_t Factor(uint32_t f, uint32_t sc, uint32_t sa, uint32_t dc, uint32_t da) 
     }
 }
 
-uint32_t Combine(uint32_t op, uint32_t s, uint32_t d, uint32_t sv, uint32_t dv) {
+// Combines the two weighted terms (each up to 255 x 255) and rounds once.
+uint32_t Combine(uint32_t op, uint32_t ps, uint32_t pd, uint32_t sv, uint32_t dv) {
     int r;
     switch (op) {
-    case kGfxBlendOpSubtract: r = int(s) - int(d); break;
-    case kGfxBlendOpRevSubtract: r = int(d) - int(s); break;
-    case kGfxBlendOpMin: r = int(std::min(sv, dv)); break;
-    case kGfxBlendOpMax: r = int(std::max(sv, dv)); break;
-    default: r = int(s + d); break;
+    case kGfxBlendOpSubtract: r = int(ps) - int(pd); break;
+    case kGfxBlendOpRevSubtract: r = int(pd) - int(ps); break;
+    case kGfxBlendOpMin: return std::min(sv, dv);
+    case kGfxBlendOpMax: return std::max(sv, dv);
+    default: r = int(ps + pd); break;
     }
-    return uint32_t(std::clamp(r, 0, 255));
+    return Div255(uint32_t(std::clamp(r, 0, 255 * 255)));
 }
 
 inline uint32_t ForceAlpha(const BlendState& s, uint32_t p) {
@@ -76,9 +77,9 @@ uint32_t BlendPixel(const BlendState& st, uint32_t src, uint32_t dst) {
         uint32_t fd = alpha && st.separateAlpha ? st.dstAlpha : st.dst;
         uint32_t op = alpha && st.separateAlpha ? st.opAlpha : st.op;
         uint32_t sc = Channel(src, sh), dc = Channel(dst, sh);
-        uint32_t ts = Div255(sc * Factor(fs, sc, sa, dc, da));
-        uint32_t td = Div255(dc * Factor(fd, sc, sa, dc, da));
-        out |= Combine(op, ts, td, sc, dc) << sh;
+        uint32_t ps = sc * Factor(fs, sc, sa, dc, da);
+        uint32_t pd = dc * Factor(fd, sc, sa, dc, da);
+        out |= Combine(op, ps, pd, sc, dc) << sh;
     }
     return ForceAlpha(st, out);
 }
@@ -93,11 +94,16 @@ inline __m128i Div255x8(__m128i x) {
 inline __m128i AlphaBroadcast(__m128i px16) {
     return _mm_shufflehi_epi16(_mm_shufflelo_epi16(px16, 0xFF), 0xFF);
 }
-// Two pixels (16-bit lanes): s * a + d * (255 - a), each term rounded.
+// Two pixels (16-bit lanes): (s * a + d * (255 - a)) / 255, rounded once (the
+// sum stays within 255 x 255, so 16-bit lanes hold it).
 inline __m128i Over2(__m128i s, __m128i d) {
     __m128i a = AlphaBroadcast(s);
     __m128i ia = _mm_xor_si128(a, _mm_set1_epi16(0xFF));
-    return _mm_add_epi16(Div255x8(_mm_mullo_epi16(s, a)), Div255x8(_mm_mullo_epi16(d, ia)));
+    return Div255x8(_mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(d, ia)));
+}
+// Two pixels: (c + d * ia) / 255 with c = s * a precomputed.
+inline __m128i OverConst2(__m128i c, __m128i ia, __m128i d) {
+    return Div255x8(_mm_add_epi16(c, _mm_mullo_epi16(d, ia)));
 }
 #endif
 
@@ -138,8 +144,31 @@ void OverSpan(uint32_t* dst, const uint32_t* src, int n, uint32_t orMask) {
         }
         uint32_t d = dst[i] | orMask;
         uint32_t out = 0;
-        for (int sh = 0; sh < 32; sh += 8)
-            out |= (Div255(Channel(s, sh) * a) + Div255(Channel(d, sh) * (255 - a))) << sh;
+        for (int sh = 0; sh < 32; sh += 8) out |= Div255(Channel(s, sh) * a + Channel(d, sh) * (255 - a)) << sh;
+        dst[i] = out | orMask;
+    }
+}
+
+void OverConstantSpan(uint32_t* dst, uint32_t s, int n, uint32_t orMask) {
+    const uint32_t a = s >> 24;
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i s16 = _mm_unpacklo_epi8(_mm_set1_epi32(int(s)), zero);
+    const __m128i a16 = _mm_set1_epi16(short(a));
+    const __m128i c = _mm_mullo_epi16(s16, a16);
+    const __m128i ia = _mm_set1_epi16(short(255 - a));
+    const __m128i om = _mm_set1_epi32(int(orMask));
+    for (; i + 4 <= n; i += 4) {
+        __m128i d = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i)), om);
+        __m128i lo = OverConst2(c, ia, _mm_unpacklo_epi8(d, zero));
+        __m128i hi = OverConst2(c, ia, _mm_unpackhi_epi8(d, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_or_si128(_mm_packus_epi16(lo, hi), om));
+    }
+#endif
+    for (; i < n; ++i) {
+        uint32_t d = dst[i] | orMask, out = 0;
+        for (int sh = 0; sh < 32; sh += 8) out |= Div255(Channel(s, sh) * a + Channel(d, sh) * (255 - a)) << sh;
         dst[i] = out | orMask;
     }
 }
@@ -196,6 +225,26 @@ void BlendSpan(BlendKind kind, const BlendState& st, uint32_t* dst, const uint32
         for (int i = 0; i < n; ++i) dst[i] = BlendPixel(st, src[i], dst[i]);
         return;
     }
+}
+
+void BlendConstant(BlendKind kind, const BlendState& st, uint32_t* dst, uint32_t src, int n, uint32_t* scratch) {
+    if (kind == BlendKind::Over) {
+        OverConstantSpan(dst, src, n, st.targetHasAlpha ? 0u : 0xFF000000u);
+        return;
+    }
+    std::fill(scratch, scratch + n, src);
+    BlendSpan(kind, st, dst, scratch, n);
+}
+
+void BlendOpaqueSpan(BlendKind kind, const BlendState& st, uint32_t* dst, const uint32_t* src, int n,
+                     uint32_t* scratch) {
+    if (kind == BlendKind::Copy || kind == BlendKind::Over) {
+        // An opaque source over anything is the source itself.
+        for (int i = 0; i < n; ++i) dst[i] = src[i] | 0xFF000000u;
+        return;
+    }
+    for (int i = 0; i < n; ++i) scratch[i] = src[i] | 0xFF000000u;
+    BlendSpan(kind, st, dst, scratch, n);
 }
 
 void ModulateSpan(uint32_t* src, int n, uint32_t color) {

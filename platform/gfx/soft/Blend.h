@@ -30,6 +30,13 @@ uint32_t BlendPixel(const BlendState& state, uint32_t src, uint32_t dst);
 // Blends n source pixels into dst with the state's rule.
 void BlendSpan(BlendKind kind, const BlendState& state, uint32_t* dst, const uint32_t* src, int n);
 
+// Blends one colour over n pixels (`scratch` holds n pixels for the general case).
+void BlendConstant(BlendKind kind, const BlendState& state, uint32_t* dst, uint32_t src, int n, uint32_t* scratch);
+
+// Blends n source pixels whose alpha counts as 255 (X8R8G8B8 texels).
+void BlendOpaqueSpan(BlendKind kind, const BlendState& state, uint32_t* dst, const uint32_t* src, int n,
+                     uint32_t* scratch);
+
 // src[i] = src[i] * color per channel (texture stage MODULATE with a constant diffuse).
 void ModulateSpan(uint32_t* src, int n, uint32_t color);
 

@@ -223,42 +223,86 @@ void BuildAxis(AxisTable* tab, int first, int count, float p0, float t0, float d
     }
 }
 
-// One row of bilinear samples from two texture rows.
-void BilinearRow(uint32_t* out, const uint32_t* r0, const uint32_t* r1, const AxisTable& cols, uint32_t wy,
-                 int n) {
-    int k = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i wyv = _mm_set1_epi16(short(wy));
-    const __m128i iwyv = _mm_set1_epi16(short(kWeightOne - wy));
-    const __m128i round = _mm_set1_epi32(8192);
-    for (; k + 2 <= n; k += 2) {
-        // Two output pixels; for each: (left, right) texel pairs from both rows.
-        __m128i res[2];
-        for (int j = 0; j < 2; ++j) {
-            size_t c = size_t(k + j);
-            __m128i a = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(r0[cols.i0[c]])), _mm_cvtsi32_si128(int(r0[cols.i1[c]])));
-            __m128i b = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(r1[cols.i0[c]])), _mm_cvtsi32_si128(int(r1[cols.i1[c]])));
-            // Vertical: l and r as 16-bit lanes [l.b l.g l.r l.a r.b r.g r.r r.a].
-            __m128i v = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), iwyv),
-                                      _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), wyv));
-            // Horizontal with madd: interleave l and r per channel.
-            __m128i lr = _mm_unpacklo_epi16(v, _mm_srli_si128(v, 8));  // [l.b r.b l.g r.g ...]
-            uint32_t wx = cols.w[c];
-            __m128i wv = _mm_set1_epi32(int((wx << 16) | (kWeightOne - wx)));
-            __m128i s = _mm_madd_epi16(lr, wv);
-            res[j] = _mm_srli_epi32(_mm_add_epi32(s, round), 14);
+// Bilinear rows in two passes: the two texture rows are mixed vertically once
+// per source column into 16-bit lanes, then each output pixel mixes its two
+// columns horizontally. Same arithmetic as Bilinear().
+class BilinearRows {
+public:
+    explicit BilinearRows(const AxisTable& cols) : m_cols(cols) {
+        m_lo = m_hi = 0;
+        if (!cols.i0.empty()) {
+            m_lo = std::min(*std::min_element(cols.i0.begin(), cols.i0.end()), *std::min_element(cols.i1.begin(), cols.i1.end()));
+            m_hi = std::max(*std::max_element(cols.i0.begin(), cols.i0.end()), *std::max_element(cols.i1.begin(), cols.i1.end()));
         }
-        __m128i p16 = _mm_packs_epi32(res[0], res[1]);
-        __m128i p8 = _mm_packus_epi16(p16, p16);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k), p8);
+        m_v.resize(size_t(m_hi - m_lo + 2) * 4);
     }
+
+    void Row(uint32_t* out, const uint32_t* r0, const uint32_t* r1, uint32_t wy, int n) {
+        if (r0 != m_r0 || r1 != m_r1 || wy != m_wy) {
+            Vertical(r0, r1, wy);
+            m_r0 = r0, m_r1 = r1, m_wy = wy;
+        }
+        Horizontal(out, n);
+    }
+
+private:
+    void Vertical(const uint32_t* r0, const uint32_t* r1, uint32_t wy) {
+        uint16_t* v = m_v.data();
+        int c = m_lo;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i wyv = _mm_set1_epi16(short(wy));
+        const __m128i iwyv = _mm_set1_epi16(short(kWeightOne - wy));
+        for (; c + 2 <= m_hi + 1; c += 2) {
+            __m128i a = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + c)), zero);
+            __m128i b = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1 + c)), zero);
+            __m128i m = _mm_add_epi16(_mm_mullo_epi16(a, iwyv), _mm_mullo_epi16(b, wyv));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(v + size_t(c - m_lo) * 4), m);
+        }
 #endif
-    for (; k < n; ++k) {
-        size_t c = size_t(k);
-        out[k] = Bilinear(r0[cols.i0[c]], r0[cols.i1[c]], r1[cols.i0[c]], r1[cols.i1[c]], cols.w[c], wy);
+        for (; c <= m_hi; ++c)
+            for (int k = 0; k < 4; ++k)
+                v[size_t(c - m_lo) * 4 + size_t(k)] =
+                    uint16_t(Channel(r0[c], 8 * k) * (kWeightOne - wy) + Channel(r1[c], 8 * k) * wy);
     }
-}
+
+    void Horizontal(uint32_t* out, int n) {
+        const uint16_t* v = m_v.data();
+        const int* i0 = m_cols.i0.data();
+        const int* i1 = m_cols.i1.data();
+        const uint32_t* w = m_cols.w.data();
+        int k = 0;
+#if defined(__SSE2__)
+        const __m128i round = _mm_set1_epi32(8192);
+        auto one = [&](int j) {
+            __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(v + size_t(i0[j] - m_lo) * 4));
+            __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(v + size_t(i1[j] - m_lo) * 4));
+            __m128i wv = _mm_set1_epi32(int((w[j] << 16) | (kWeightOne - w[j])));
+            __m128i sum = _mm_madd_epi16(_mm_unpacklo_epi16(a, b), wv);
+            return _mm_srli_epi32(_mm_add_epi32(sum, round), 14);
+        };
+        for (; k + 4 <= n; k += 4) {
+            __m128i p01 = _mm_packs_epi32(one(k), one(k + 1));
+            __m128i p23 = _mm_packs_epi32(one(k + 2), one(k + 3));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(p01, p23));
+        }
+#endif
+        for (; k < n; ++k) {
+            const uint16_t* l = v + size_t(i0[k] - m_lo) * 4;
+            const uint16_t* r = v + size_t(i1[k] - m_lo) * 4;
+            uint32_t px = 0;
+            for (int c = 0; c < 4; ++c) px |= ((uint32_t(l[c]) * (kWeightOne - w[k]) + uint32_t(r[c]) * w[k] + 8192) >> 14) << (8 * c);
+            out[k] = px;
+        }
+    }
+
+    const AxisTable& m_cols;
+    int m_lo, m_hi;
+    std::vector<uint16_t> m_v;
+    const uint32_t* m_r0 = nullptr;
+    const uint32_t* m_r1 = nullptr;
+    uint32_t m_wy = ~0u;
+};
 
 bool SameColor(const Vertex* v, int n, bool spec) {
     for (int i = 1; i < n; ++i)
@@ -302,9 +346,8 @@ bool DrawAxisQuad(const Pipeline& p, const Vertex* v) {
 
     if (!p.textured) {
         uint32_t c = p.stage.Shade(kWhite, diffuse, spec);
-        std::fill(span.begin(), span.end(), c);
         for (int y = y0; y < y1; ++y)
-            BlendSpan(p.kind, p.blend, p.target + size_t(y) * p.targetPitch + size_t(x0), span.data(), n);
+            BlendConstant(p.kind, p.blend, p.target + size_t(y) * p.targetPitch + size_t(x0), c, n, span.data());
         return true;
     }
 
@@ -312,7 +355,7 @@ bool DrawAxisQuad(const Pipeline& p, const Vertex* v) {
     float dudx = (v[1].u - v[0].u) / (xb - xa), dvdy = (v[2].v - v[0].v) / (yb - ya);
     float ratio = std::max(std::fabs(dudx) * float(s.w), std::fabs(dvdy) * float(s.h));
     bool linear = ratio > 1.0f ? p.minLinear : p.magLinear;
-    bool identity = p.stage.IsIdentity(diffuse, spec) && s.alphaMask == 0;
+    bool identity = p.stage.IsIdentity(diffuse, spec);
 
     // 1:1 mapping onto texel centres: rows of the texture are used in place.
     float tx = (v[0].u + (float(x0) - xa) * dudx) * float(s.w) - 0.5f;
@@ -325,8 +368,12 @@ bool DrawAxisQuad(const Pipeline& p, const Vertex* v) {
         for (int y = y0; y < y1; ++y) {
             const uint32_t* row = s.texels + size_t(sy + (y - y0)) * s.pitch + size_t(sx);
             uint32_t* dst = p.target + size_t(y) * p.targetPitch + size_t(x0);
-            if (identity) {
+            if (identity && !s.alphaMask) {
                 BlendSpan(p.kind, p.blend, dst, row, n);
+                continue;
+            }
+            if (identity) {
+                BlendOpaqueSpan(p.kind, p.blend, dst, row, n, span.data());
                 continue;
             }
             for (int k = 0; k < n; ++k) span[size_t(k)] = row[k] | s.alphaMask;
@@ -339,12 +386,13 @@ bool DrawAxisQuad(const Pipeline& p, const Vertex* v) {
     AxisTable cols, rows;
     BuildAxis(&cols, x0, n, xa, v[0].u, dudx, s.w, s.wrapU, linear);
     BuildAxis(&rows, y0, y1 - y0, ya, v[0].v, dvdy, s.h, s.wrapV, linear);
+    BilinearRows bilinear(cols);
     for (int y = y0; y < y1; ++y) {
         size_t r = size_t(y - y0);
         const uint32_t* r0 = s.texels + size_t(rows.i0[r]) * s.pitch;
         if (linear) {
             const uint32_t* r1 = s.texels + size_t(rows.i1[r]) * s.pitch;
-            BilinearRow(span.data(), r0, r1, cols, rows.w[r], n);
+            bilinear.Row(span.data(), r0, r1, rows.w[r], n);
             if (s.alphaMask)
                 for (auto& px : span) px |= s.alphaMask;
         } else {
@@ -521,11 +569,12 @@ void ScaleCopy(const uint32_t* src, uint32_t srcPitch, uint32_t srcW, uint32_t s
     // Destination pixel centre d + 0.5 maps to source position (d + 0.5) * s / D.
     BuildAxis(&cols, 0, int(dstW), -0.5f, 0.0f, 1.0f / float(dstW), int(srcW), false, linear);
     BuildAxis(&rows, 0, int(dstH), -0.5f, 0.0f, 1.0f / float(dstH), int(srcH), false, linear);
+    BilinearRows bilinear(cols);
     for (uint32_t y = 0; y < dstH; ++y) {
         uint32_t* out = dst + size_t(y) * dstPitch;
         const uint32_t* r0 = src + size_t(rows.i0[y]) * srcPitch;
         if (linear) {
-            BilinearRow(out, r0, src + size_t(rows.i1[y]) * srcPitch, cols, rows.w[y], int(dstW));
+            bilinear.Row(out, r0, src + size_t(rows.i1[y]) * srcPitch, rows.w[y], int(dstW));
         } else {
             for (uint32_t x = 0; x < dstW; ++x) out[x] = r0[cols.i0[x]];
         }

@@ -76,7 +76,7 @@ TEST(RasterTest, BlendModeStageFormatAndDiffuseTable) {
                         uint32_t want = 0;
                         for (int sh = 0; sh < 32; sh += 8) {
                             uint32_t sc = Ch(s, sh), dc = Ch(dest, sh), v;
-                            if (m.src == kGfxBlendSrcAlpha) v = Div255(sc * sa) + Div255(dc * (255 - sa));
+                            if (m.src == kGfxBlendSrcAlpha) v = Div255(sc * sa + dc * (255 - sa));
                             else if (m.src == kGfxBlendDestColor) v = Div255(sc * dc);
                             else if (m.dst == kGfxBlendOne) v = std::min(255u, sc + dc);
                             else v = sc;
