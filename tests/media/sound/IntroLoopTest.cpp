@@ -64,11 +64,12 @@ TEST_P(Music, IntroThenLoopIsGaplessAndLoopsFromTheFirstSample) {
     c.Attach(Open(kEndModeLoop));
     WaveFormat* f = nullptr;
     ASSERT_TRUE(c->GetFormat(&f));
-    EXPECT_TRUE(c->IsOpen());
     EXPECT_EQ(f->samplesPerSec, 22050u);
 
     auto blocks = TakeBlocks(c.Get(), 8);
     ASSERT_EQ(blocks.size(), 8u);
+    EXPECT_TRUE(c->IsReady());
+    EXPECT_TRUE(c->IsOpen());
     // The intro's one block, then 3 blocks of the main part (the last short), then again.
     const std::vector<int16_t> pcm = JoinPcm(blocks);
     const std::vector<int16_t> expected = Concat({&p.introRef.pcm, &p.mainRef.pcm, &p.mainRef.pcm, &p.mainRef.pcm});
