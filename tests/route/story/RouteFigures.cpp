@@ -227,6 +227,26 @@ std::vector<std::string> ValidateRoutes(const RouteData& data) {
             if (seen.insert(to).second) todo.push_back(to);
         }
     }
+    // Every play comes to an end: the forward graph has no loop.
+    std::map<std::pair<int, int>, int> state;  // 1 on the path, 2 done
+    std::function<bool(std::pair<int, int>)> loops = [&](std::pair<int, int> at) {
+        state[at] = 1;
+        const SceneEntry& sc = data.scenes[data.routes[at.first].firstScene + at.second];
+        for (const RulePath& p : PathsOf(data, sc.forward)) {
+            if (!p.end || p.end->code != StepCode::Jump) continue;
+            std::pair<int, int> to{p.end->route, p.end->value};
+            if (state[to] == 1) {
+                errors.push_back("route " + std::to_string(at.first) + " scene " + std::to_string(at.second) +
+                                 " leads back into route " + std::to_string(to.first) + " scene " +
+                                 std::to_string(to.second) + ": a loop");
+                return true;
+            }
+            if (state[to] == 0 && loops(to)) return true;
+        }
+        state[at] = 2;
+        return false;
+    };
+    loops({0, 0});
     for (int r = 0; r < kRouteCount; ++r)
         for (int s = 0; s < data.routes[r].sceneCount; ++s)
             if (!seen.count({r, s}))
