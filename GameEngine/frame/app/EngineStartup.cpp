@@ -19,6 +19,7 @@
 #include "GameEngine/media/sound/DX8SoundBase.h"
 #include "platform/core/Thread.h"
 #include "platform/gfx/PresentTarget.h"
+#include "platform/gfx/SoftwareGfx.h"
 #include "platform/window/WindowSystem.h"
 
 std::u16string InstallVersion;
@@ -60,6 +61,11 @@ void WireMediaBases() {
     host.engineWidth = GetClientWidth();
     host.engineHeight = GetClientHeight();
     host.config = &Config::Instance();
+    // The display the software device models is the real desktop.
+    host.createSystem = [] {
+        wnd::Point screen = wnd::GetScreenSize();
+        return CreateSoftwareGfxSystem(GfxDisplayConfig::ForDesktop(screen.x, screen.y));
+    };
     host.presentTarget = s.presentTarget.get();
     host.showWindow = [](int cmd) { ShowMainWindow(cmd); };
     host.setWindowStyle = [](uint32_t style, uint32_t exStyle) { SetMainWindowStyle(style, exStyle); };

@@ -18,8 +18,10 @@ void SoundOutput::Open() {
     if (choice && std::strcmp(choice, "null") == 0) wantSdl = false;
     if (choice && std::strcmp(choice, "sdl") == 0) wantSdl = true;
     if (wantSdl) {
+        // A machine without any output device plays into the null sink instead of
+        // failing to start.
         auto sdl = std::make_unique<SdlAudioBackend>();
-        if (sdl->IsAvailable()) m_backend = std::move(sdl);
+        if (sdl->IsAvailable() && !sdl->ListDevices().empty()) m_backend = std::move(sdl);
     }
     if (!m_backend) m_backend = std::make_unique<NullAudioBackend>(true);
     SetAudioBackend(m_backend.get());
