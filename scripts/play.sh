@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Plays the sample game: installs what is missing, builds the release program
+# into build/play, writes the sample game's data next to it and runs it.
+#
+# With a display ($DISPLAY or $WAYLAND_DISPLAY) a real window opens; close it,
+# or press Esc or Ctrl+Q, to end. Without one the program runs headless on a
+# scripted input that closes it after a few seconds (MERIDALUNE_PLAY_SECONDS,
+# default 5); set MERIDALUNE_INPUT to a script of your own instead (see
+# platform/window/InputScript.h for its form).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$PWD
+
+MERIDALUNE_WITH_XVFB=0 bash scripts/setup-deps.sh
+
+BUILD=$ROOT/build/play
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMERIDALUNE_TESTS=OFF -DMERIDALUNE_BENCH=OFF >/dev/null
+cmake --build "$BUILD" -j "${JOBS:-$(nproc)}" --target meridalune samplegame
+
+GAME=$BUILD/GameEngine
+"$BUILD/tools/samplegame/samplegame" "$GAME"
+
+cd "$GAME"
+if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" && "${MERIDALUNE_HEADLESS:-0}" == 0 ]]; then
+  echo "Opening the window (close it, or press Esc or Ctrl+Q, to end)."
+  exec ./meridalune
+fi
+
+export MERIDALUNE_HEADLESS=1
+export MERIDALUNE_FRAME_PNG=${MERIDALUNE_FRAME_PNG:-$GAME/last-frame.png}
+if [[ -z "${MERIDALUNE_INPUT:-}" ]]; then
+  seconds=${MERIDALUNE_PLAY_SECONDS:-5}
+  [[ "$seconds" =~ ^[0-9]+$ ]] || { echo "MERIDALUNE_PLAY_SECONDS must be a whole number" >&2; exit 2; }
+  export MERIDALUNE_INPUT=$GAME/play-input.txt
+  printf 'wait %d\nclose\n' "$((seconds * 1000))" >"$MERIDALUNE_INPUT"
+fi
+echo "No display: running headless on $MERIDALUNE_INPUT."
+status=0
+./meridalune || status=$?
+echo "Program ended with exit code $status. Its output is in $GAME:"
+echo "  last frame shown:  $MERIDALUNE_FRAME_PNG"
+echo "  user settings:     $GAME/Config.DAT"
+ls "$GAME"/Err*.txt 2>/dev/null | sed 's/^/  error log:         /' || true
+exit $status

@@ -1,0 +1,171 @@
+// The real program, started on a generated data folder without a display.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tools/samplegame/SampleGame.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool HasErrorLog(const fs::path& folder) {
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().filename().string().rfind("Err", 0) == 0 && e.path().extension() == ".txt") return true;
+    return false;
+}
+
+// A data folder with the program copied into it (the program finds its packs and
+// its user settings next to itself), and a private place for the instance lock
+// and the registry store, so tests never meet a program the user runs.
+class GameFolder {
+public:
+    explicit GameFolder(bool withPacks = true) {
+        root = fs::temp_directory_path() / ("meridalune-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++s_n));
+        fs::remove_all(root);
+        fs::create_directories(root / "runtime");
+        fs::create_directories(root / "home");
+        fs::permissions(root / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+        fs::copy_file(MERIDALUNE_PROGRAM, root / "meridalune");
+        if (withPacks) {
+            std::string error;
+            EXPECT_TRUE(samplegame::WriteSampleGame(root.string(), {}, &error)) << error;
+        }
+    }
+    ~GameFolder() { fs::remove_all(root); }
+
+    void WriteInput(const std::string& text) { std::ofstream(root / "input.txt") << text; }
+
+    // Starts the program; stderr goes to a file.
+    pid_t Start(const std::string& errName = "stderr.txt") {
+        std::vector<std::string> env = {
+            "MERIDALUNE_HEADLESS=1",
+            "MERIDALUNE_AUDIO=null",
+            "XDG_RUNTIME_DIR=" + (root / "runtime").string(),
+            "XDG_CONFIG_HOME=" + (root / "home").string(),
+            "HOME=" + (root / "home").string(),
+            "PATH=/usr/bin:/bin",
+        };
+        if (fs::exists(root / "input.txt")) env.push_back("MERIDALUNE_INPUT=" + (root / "input.txt").string());
+        std::vector<char*> envp;
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::string exe = (root / "meridalune").string();
+        std::string err = (root / errName).string();
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+        char* argv[] = {exe.data(), nullptr};
+        pid_t pid = -1;
+        // The program runs in its own folder, as a player would start it.
+        std::error_code ec;
+        fs::path old = fs::current_path();
+        fs::current_path(root);
+        int rc = posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv, envp.data());
+        fs::current_path(old, ec);
+        posix_spawn_file_actions_destroy(&fa);
+        EXPECT_EQ(rc, 0);
+        return pid;
+    }
+
+    // Waits for the program's end (at most 30 s); its exit code, or -1.
+    static int Wait(pid_t pid) {
+        for (int i = 0; i < 3000; ++i) {
+            int status = 0;
+            pid_t r = waitpid(pid, &status, WNOHANG);
+            if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        return -1;
+    }
+
+    std::string Stderr(const std::string& name = "stderr.txt") { return ReadAll(root / name); }
+
+    fs::path root;
+
+private:
+    static inline int s_n = 0;
+};
+
+void ExpectCleanEnd(GameFolder& g, const std::string& err) {
+    // The user settings were written, in the compressed form.
+    std::string config = ReadAll(g.root / "Config.DAT");
+    ASSERT_GE(config.size(), 4u) << err;
+    EXPECT_EQ(config.substr(0, 4), "DFLT");
+    // "[LogCreate]" is on in the sample game: the run's log exists.
+    EXPECT_TRUE(HasErrorLog(g.root));
+    EXPECT_EQ(err.find("threads still running"), std::string::npos) << err;
+}
+
+TEST(Program, HeadlessRunEndsCleanlyWhenTheWindowIsClosed) {
+    GameFolder g;
+    g.WriteInput("wait 200\nkey s ctrl\nclick left 10 10\nwheel -120\nwait 100\nclose\n");
+    int code = GameFolder::Wait(g.Start());
+    std::string err = g.Stderr();
+    EXPECT_EQ(code, 0) << err;
+    ExpectCleanEnd(g, err);
+}
+
+TEST(Program, SecondInstanceEndsAtOnceAndATerminationSignalRunsTheShutDown) {
+    GameFolder g;
+    pid_t first = g.Start();
+    // The first instance is up once its error log exists (written after start-up).
+    for (int i = 0; i < 1000 && !HasErrorLog(g.root); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(HasErrorLog(g.root)) << g.Stderr();
+    int second = GameFolder::Wait(g.Start("second.txt"));
+    EXPECT_EQ(second, 1);
+    std::string secondErr = g.Stderr("second.txt");
+    EXPECT_NE(secondErr.find("another instance"), std::string::npos) << secondErr;
+    EXPECT_FALSE(fs::exists(g.root / "Config.DAT"));  // the second wrote nothing
+    kill(first, SIGTERM);
+    int code = GameFolder::Wait(first);
+    std::string err = g.Stderr();
+    EXPECT_EQ(code, 0) << err;
+    ExpectCleanEnd(g, err);
+}
+
+TEST(Program, StartUpFailureStopsItsThreadsAndSaysWhy) {
+    GameFolder g(false);  // no packs: the graphics settings cannot be read
+    g.WriteInput("wait 5000\nclose\n");
+    int code = GameFolder::Wait(g.Start());
+    std::string err = g.Stderr();
+    EXPECT_EQ(code, 1) << err;
+    EXPECT_NE(err.find("meridalune: cannot start the engine"), std::string::npos) << err;
+    EXPECT_EQ(err.find("threads still running"), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(g.root / "Config.DAT"));
+}
+
+TEST(Program, ABrokenInputScriptIsAStartUpFailure) {
+    GameFolder g;
+    g.WriteInput("wait 100\nfly away\n");
+    int code = GameFolder::Wait(g.Start());
+    std::string err = g.Stderr();
+    EXPECT_EQ(code, 1) << err;
+    EXPECT_NE(err.find("line 2"), std::string::npos) << err;
+    EXPECT_EQ(err.find("threads still running"), std::string::npos) << err;
+}
+
+}  // namespace
