@@ -13,6 +13,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define ML_GFX_AVX2 1
+#include <immintrin.h>
+#endif
 
 namespace gfxsoft {
 
@@ -87,9 +91,10 @@ uint32_t BlendPixel(const BlendState& st, uint32_t src, uint32_t dst) {
 namespace {
 
 #if defined(__SSE2__)
+// round(x / 255) for eight lanes of 0..65025: ((x + 128) * 257) >> 16, which
+// equals Div255() for every lane value.
 inline __m128i Div255x8(__m128i x) {
-    x = _mm_add_epi16(x, _mm_set1_epi16(128));
-    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+    return _mm_mulhi_epu16(_mm_add_epi16(x, _mm_set1_epi16(128)), _mm_set1_epi16(257));
 }
 inline __m128i AlphaBroadcast(__m128i px16) {
     return _mm_shufflehi_epi16(_mm_shufflelo_epi16(px16, 0xFF), 0xFF);
@@ -107,8 +112,48 @@ inline __m128i OverConst2(__m128i c, __m128i ia, __m128i d) {
 }
 #endif
 
+#if defined(ML_GFX_AVX2)
+// Eight pixels at a time on processors with AVX2; the same arithmetic as Over2.
+__attribute__((target("avx2"))) int OverSpanAvx2(uint32_t* dst, const uint32_t* src, int n, uint32_t orMask) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i amask = _mm256_set1_epi32(int(0xFF000000u));
+    const __m256i om = _mm256_set1_epi32(int(orMask));
+    const __m256i c128 = _mm256_set1_epi16(128), c257 = _mm256_set1_epi16(257), cff = _mm256_set1_epi16(0xFF);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        __m256i sa = _mm256_and_si256(s, amask);
+        if (uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, amask))) == 0xFFFFFFFFu) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_or_si256(s, om));
+            continue;
+        }
+        __m256i d = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i)), om);
+        __m256i halves[2];
+        for (int h = 0; h < 2; ++h) {
+            __m256i s16 = h ? _mm256_unpackhi_epi8(s, zero) : _mm256_unpacklo_epi8(s, zero);
+            __m256i d16 = h ? _mm256_unpackhi_epi8(d, zero) : _mm256_unpacklo_epi8(d, zero);
+            __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s16, 0xFF), 0xFF);
+            __m256i ia = _mm256_xor_si256(a, cff);
+            __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(s16, a), _mm256_mullo_epi16(d16, ia));
+            halves[h] = _mm256_mulhi_epu16(_mm256_add_epi16(t, c128), c257);
+        }
+        __m256i lo = halves[0], hi = halves[1];
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_or_si256(_mm256_packus_epi16(lo, hi), om));
+    }
+    return i;
+}
+
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
 void OverSpan(uint32_t* dst, const uint32_t* src, int n, uint32_t orMask) {
     int i = 0;
+#if defined(ML_GFX_AVX2)
+    if (HasAvx2()) i = OverSpanAvx2(dst, src, n, orMask);
+#endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i amask = _mm_set1_epi32(int(0xFF000000u));
@@ -240,7 +285,14 @@ void BlendOpaqueSpan(BlendKind kind, const BlendState& st, uint32_t* dst, const 
                      uint32_t* scratch) {
     if (kind == BlendKind::Copy || kind == BlendKind::Over) {
         // An opaque source over anything is the source itself.
-        for (int i = 0; i < n; ++i) dst[i] = src[i] | 0xFF000000u;
+        int i = 0;
+#if defined(__SSE2__)
+        const __m128i a = _mm_set1_epi32(int(0xFF000000u));
+        for (; i + 4 <= n; i += 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                             _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)), a));
+#endif
+        for (; i < n; ++i) dst[i] = src[i] | 0xFF000000u;
         return;
     }
     for (int i = 0; i < n; ++i) scratch[i] = src[i] | 0xFF000000u;

@@ -200,6 +200,7 @@ struct Pipeline {
 struct AxisTable {
     std::vector<int> i0, i1;
     std::vector<uint32_t> w;
+    std::vector<uint32_t> packed;  // (w << 16) | (one - w), the pair of weights of a column
 };
 
 // Texel position of pixel p along one axis: t = t0 + (p - p0) * dt.
@@ -208,6 +209,7 @@ void BuildAxis(AxisTable* tab, int first, int count, float p0, float t0, float d
     tab->i0.resize(size_t(count));
     tab->i1.resize(size_t(count));
     tab->w.resize(size_t(count));
+    tab->packed.resize(size_t(count));
     for (int k = 0; k < count; ++k) {
         float t = (t0 + (float(first + k) - p0) * dt) * float(size);
         if (linear) {
@@ -220,6 +222,7 @@ void BuildAxis(AxisTable* tab, int first, int count, float p0, float t0, float d
             tab->i0[size_t(k)] = tab->i1[size_t(k)] = Sampler::Address(int(std::floor(t)), size, wrap);
             tab->w[size_t(k)] = 0;
         }
+        tab->packed[size_t(k)] = (tab->w[size_t(k)] << 16) | (kWeightOne - tab->w[size_t(k)]);
     }
 }
 
@@ -274,10 +277,11 @@ private:
         int k = 0;
 #if defined(__SSE2__)
         const __m128i round = _mm_set1_epi32(8192);
+        const uint32_t* pw = m_cols.packed.data();
         auto one = [&](int j) {
             __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(v + size_t(i0[j] - m_lo) * 4));
             __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(v + size_t(i1[j] - m_lo) * 4));
-            __m128i wv = _mm_set1_epi32(int((w[j] << 16) | (kWeightOne - w[j])));
+            __m128i wv = _mm_shuffle_epi32(_mm_cvtsi32_si128(int(pw[j])), 0);
             __m128i sum = _mm_madd_epi16(_mm_unpacklo_epi16(a, b), wv);
             return _mm_srli_epi32(_mm_add_epi32(sum, round), 14);
         };
