@@ -171,14 +171,12 @@ SoundResult SecondaryBuffer::Play(uint32_t flags) {
 
 SoundResult SecondaryBuffer::Stop() {
     std::vector<Event*> fire;
-    {
-        std::lock_guard<std::mutex> lock(m_mixer->Lock());
-        if (m_voice.playing) {
-            m_voice.playing = false;
-            m_mixer->FireStopLocked(&m_voice, &fire);
-        }
+    std::lock_guard<std::mutex> lock(m_mixer->Lock());
+    if (m_voice.playing) {
+        m_voice.playing = false;
+        m_mixer->FireStopLocked(&m_voice, &fire);
     }
-    SetEvents(fire);
+    SetEvents(fire);  // under the lock, like every notification
     return kSoundOk;
 }
 

@@ -206,8 +206,9 @@ void SoundMixer::Render(void* out, uint32_t frames) {
                 o[i] = static_cast<uint8_t>(std::clamp<long>(s, -128, 127) + 128);
             }
         }
+        // Set under the lock: once a buffer is gone its owner may free the events.
+        for (Event* e : fire) e->Set();
     }
-    for (Event* e : fire) e->Set();
 }
 
 void SoundMixer::WaitForRefills(uint32_t timeoutMs) {

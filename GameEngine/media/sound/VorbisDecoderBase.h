@@ -320,7 +320,6 @@ private:
             case kDecoderMsgEndMode: {
                 CriticalSectionLock lock(m_lock);
                 if (m_ended || m_restartPending) ApplyEndModeLocked();
-                m_restartPending = false;
                 return true;
             }
             default:
@@ -330,6 +329,7 @@ private:
 
     void ApplyEndModeLocked() {
         m_ended = true;
+        m_restartPending = false;
         if (m_endMode == kEndModeOnce) return;
         // A pass from the start that gave no sound at all would loop for ever.
         if (m_passFrames == 0) return;

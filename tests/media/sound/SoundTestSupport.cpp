@@ -219,7 +219,7 @@ std::vector<int16_t> JoinPcm(const std::vector<IAudioDecodeBuffer*>& blocks) {
 MemoryDecoder::MemoryDecoder(std::vector<int16_t> samples, uint16_t channels, uint32_t rate, uint16_t bits) {
     if (bits == 16) {
         m_bytes.resize(samples.size() * 2);
-        std::memcpy(m_bytes.data(), samples.data(), m_bytes.size());
+        if (!samples.empty()) std::memcpy(m_bytes.data(), samples.data(), m_bytes.size());
     } else {
         for (int16_t s : samples) m_bytes.push_back(static_cast<uint8_t>((s >> 8) + 128));
     }
