@@ -289,7 +289,6 @@ void CollectEdges(int route, int scene, const Seq& seq, std::vector<std::string>
             if (it.route < 0 || it.route >= static_cast<int>(g_routes.size()))
                 Fail(g_routes[route].scenes[scene].where, "no such route");
             const RouteRec& to = g_routes[it.route];
-            if (to.scenes.empty()) continue;  // a route not written yet
             if (it.scene < 0 || it.scene >= static_cast<int>(to.scenes.size()))
                 Fail(g_routes[route].scenes[scene].where, "target outside its table");
             // Two ways from one scene into the same target count as one predecessor.
@@ -376,14 +375,6 @@ void Flush(Emitter& e, const RouteRec& r, std::vector<const Item*>& pending, Pat
 void EmitTarget(Emitter& e, const RouteRec& r, const Item& t, const std::vector<const Item*>& pending,
                 PathState st) {
     const RouteRec& to = g_routes[t.route];
-    if (to.scenes.empty()) {
-        // A route not written yet: the story stops here for now.
-        std::fprintf(stderr, "route compiler: note: route %d is not written yet\n", t.route);
-        std::vector<const Item*> rest = pending;
-        Flush(e, r, rest, st);
-        e.Add("Finish", {}, 0);
-        return;
-    }
     for (const Item* p : pending) {
         if (p->kind == ItemKind::ClearLog) e.Add("ClearBackLog"), st.movedOn = true;
         if (p->kind == ItemKind::RouteEnd) e.Add("SetRouteEnd");
@@ -645,16 +636,8 @@ int main(int argc, char** argv) {
         byNumber.emplace(r.number, std::move(r));
     }
     for (int n = 0; n < 55; ++n) {
-        if (!byNumber.count(n)) {
-            // A route not yet written: an empty table, so the story ends there.
-            RouteRec r;
-            r.number = n;
-            r.story = n == 0 ? 1 : n <= 3 ? 2 : n <= 5 ? 3 : n <= 18 ? 4 : n <= 31 ? 5 : 6;
-            char code[8];
-            std::snprintf(code, sizeof code, "%02d_%02d", r.story - 1, 90 + n % 10);
-            r.code = code;
-            byNumber.emplace(n, std::move(r));
-        }
+        if (!byNumber.count(n)) Fail("route files", "route " + std::to_string(n) + " is missing");
+        if (byNumber[n].scenes.empty()) Fail(byNumber[n].file, "a route without scenes");
         g_routes.push_back(byNumber[n]);
     }
     for (const RouteRec& r : g_routes)

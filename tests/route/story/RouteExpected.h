@@ -25,7 +25,17 @@ struct ExpectedTotals {
     const char* flags;
 };
 
+// Where a decision flag is set, tested (forward rules) and undone (backward
+// rules), each as "route:scene ..."; "-" for none.
+struct ExpectedFlag {
+    const char* flag;
+    const char* set;
+    const char* tested;
+    const char* undone;
+};
+
 const std::vector<ExpectedRoute>& ExpectedRoutes();
+const std::vector<ExpectedFlag>& ExpectedFlags();
 const ExpectedTotals& ExpectedStoryTotals();
 
 }  // namespace plotweave::test

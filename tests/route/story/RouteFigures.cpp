@@ -155,11 +155,7 @@ std::vector<std::string> ValidateRoutes(const RouteData& data) {
     int scenes = 0, countable = 0;
     std::map<int, int> pointUse;
     std::set<std::string> allUnlocks, allEndings, allFlags;
-    bool complete = true;
-    for (int r = 0; r < kRouteCount; ++r) complete = complete && data.routes[r].sceneCount > 0;
     for (const ExpectedRoute& x : ExpectedRoutes()) {
-        // Routes not written yet are left out until the story is complete.
-        if (x.route < 0 || x.route >= kRouteCount || data.routes[x.route].sceneCount == 0) continue;
         RouteFigures f = ComputeFigures(data, x.route);
         auto check = [&](const char* what, auto got, auto want) {
             if (got != want) fail(x.route, what, Show(got), Show(want));
@@ -184,17 +180,8 @@ std::vector<std::string> ValidateRoutes(const RouteData& data) {
         checkInt("replay unlocks", static_cast<int>(f.unlocks.size()), x.unlocks);
         check("endings", f.endings, WordsOf(x.endings));
         checkInt("feeling step", f.feelingStep, x.choices);
-        // Moves into routes not written yet are left out until the story is complete.
-        auto written = [&](std::set<std::string> exits) {
-            for (auto it = exits.begin(); it != exits.end();) {
-                size_t at = it->find_first_of("<>");
-                int to = std::stoi(it->substr(at + 1));
-                it = data.routes[to].sceneCount == 0 ? exits.erase(it) : std::next(it);
-            }
-            return exits;
-        };
-        check("forward exits", f.forwardExits, written(WordsOf(x.forwardExits)));
-        check("backward exits", f.backwardExits, written(WordsOf(x.backwardExits)));
+        check("forward exits", f.forwardExits, WordsOf(x.forwardExits));
+        check("backward exits", f.backwardExits, WordsOf(x.backwardExits));
         scenes += f.scenes;
         countable += f.countable;
         for (auto [s, p] : f.points) ++pointUse[p];
@@ -203,6 +190,40 @@ std::vector<std::string> ValidateRoutes(const RouteData& data) {
         allFlags.insert(f.flagsSet.begin(), f.flagsSet.end());
         allFlags.insert(f.flagsTested.begin(), f.flagsTested.end());
     }
+    // Where each decision flag is set, tested and undone.
+    std::map<std::string, std::set<std::string>> flagSet, flagTested, flagUndone;
+    for (int r = 0; r < kRouteCount; ++r) {
+        const RouteTable& t = data.routes[r];
+        for (int sc = 0; sc < t.sceneCount; ++sc) {
+            const SceneEntry& e = data.scenes[t.firstScene + sc];
+            std::string at = std::to_string(r) + ":" + std::to_string(sc);
+            for (int i = 0; i < e.forward.count; ++i) {
+                const Step& st = data.steps[e.forward.first + i];
+                if (st.code == StepCode::SetFlag) flagSet[Narrow(st.name)].insert(at);
+                if (st.code == StepCode::IfFlag) flagTested[Narrow(st.name)].insert(at);
+            }
+            for (int i = 0; i < e.backward.count; ++i) {
+                const Step& st = data.steps[e.backward.first + i];
+                if (st.code == StepCode::ClearFlag) flagUndone[Narrow(st.name)].insert(at);
+            }
+        }
+    }
+    for (const ExpectedFlag& x : ExpectedFlags()) {
+        auto places = [](const char* text) {
+            std::set<std::string> s = WordsOf(text);
+            s.erase("-");
+            return s;
+        };
+        auto check = [&](const char* what, const std::set<std::string>& got, const char* want) {
+            if (got != places(want))
+                errors.push_back(std::string("decision flag ") + x.flag + " " + what + " at [" + Show(got) +
+                                 "], expected [" + want + "]");
+        };
+        check("set", flagSet[x.flag], x.set);
+        check("tested", flagTested[x.flag], x.tested);
+        check("undone", flagUndone[x.flag], x.undone);
+    }
+
     // Structure: unique paths, every scene reachable, back-links written.
     std::set<std::u16string> paths;
     for (int i = 0; i < data.sceneCount; ++i)
@@ -274,7 +295,6 @@ std::vector<std::string> ValidateRoutes(const RouteData& data) {
                                          ": a move in does not store " + Narrow(l));
         }
     }
-    if (!complete) return errors;
     const ExpectedTotals& tot = ExpectedStoryTotals();
     auto total = [&](const char* what, int got, int want) {
         if (got != want) errors.push_back(std::string("total ") + what + " is " + std::to_string(got) + ", expected " + std::to_string(want));

@@ -10,21 +10,9 @@
 namespace plotweave::test {
 namespace {
 
-std::string Unwritten() {
-    std::string list;
-    for (int r = 0; r < kRouteCount; ++r)
-        if (BuiltInRoutes().routes[r].sceneCount == 0) list += std::to_string(r) + " ";
-    return list;
-}
-
 TEST(RouteData, MeetsTheStoryFigures) {
     auto errors = ValidateRoutes(BuiltInRoutes());
     for (const auto& e : errors) ADD_FAILURE() << e;
-}
-
-TEST(RouteData, AllRoutesWritten) {
-    if (!Unwritten().empty()) GTEST_SKIP() << "routes not written yet: " << Unwritten();
-    EXPECT_EQ(GetScriptMax(), 1825);
 }
 
 TEST(RouteData, ValidatorCatchesAChangedFigure) {
@@ -59,8 +47,8 @@ TEST(StoryWalk, EveryBranchForwardAndBack) {
             if (!report.visited.count({r, s})) missing += std::to_string(r) + ":" + std::to_string(s) + " ";
     EXPECT_EQ(static_cast<int>(report.visited.size()), total) << "never played: " << missing;
     EXPECT_EQ(GetReadScriptCount(&report.readAll), GetScriptMax());
-    if (!Unwritten().empty()) return;
     EXPECT_EQ(total, 1857);
+    EXPECT_EQ(GetScriptMax(), 1825);
     EXPECT_EQ(GetReadScriptCount(&report.readAll), 1825);
     EXPECT_EQ(report.endings.size(), 22u);
     EXPECT_EQ(report.registered.size(), 22u);

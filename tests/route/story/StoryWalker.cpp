@@ -134,8 +134,6 @@ WalkReport WalkStory() {
         std::shared_ptr<FakeEngine> cameFrom;
     };
     std::vector<Pending> stack{{start, nullptr}};
-    bool complete = true;
-    for (int r = 0; r < kRouteCount; ++r) complete = complete && data.routes[r].sceneCount > 0;
     char16_t out[kBuf];
     auto problem = [&](const std::string& what) {
         if (report.problems.size() < 50) report.problems.push_back(what);
@@ -173,7 +171,6 @@ WalkReport WalkStory() {
                         continue;
                     }
                     if (n.Game(u"ROUTE") == -1) {
-                        if (!complete && !n.Game(u"EndClear")) continue;  // into a route not written yet
                         int endNo = n.System(u"EndNo");
                         if (out[0] != 0) problem("an ending wrote a path at " + Where(*before));
                         if (!n.backLog.empty()) problem("the back log is kept after an ending at " + Where(*before));
