@@ -56,12 +56,14 @@ void StateMask::SetAll() {
 }
 
 SoftDevice::SoftDevice(IGfxSystem* system, const GfxDisplayConfig& config, uint32_t adapter)
-    : m_system(system), m_config(config), m_adapter(adapter) {
+    : m_system(system), m_config(config), m_adapter(adapter), m_core(std::make_shared<DeviceCore>()) {
+    m_core->device = this;
     m_system->AddRef();
     m_states.SetDefaults();
 }
 
 SoftDevice::~SoftDevice() {
+    m_core->device = nullptr;
     if (m_recording) m_recording->Release();
     for (auto& t : m_textures)
         if (t) t->Release();
@@ -74,8 +76,8 @@ GfxResult SoftDevice::MakeBackBuffer(const GfxPresentParams& params) {
     if (params.backBufferWidth == 0 || params.backBufferHeight == 0) return kGfxErrInvalidCall;
     if (params.backBufferFormat != kGfxFmtX8R8G8B8 && params.backBufferFormat != kGfxFmtA8R8G8B8)
         return kGfxErrNotAvailable;
-    auto* bb = new SoftSurface(this, params.backBufferWidth, params.backBufferHeight, params.backBufferFormat,
-                               kGfxPoolDefault, kGfxUsageRenderTarget, false, false);
+    auto* bb = new SoftSurface(m_core, params.backBufferWidth, params.backBufferHeight, params.backBufferFormat,
+                               kGfxPoolDefault, kGfxUsageRenderTarget, false);
     bb->AddRef();
     if (!bb->Allocate()) {
         bb->Release();
@@ -117,7 +119,7 @@ GfxResult SoftDevice::Reset(GfxPresentParams* params) {
     if (!params) return kGfxErrInvalidCall;
     if (m_coop == Coop::Lost) return kGfxErrDeviceLost;
     // Like any fixed-function device: default-pool storage must be gone first.
-    if (m_defaultPool.load() != 0 || Recording()) {
+    if (m_core->defaultPool.load() != 0 || Recording()) {
         m_coop = Coop::NotReset;
         return kGfxErrInvalidCall;
     }
@@ -186,13 +188,13 @@ GfxResult SoftDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t le
         // (they are filled through StretchRect or not at all).
     }
     if (m_coop == Coop::Lost && pool == kGfxPoolDefault) return kGfxErrDeviceLost;
-    auto* surf = new SoftSurface(this, width, height, format, pool, usage, true, false);
+    auto* surf = new SoftSurface(m_core, width, height, format, pool, usage, false);
     surf->AddRef();
     if (!surf->Allocate()) {
         surf->Release();
         return kGfxErrOutOfMemory;
     }
-    auto* tex = new SoftTexture(this, surf, pool == kGfxPoolDefault);
+    auto* tex = new SoftTexture(m_core, surf, pool == kGfxPoolDefault);
     tex->AddRef();
     *texture = tex;
     return kGfxOk;
@@ -206,7 +208,7 @@ GfxResult SoftDevice::CreateOffscreenPlainSurface(uint32_t width, uint32_t heigh
     if (IsYuv(format) && !m_config.yuvSurfaces) return kGfxErrInvalidCall;
     if (m_config.pow2Only && IsYuv(format) && ((width & (width - 1)) || (height & (height - 1))))
         return kGfxErrInvalidCall;
-    auto* surf = new SoftSurface(this, width, height, format, pool, 0, true, pool == kGfxPoolDefault);
+    auto* surf = new SoftSurface(m_core, width, height, format, pool, 0, pool == kGfxPoolDefault);
     surf->AddRef();
     if (!surf->Allocate()) {
         surf->Release();
@@ -232,7 +234,7 @@ GfxResult SoftDevice::GetRenderTarget(uint32_t index, IGfxSurface** surface) {
 
 GfxResult SoftDevice::SetRenderTarget(uint32_t index, IGfxSurface* surface) {
     SoftSurface* s = AsSoft(surface);
-    if (index != 0 || !s || !s->IsRenderTarget() || s->Device() != this) return kGfxErrInvalidCall;
+    if (index != 0 || !s || !s->IsRenderTarget() || s->Core() != m_core.get()) return kGfxErrInvalidCall;
     s->AddRef();
     m_renderTarget->Release();
     m_renderTarget = s;

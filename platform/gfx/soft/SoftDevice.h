@@ -87,8 +87,7 @@ public:
 
     // Hooks (see SoftwareGfx.h).
     void SimulateLoss(bool lost);
-    int DefaultPoolCount() const { return m_defaultPool.load(); }
-    void PoolAdd(int delta) { m_defaultPool += delta; }
+    int DefaultPoolCount() const { return m_core->defaultPool.load(); }
 
     // State access for state blocks (applied without recording).
     const DeviceStates& States() const { return m_states; }
@@ -111,7 +110,7 @@ private:
     uint32_t m_adapter;
     GfxPresentParams m_params;
     CriticalSection m_lock;  // releases may come from other threads
-    std::atomic<int> m_defaultPool{0};
+    std::shared_ptr<DeviceCore> m_core;
     Coop m_coop = Coop::Ok;
     bool m_inScene = false;
     bool m_dialogBoxMode = false;

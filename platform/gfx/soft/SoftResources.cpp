@@ -9,23 +9,29 @@
 
 namespace gfxsoft {
 
-SoftSurface::SoftSurface(SoftDevice* device, uint32_t width, uint32_t height, GfxFormat format, GfxPool pool,
-                         uint32_t usage, bool holdsDevice, bool countsInPool)
-    : m_device(device),
+SoftSurface::SoftSurface(std::shared_ptr<DeviceCore> core, uint32_t width, uint32_t height, GfxFormat format,
+                         GfxPool pool, uint32_t usage, bool countsInPool)
+    : m_core(std::move(core)),
       m_width(width),
       m_height(height),
       m_format(format),
       m_pool(pool),
       m_usage(usage),
-      m_holdsDevice(holdsDevice),
       m_countsInPool(countsInPool) {
-    if (m_holdsDevice) m_device->AddRef();
-    if (m_countsInPool) m_device->PoolAdd(1);
+    if (m_countsInPool) ++m_core->defaultPool;
 }
 
 SoftSurface::~SoftSurface() {
-    if (m_countsInPool) m_device->PoolAdd(-1);
-    if (m_holdsDevice) m_device->Release();
+    if (m_countsInPool) --m_core->defaultPool;
+}
+
+GfxResult CoreDevice(DeviceCore* core, IGfxDevice** device) {
+    if (!device) return kGfxErrInvalidCall;
+    SoftDevice* d = core->device.load();
+    *device = d;
+    if (!d) return kGfxErrInvalidCall;
+    d->AddRef();
+    return kGfxOk;
 }
 
 bool SoftSurface::Allocate() {
@@ -41,12 +47,7 @@ bool SoftSurface::Allocate() {
     return true;
 }
 
-GfxResult SoftSurface::GetDevice(IGfxDevice** device) {
-    if (!device) return kGfxErrInvalidCall;
-    m_device->AddRef();
-    *device = m_device;
-    return kGfxOk;
-}
+GfxResult SoftSurface::GetDevice(IGfxDevice** device) { return CoreDevice(m_core.get(), device); }
 
 GfxResult SoftSurface::GetDesc(GfxSurfaceDesc* desc) {
     if (!desc) return kGfxErrInvalidCall;
@@ -103,10 +104,9 @@ const uint32_t* SoftSurface::ArgbView(uint32_t* pitchPixels, uint32_t* alphaMask
     return m_view.data();
 }
 
-SoftTexture::SoftTexture(SoftDevice* device, SoftSurface* level, bool countsInPool)
-    : m_device(device), m_level(level), m_countsInPool(countsInPool) {
-    m_device->AddRef();
-    if (m_countsInPool) m_device->PoolAdd(1);
+SoftTexture::SoftTexture(std::shared_ptr<DeviceCore> core, SoftSurface* level, bool countsInPool)
+    : m_core(std::move(core)), m_level(level), m_countsInPool(countsInPool) {
+    if (m_countsInPool) ++m_core->defaultPool;
     // The level's own count stays at one (ours); outside references count on us.
     m_level->SetOwner(this);
 }
@@ -114,8 +114,7 @@ SoftTexture::SoftTexture(SoftDevice* device, SoftSurface* level, bool countsInPo
 SoftTexture::~SoftTexture() {
     m_level->SetOwner(nullptr);
     m_level->Release();
-    if (m_countsInPool) m_device->PoolAdd(-1);
-    m_device->Release();
+    if (m_countsInPool) --m_core->defaultPool;
 }
 
 GfxResult SoftTexture::GetDevice(IGfxDevice** device) { return m_level->GetDevice(device); }

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "common/InterfaceBase.h"
@@ -13,12 +14,19 @@ namespace gfxsoft {
 
 class SoftDevice;
 
+// What resources share with their device without keeping it alive (the device
+// holds its bound textures, so a strong link back would be a cycle): the count
+// of live default-pool resources and the device while it exists.
+struct DeviceCore {
+    std::atomic<int> defaultPool{0};
+    std::atomic<SoftDevice*> device{nullptr};
+};
+
 class SoftSurface final : public InterfaceBase<IGfxSurface> {
 public:
-    // holdsDevice: the surface keeps the device alive (not for the device's own
-    // back buffer); countsInPool: counts as a live default-pool resource.
-    SoftSurface(SoftDevice* device, uint32_t width, uint32_t height, GfxFormat format, GfxPool pool,
-                uint32_t usage, bool holdsDevice, bool countsInPool);
+    // countsInPool: counts as a live default-pool resource.
+    SoftSurface(std::shared_ptr<DeviceCore> core, uint32_t width, uint32_t height, GfxFormat format, GfxPool pool,
+                uint32_t usage, bool countsInPool);
 
     // Allocates the pixels (zeroed); false when the size cannot be held.
     bool Allocate();
@@ -37,7 +45,7 @@ public:
     uint8_t* Data() { return m_data.data(); }
     uint32_t Pitch() const { return m_pitch; }
     bool IsLocked() const { return m_locked; }
-    SoftDevice* Device() const { return m_device; }
+    const DeviceCore* Core() const { return m_core.get(); }
     bool IsRenderTarget() const { return (m_usage & kGfxUsageRenderTarget) != 0; }
     bool Is32Bit() const { return m_format == kGfxFmtA8R8G8B8 || m_format == kGfxFmtX8R8G8B8; }
     uint32_t* Row32(uint32_t y) { return reinterpret_cast<uint32_t*>(m_data.data() + size_t(y) * m_pitch); }
@@ -52,12 +60,12 @@ protected:
     ~SoftSurface() override;
 
 private:
-    SoftDevice* m_device;
+    std::shared_ptr<DeviceCore> m_core;
     uint32_t m_width, m_height;
     GfxFormat m_format;
     GfxPool m_pool;
     uint32_t m_usage;
-    bool m_holdsDevice, m_countsInPool;
+    bool m_countsInPool;
     uint32_t m_pitch = 0;
     std::vector<uint8_t> m_data;
     std::vector<uint32_t> m_view;
@@ -68,7 +76,7 @@ private:
 class SoftTexture final : public InterfaceBase<IGfxTexture> {
 public:
     // Takes the level surface (with its first reference).
-    SoftTexture(SoftDevice* device, SoftSurface* level, bool countsInPool);
+    SoftTexture(std::shared_ptr<DeviceCore> core, SoftSurface* level, bool countsInPool);
 
     GfxResult GetDevice(IGfxDevice** device) override;
     GfxResourceType GetType() override { return kGfxRtypeTexture; }
@@ -85,10 +93,13 @@ protected:
     ~SoftTexture() override;
 
 private:
-    SoftDevice* m_device;
+    std::shared_ptr<DeviceCore> m_core;
     SoftSurface* m_level;
     bool m_countsInPool;
 };
+
+// A new reference to the core's device, or kGfxErrInvalidCall when it is gone.
+GfxResult CoreDevice(DeviceCore* core, IGfxDevice** device);
 
 // The software class behind an interface pointer, or null for a foreign object.
 SoftSurface* AsSoft(IGfxSurface* s);
