@@ -1,0 +1,172 @@
+#include "SystemMenu/SomConPort.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+namespace MENU {
+
+namespace {
+constexpr int kReplyBufferSize = 256;
+
+int64_t NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+}  // namespace
+
+SomConPort::SomConPort() {
+    for (int i = 0; i < kPortCount; ++i) paths[i] = "/dev/ttyS" + std::to_string(i);
+}
+
+SomConPort::~SomConPort() { StopAndClose(); }
+
+bool SomConPort::IsDevicePath(const std::string& path) {
+    static const std::string kRoot = "/dev/";
+    if (path.size() <= kRoot.size() || path.size() > 255 || path.compare(0, kRoot.size(), kRoot) != 0)
+        return false;
+    // Plain names only: no empty, "." or ".." components, no odd characters.
+    size_t start = kRoot.size();
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        std::string part = path.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        for (char c : part)
+            if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.' ||
+                  c == ':' || c == '+'))
+                return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+bool SomConPort::SetPortPath(int index, const std::string& path) {
+    if (index < 0 || index >= kPortCount || !IsDevicePath(path)) return false;
+    paths[index] = path;
+    return true;
+}
+
+const std::string& SomConPort::PortPath(int index) const {
+    static const std::string kNone;
+    return index >= 0 && index < kPortCount ? paths[index] : kNone;
+}
+
+bool SomConPort::Open(int index) {
+    Close();
+    if (index < 0 || index >= kPortCount) return false;
+    // An existing device only (no creation), never our controlling terminal.
+    fd = ::open(paths[index].c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    if (!::isatty(fd)) {
+        Close();
+        return false;
+    }
+    ::ioctl(fd, TIOCEXCL);  // no sharing; a refusal leaves the port usable
+    termios line{};
+    if (::tcgetattr(fd, &line) != 0) return false;
+    // A raw line: the device's bytes pass untouched, as on a bare serial port.
+    ::cfmakeraw(&line);
+    ::cfsetispeed(&line, B9600);
+    ::cfsetospeed(&line, B9600);
+    line.c_cflag &= ~(CSIZE | PARENB | CSTOPB);
+    line.c_cflag |= CS8 | CLOCAL | CREAD;
+    line.c_cc[VMIN] = 0;
+    line.c_cc[VTIME] = 0;
+    return ::tcsetattr(fd, TCSANOW, &line) == 0;
+}
+
+void SomConPort::Close() {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+}
+
+bool SomConPort::WaitReady(short events, int timeoutMs) {
+    pollfd p{fd, events, 0};
+    for (;;) {
+        int r = ::poll(&p, 1, std::max(timeoutMs, 0));
+        if (r < 0 && errno == EINTR) continue;
+        return r > 0 && (p.revents & events) != 0;
+    }
+}
+
+bool SomConPort::Write(const char* bytes, int count) {
+    if (fd < 0 || !bytes || count < 0) return false;
+    const int64_t deadline = NowMs() + waitMs;
+    int done = 0;
+    while (done < count) {
+        ssize_t n = ::write(fd, bytes + done, size_t(count - done));
+        if (n > 0) {
+            done += int(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
+        if (!WaitReady(POLLOUT, int(deadline - NowMs()))) return false;
+    }
+    return true;
+}
+
+bool SomConPort::Read(char* buffer, int capacity) {
+    if (fd < 0 || !buffer || capacity <= 0) return false;
+    if (!WaitReady(POLLIN, waitMs)) return false;
+    int queued = 0;
+    if (::ioctl(fd, FIONREAD, &queued) != 0 || queued <= 0) return false;
+    const int wanted = std::min(queued, capacity);
+    const int64_t deadline = NowMs() + waitMs;
+    int done = 0;
+    while (done < wanted) {
+        ssize_t n = ::read(fd, buffer + done, size_t(wanted - done));
+        if (n > 0) {
+            done += int(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return false;
+        if (!WaitReady(POLLIN, int(deadline - NowMs()))) return false;
+    }
+    return true;
+}
+
+bool SomConPort::SendCommand(const char* command, int length, char* out, int outCapacity) {
+    if (!Write(command, length)) return false;
+    char reply[kReplyBufferSize] = {};
+    if (!Read(reply, kReplyCapacity)) return false;
+    if (out && outCapacity > 0) {
+        std::memset(out, 0, size_t(outCapacity));
+        std::memcpy(out, reply, size_t(std::min(outCapacity, kReplyBufferSize)));
+    }
+    return true;
+}
+
+bool SomConPort::SendMove(int value, char* out, int outCapacity) {
+    char command[8] = {};
+    std::snprintf(command, sizeof command, "s%02x", unsigned(value) & 0xFFu);
+    return SendCommand(command, 3, out, outCapacity);
+}
+
+bool SomConPort::SendStop(char* out, int outCapacity) {
+    return SendCommand("b", 1, out, outCapacity);
+}
+
+void SomConPort::StopAndClose() {
+    SendStop();
+    Close();
+}
+
+bool SomConPort::Reopen(int index) {
+    StopAndClose();
+    return Open(index);
+}
+
+}  // namespace MENU
