@@ -104,6 +104,10 @@ public:
             EXPECT_EQ(kMediaOk, buffer->GetBuffer(&data, &length));
             EXPECT_EQ(m_info.frameBytes(), length);
             PixelProbe probe{m_info, data};
+            // 32-bit frames are opaque, so a display format with alpha shows them.
+            if (m_info.format == VideoPixelFormat::RGB32) {
+                EXPECT_EQ(255, data[3]);
+            }
             frames.push_back(Frame{IndexFromLevel(probe.Luma(0, 0)), s.time, probe.IsRed(0, m_info.height - 1)});
         }
         if (last) *last = r;
