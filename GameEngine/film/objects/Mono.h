@@ -3,6 +3,7 @@
 // It has no texture; the alpha ramp of the object base drives its colour.
 
 #include "GameEngine/film/objects/ObjectBase.h"
+#include "common/GraphicResources.h"
 
 namespace FILMOBJ {
 
