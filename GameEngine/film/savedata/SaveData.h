@@ -1,0 +1,94 @@
+#pragma once
+// The game's 100 save slots (10 pages of 10, numbered 0 to 99) and the flag
+// file, as the engine object keeps them.
+//
+// A slot is two things: the slot file, which is the back log written out, and
+// its caption (the date text followed directly by the chapter text, plus a
+// comment), which lives in the system flags and so travels in the flag file.
+// The flag file is one flag image of the system flags. Slot files and the flag
+// file are replaced atomically: a crash in the middle of a save leaves the old
+// file whole.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "GameEngine/film/backlog/BackLog.h"
+#include "GameEngine/film/data/FlagsHash.h"
+#include "GameEngine/film/savedata/ISaveDataHost.h"
+#include "GameEngine/film/savedata/SaveSettings.h"
+#include "common/IFaceHolder.h"
+
+namespace FILM {
+
+class SaveData {
+public:
+    static constexpr int kPages = 10;
+    static constexpr int kSlotsPerPage = 10;
+    static constexpr int kSlotCount = kPages * kSlotsPerPage;
+    // The pause after a load or a jump, before play goes on.
+    static constexpr uint32_t kSettleMs = 250;
+
+    // Holds references to both flag stores; the back log and the host must
+    // outlive this object.
+    SaveData(ISaveDataHost* host, BackLog* backLog, FlagsHash* gameFlags, FlagsHash* systemFlags);
+    SaveData(const SaveData&) = delete;
+    SaveData& operator=(const SaveData&) = delete;
+
+    void Configure(const SaveSettings& settings) { m_settings = settings; }
+    const SaveSettings& GetSettings() const { return m_settings; }
+
+    // ---- What the save screen calls through the engine interface ----
+    // Writes the slot file and the caption, then the flag file; 1 on success.
+    int SaveGame(int slot, const char16_t* date, const char16_t* chapter, const char16_t* comment);
+    // 1 and the caption of a used slot (a buffer is filled only when its text is
+    // shorter than its capacity); 0 for an empty slot.
+    int GetSaveInfo(int slot, char16_t* date, int dateCapacity, char16_t* chapter, int chapterCapacity,
+                    char16_t* comment, int commentCapacity);
+
+    // ---- Game start ----
+    // Reads a slot file into the back log and restores its play; 1 on success.
+    int LoadGame(int slot);
+    // The same for the replay mode.
+    int LoadReplaySlot(int slot);
+    // Restores route point "SP%03d" of the current back log.
+    int JumpToRoutePoint(int point);
+
+    // ---- The flag file ----
+    // 0 without a flag file name; otherwise 1, also when the file is missing or
+    // damaged (the system flags then keep what was read).
+    int LoadFlags();
+    // 0 without a flag file name or when the file could not be written.
+    int SaveFlags();
+
+    // ---- What the back log calls while it reads a slot file ----
+    int RestoreScript(std::u16string_view name, float version);
+    int ReplayToScript(std::u16string_view name);
+    int CopyGameFlags(const FlagsHash* source);
+
+    // The last script of a replay started from a slot.
+    const std::u16string& GetReplayEndName() const { return m_replayEnd; }
+
+    // ---- Names ----
+    // Empty for a slot outside 0..99 or when the setting is missing.
+    std::u16string SlotFilePath(int slot) const;
+    std::u16string CaptionFlagName(int slot) const;
+    std::u16string CommentFlagName(int slot) const;
+
+private:
+    enum class ReadMode { Load, Replay };
+    int ReadSlot(int slot, ReadMode mode);
+    // Polls the main script slot until it has loaded (1) or failed (0).
+    int WaitForMainScript();
+    std::u16string GetSystemString(std::u16string_view name) const;
+    void SetSystemString(std::u16string_view name, std::u16string_view value) const;
+
+    ISaveDataHost* m_host;
+    BackLog* m_backLog;
+    IFaceHolder<FlagsHash> m_gameFlags;
+    IFaceHolder<FlagsHash> m_systemFlags;
+    SaveSettings m_settings;
+    std::u16string m_replayEnd;
+};
+
+}  // namespace FILM
