@@ -3,11 +3,11 @@
 #include <optional>
 #include <vector>
 
+#include "GameEngine/frame/config/SettingsText.h"
 #include "common/IFaceHolder.h"
 #include "platform/core/Diagnostics.h"
 #include "platform/core/Sync.h"
 #include "platform/core/Text.h"
-#include "platform/core/Variant.h"
 
 namespace {
 struct DeviceEntry {
@@ -38,18 +38,6 @@ BaseState& State() {
     return s;
 }
 
-// The value of a settings key ("[Key]=" and a quote) up to the next quote or comma,
-// read as an integer; the default when the key is absent.
-int32_t SettingsInt(const std::u16string& text, const std::u16string& key, int32_t def) {
-    const std::u16string pattern = key + u"=\"";
-    const size_t at = text.find(pattern);
-    if (at == std::u16string::npos) return def;
-    const size_t start = at + pattern.size();
-    size_t end = text.find_first_of(u"\",", start);
-    if (end == std::u16string::npos) end = text.size();
-    return TextToIntOrZero(std::u16string_view(text).substr(start, end - start));
-}
-
 bool Fail(char16_t* error, size_t capacity, const char16_t* message) {
     if (error && capacity) CopyWide(error, capacity, message);
     return false;
@@ -76,10 +64,11 @@ void DX8SoundBase::ReadSettings(const std::u16string& text) {
     WaveFormat& f = s.primaryFormat;
     f = WaveFormat{};
     f.formatTag = kWaveFormatPcm;
-    f.channels = static_cast<uint16_t>(SettingsInt(text, u"[Channels]", 2));
-    f.samplesPerSec = static_cast<uint32_t>(SettingsInt(text, u"[SamplePerSec]", 44100));
-    f.blockAlign = static_cast<uint16_t>(SettingsInt(text, u"[BlockAlign]", 4));
-    f.bitsPerSample = static_cast<uint16_t>(SettingsInt(text, u"[BitsPerSample]", 16));
+    const SettingsText settings(text);
+    f.channels = static_cast<uint16_t>(settings.GetInt(u"[Channels]", 2));
+    f.samplesPerSec = static_cast<uint32_t>(settings.GetInt(u"[SamplePerSec]", 44100));
+    f.blockAlign = static_cast<uint16_t>(settings.GetInt(u"[BlockAlign]", 4));
+    f.bitsPerSample = static_cast<uint16_t>(settings.GetInt(u"[BitsPerSample]", 16));
     f.avgBytesPerSec = f.blockAlign * f.samplesPerSec;
     f.extraSize = 0;
     s.primaryDesc = SoundBufferDesc{};
@@ -122,7 +111,7 @@ bool DX8SoundBase::Initialize(char16_t* error, size_t capacity) {
     if (!s.reader || !s.reader(&bytes, kSettingsBytes))
         return Fail(error, capacity, u"Failed to load properties information.");
     if (bytes.size() > kSettingsBytes) bytes.resize(kSettingsBytes);
-    ReadSettings(AnsiToWide(bytes));
+    ReadSettings(SettingsTextFromAnsi(bytes));
 
     if (!SelectDevice()) return Fail(error, capacity, u"Failed to load device list.");
     if (!SoundSucceeded(SoundCreateDevice(s.chosen ? &*s.chosen : nullptr, s.device.Address())))

@@ -6,5 +6,8 @@ namespace {
 std::atomic<SoundFileOpener*> g_opener{nullptr};
 }
 
-SoundFileOpener* GetSoundFileOpener() { return g_opener.load(); }
+SoundFileOpener* GetSoundFileOpener() {
+    SoundFileOpener* installed = g_opener.load();
+    return installed ? installed : GetEngineSoundFileOpener();
+}
 void SetSoundFileOpener(SoundFileOpener* opener) { g_opener.store(opener); }

@@ -18,7 +18,9 @@ public:
     virtual std::unique_ptr<SoundFileReader> OpenReader(const char16_t* path) = 0;
 };
 
-// The opener in use; null until one is installed (every open then fails).
+// The opener in use: the one installed, else the engine's file system.
 SoundFileOpener* GetSoundFileOpener();
+// The opener over the engine's file system (streamed files and file readers).
+SoundFileOpener* GetEngineSoundFileOpener();
 // Installs an opener (null: none); the caller keeps it alive while installed.
 void SetSoundFileOpener(SoundFileOpener* opener);
