@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/IFile.h"
+#include "platform/video/IVideoSyncReader.h"
 
 struct MovieEnvironment {
     // Opens path as a streamed file reading `readAhead` bytes ahead; returns the
@@ -18,6 +19,8 @@ struct MovieEnvironment {
     // A line for the error log and one for the debug output.
     std::function<void(const std::u16string&)> errorLog;
     std::function<void(const std::u16string&)> debugOutput;
+    // Makes the movie reader (one reference); FFmpeg's when unset.
+    std::function<IVideoSyncReader*()> createVideoReader;
 };
 
 void SetMovieEnvironment(MovieEnvironment env);

@@ -11,7 +11,7 @@ bool WM9SyncReader::SetVideoSubtype(VideoPixelFormat subtype) {
 bool WM9SyncReader::Open(IStreamFile* file) {
     Close();
     if (!file) return false;
-    m_reader.Attach(CreateVideoSyncReader());
+    m_reader.Attach(m_factory ? m_factory() : CreateVideoSyncReader());
     if (!m_reader) return false;
     m_stream.Attach(new wmStream(file));
     m_stream->AddRef();

@@ -3,6 +3,7 @@
 // frames in one wanted pixel format, one sample at a time. Audio is never read.
 
 #include <cstdint>
+#include <functional>
 
 #include "common/IFace.h"
 #include "common/IFaceHolder.h"
@@ -22,6 +23,9 @@ public:
     static constexpr uint32_t kNoOutput = 0xFFFFFFFFu;
 
     WM9SyncReader() = default;
+
+    // Where Open gets its movie reader from; FFmpeg's when unset.
+    void SetReaderFactory(std::function<IVideoSyncReader*()> factory) { m_factory = std::move(factory); }
 
     // The wanted video format; None reads no video. Set before Open. TRUE.
     bool SetVideoSubtype(VideoPixelFormat subtype);
@@ -52,4 +56,5 @@ private:
     bool m_end = false;
     IFaceHolder<IMediaByteStream> m_stream;
     IFaceHolder<IVideoSyncReader> m_reader;
+    std::function<IVideoSyncReader*()> m_factory;
 };

@@ -203,6 +203,7 @@ uint32_t wmvLoader::Run() {
     }
     m_reader.Attach(new WM9SyncReader());
     m_reader->AddRef();
+    if (m_env.createVideoReader) m_reader->SetReaderFactory(m_env.createVideoReader);
     {
         CriticalSectionLock lock(m_openLock);
         if (m_env.openStreamFile) m_file.Attach(m_env.openStreamFile(m_path, kReadAhead));

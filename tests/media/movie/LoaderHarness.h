@@ -82,6 +82,12 @@ public:
             debug.push_back(s);
         };
         SetMovieEnvironment(env);
+        m_env = env;
+    }
+    // Loaders made from now on take their movie reader from factory.
+    void UseReader(std::function<IVideoSyncReader*()> factory) {
+        m_env.createVideoReader = std::move(factory);
+        SetMovieEnvironment(m_env);
     }
     ~MovieWorld() { SetMovieEnvironment(MovieEnvironment{}); }
 
@@ -100,6 +106,7 @@ public:
 private:
     std::mutex m_lock;
     std::map<std::u16string, std::vector<uint8_t>> m_files;
+    MovieEnvironment m_env;
 };
 
 // Frame i's time in the fixture movies (the file keeps whole milliseconds).

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/InterfaceBase.h"
 #include "tests/media/movie/LoaderHarness.h"
 #include "tests/platform/video/MovieWriter.h"
 
@@ -65,6 +66,32 @@ std::vector<uint8_t> UndecodableMovie() {
     }
     return bytes;
 }
+
+// The real reader, failing every read after the first `good` samples of each
+// range (never when good is negative).
+class FailingReader final : public InterfaceBase<IVideoSyncReader> {
+public:
+    explicit FailingReader(int good) : m_good(good) { m_inner.Attach(CreateVideoSyncReader()); }
+    MediaResult SetOutputFormat(VideoPixelFormat f) override { return m_inner->SetOutputFormat(f); }
+    MediaResult OpenStream(IMediaByteStream* s) override { return m_inner->OpenStream(s); }
+    MediaResult Close() override { return m_inner->Close(); }
+    MediaResult GetDuration(uint64_t* d) override { return m_inner->GetDuration(d); }
+    MediaResult GetVideoFormat(VideoFormatInfo* i) override { return m_inner->GetVideoFormat(i); }
+    MediaResult SetRange(int64_t start) override {
+        m_served = 0;
+        return m_inner->SetRange(start);
+    }
+    MediaResult GetNextSample(VideoSample* s) override {
+        if (m_good >= 0 && m_served >= m_good) return kMediaCorrupt;
+        ++m_served;
+        return m_inner->GetNextSample(s);
+    }
+
+private:
+    IFaceHolder<IVideoSyncReader> m_inner;
+    int m_good;
+    int m_served = 0;
+};
 
 class LoaderTest : public ::testing::Test {
 protected:
@@ -221,6 +248,30 @@ TEST_F(LoaderTest, LoopingMovieWithoutDecodableFramesEndsInsteadOfSpinning) {
     EXPECT_FALSE(loader->SelectFrame(5));
     EXPECT_EQ(0, loader->GetDuration());
     EXPECT_LT(loader->Reads(), 40);
+}
+
+TEST_F(LoaderTest, ReadErrorsEndThePassInsteadOfRetryingForEver) {
+    // Three frames, then only errors: each pass shows the three and the movie loops on.
+    world.UseReader([] {
+        auto* r = new FailingReader(3);
+        r->AddRef();
+        return r;
+    });
+    auto loop = Play(0);
+    for (uint32_t e : {0u, 2u, 4u, 12u, 14u}) {
+        Select(*loop, e);
+        EXPECT_EQ(e < 12 ? FixtureFrameTime(std::min<int>(e, 2)) : kDuration + FixtureFrameTime(e - 12),
+                  loop->CurrentFrameTime());
+    }
+    // No frame at all: the pass ends after a few tries and the movie stops.
+    world.UseReader([] {
+        auto* r = new FailingReader(0);
+        r->AddRef();
+        return r;
+    });
+    auto none = Play(0);
+    EXPECT_FALSE(none->SelectFrame(5));
+    EXPECT_EQ(static_cast<int>(wmvLoader::kMaxReadErrors), none->Reads());
 }
 
 TEST_F(LoaderTest, MovieOfLengthZeroPlaysOnceAndSeeksToItsStart) {
