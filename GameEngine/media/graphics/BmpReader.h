@@ -12,7 +12,7 @@
 
 class BmpReader {
 public:
-    static constexpr int32_t kMaxDimension = 16384;
+    static constexpr int32_t kMaxDimension = 8192;
     static constexpr size_t kHeaderBytes = 30;  // through the bits-per-pixel field
 
     // Reads the whole file and checks it; false when it is not a picture we take.

@@ -24,7 +24,7 @@ protected:
 
 // Largest width or height of a frame buffer, and the largest pixel block.
 constexpr int32_t kMaxFrameBufferDimension = 16384;
-constexpr uint64_t kMaxFrameBufferBytes = uint64_t(1) << 30;
+constexpr uint64_t kMaxFrameBufferBytes = uint64_t(1) << 28;  // 8192 x 8192 x 4
 
 class FrameBufferBase final : public InterfaceBase<IFrameBufferBase> {
 public:

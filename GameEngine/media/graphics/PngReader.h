@@ -22,7 +22,7 @@
 class PngReader {
 public:
     // Largest width or height accepted.
-    static constexpr uint32_t kMaxDimension = 16384;
+    static constexpr uint32_t kMaxDimension = 8192;
 
     explicit PngReader(IFile* file);
     ~PngReader();
