@@ -238,6 +238,10 @@ TEST_F(LoaderTest, UnreadableMoviesAndOtherFormatsFailWithoutMessage) {
     EXPECT_TRUE(garbage->IsOpenFailed());
     auto otherFormat = Play(1, kGfxFmtA4R4G4B4);
     EXPECT_TRUE(otherFormat->IsOpenFailed());
+    // Cut short, the file no longer matches its header and its length is unknown.
+    world.Add(u"truncated.wmv", std::vector<uint8_t>(Movie().begin(), Movie().begin() + Movie().size() * 6 / 10));
+    auto truncated = Play(0, kGfxFmtYUY2, u"truncated.wmv");
+    EXPECT_TRUE(truncated->IsOpenFailed());
     EXPECT_TRUE(world.errors.empty());
 }
 
