@@ -44,6 +44,7 @@ void ChangeCounter(IEngine* engine, const std::u16string& name, int64_t change) 
 }  // namespace
 
 FeelingSettings& FeelingSettings::Instance() {
+    // Destroyed when the library is unloaded: the settings go with it.
     static FeelingSettings settings;
     return settings;
 }

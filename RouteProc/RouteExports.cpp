@@ -33,9 +33,6 @@ int Dispatch(IEngine* engine, Step step) {
     return 0;
 }
 
-// Process detach: the settings return to the not-loaded state.
-__attribute__((destructor)) void UnloadSettings() { plotweave::FeelingSettings::Instance().Unload(); }
-
 }  // namespace
 
 extern "C" {
