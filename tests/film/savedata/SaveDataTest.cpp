@@ -1,0 +1,395 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "GameEngine/film/backlog/BackLog.h"
+#include "GameEngine/film/backlog/IBackLogHost.h"
+#include "GameEngine/film/data/MemoryStream.h"
+#include "GameEngine/film/savedata/SaveData.h"
+#include "GameEngine/frame/system/Paths.h"
+#include "common/IFaceHolder.h"
+#include "platform/core/Diagnostics.h"
+#include "platform/core/Text.h"
+
+using namespace FILM;
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// The engine around the save slots: both flag stores, the back log, a main
+// script slot that loads after a few polls, and a record of the calls.
+class FakeEngine : public ISaveDataHost, public IBackLogHost {
+public:
+    FakeEngine() {
+        game.Attach(FlagsHash::Create());
+        system.Attach(FlagsHash::Create());
+        backLog.SetHost(this);
+    }
+
+    // ISaveDataHost
+    void ReleaseMainScript() override { calls.push_back(u"Release"); }
+    void LoadMainScript(int startFrame, std::u16string_view name, float version) override {
+        calls.push_back(u"Load:" + std::u16string(name));
+        loadStart = startFrame;
+        loadedName = name;
+        loadedVersion = version;
+        loadedFlags.Attach(game->Clone());
+        pollsLeft = pollsPerLoad;
+    }
+    int PollMainScript() override {
+        ++polls;
+        if (pollsLeft-- > 0) return 0;
+        return failLoads ? -1 : 1;
+    }
+    std::u16string GetCurrentScriptName() override { return currentName; }
+    void SetCurrentScriptName(std::u16string_view name) override { currentName = name; }
+    float GetScriptVersion() override { return 1.0f; }
+    bool UseEnglish() override { return english; }
+    void RouteZeroReset() override { calls.push_back(u"ZeroReset"); }
+    void ResetRouteLoad() override { calls.push_back(u"ResetRouteLoad"); }
+    void ClearLoadingFlag() override { calls.push_back(u"ClearLoadingFlag"); }
+    void WaitAfterLoad(uint32_t ms) override { calls.push_back(u"Wait" + Utf8ToWide(std::to_string(ms))); }
+
+    // IBackLogHost
+    void ClearGameFlags() override { game->Clear(); }
+    int CopyGameFlags(const FlagsHash* source) override { return saves->CopyGameFlags(source); }
+    void SetGameBool(std::u16string_view name, int value) override {
+        FlagBase* f = game->Get(name);
+        f->SetBool(value);
+        f->Release();
+    }
+    int RestoreScript(std::u16string_view name, float version) override { return saves->RestoreScript(name, version); }
+    int ReplayToScript(std::u16string_view name) override { return saves->ReplayToScript(name); }
+    void LogMainScriptChange() override { backLog.AddScriptChange(loadedName, loadedVersion, loadedFlags.Get()); }
+    float GetRouteVersion() override { return routeVersion; }
+    int GetRouteLoad() override { return 0; }
+    bool IsBackSelectRequested() override { return false; }
+    void MinimizeMainWindow() override {}
+    void RestoreMainWindow() override {}
+    void SetWindowSubtitle(std::u16string_view) override {}
+
+    static int Get(FlagsHash* store, std::u16string_view name) {
+        FlagBase* f = store->Get(name);
+        int v = f->GetInt();
+        f->Release();
+        return v;
+    }
+    static void Set(FlagsHash* store, std::u16string_view name, int value) {
+        FlagBase* f = store->Get(name);
+        f->SetInt(value);
+        f->Release();
+    }
+    static std::u16string GetString(FlagsHash* store, std::u16string_view name) {
+        FlagBase* f = store->Get(name);
+        std::u16string v = f->GetString();
+        f->Release();
+        return v;
+    }
+
+    IFaceHolder<FlagsHash> game, system, loadedFlags;
+    BackLog backLog;
+    SaveData* saves = nullptr;
+    std::vector<std::u16string> calls;
+    std::u16string currentName, loadedName;
+    float loadedVersion = 0.0f;
+    float routeVersion = 1.0f;
+    int loadStart = -1;
+    int pollsPerLoad = 2, pollsLeft = 0, polls = 0;
+    bool english = true;
+    bool failLoads = false;
+};
+
+class QuietBoxes : public IMessageBoxSink {
+public:
+    int Show(std::u16string_view, std::u16string_view, uint32_t) override { return kIdOk; }
+};
+
+class SaveDataTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "ml_saves_XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        fs::create_directories(root / "Save");
+        // "/" names the program's folder, where saved data lives.
+        SetModuleDirectory(Utf8ToWide(root.string()));
+        previousBoxes = SetMessageBoxSink(&boxes);
+        previousDebug = SetDebugSink([](std::u16string_view) {});
+        engine.saves = &saves;
+        saves.Configure({u"/Save/save%03d.dat", u"SaveCaption%02d", u"/Save/flags.dat"});
+    }
+    void TearDown() override {
+        SetMessageBoxSink(previousBoxes);
+        SetDebugSink(previousDebug);
+        fs::remove_all(root);
+    }
+
+    Bytes FileBytes(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    Bytes Image(const BackLog& log) {
+        IFaceHolder<MemoryStream> out(new MemoryStream());
+        EXPECT_TRUE(log.Write(out.Get()));
+        return out->Bytes();
+    }
+    Bytes FlagImage(FlagsHash* flags) {
+        IFaceHolder<MemoryStream> out(new MemoryStream());
+        EXPECT_TRUE(flags->Save(out.Get()));
+        return out->Bytes();
+    }
+    // A play in progress: script s02_006 with its flags, two route points and a pick.
+    void Play() {
+        FakeEngine::Set(engine.game.Get(), u"ROUTE", 2);
+        FakeEngine::Set(engine.game.Get(), u"SCENE", 3);
+        engine.backLog.AddRoutePoint(u"s01_004", u"SP104", engine.game.Get());
+        FakeEngine::Set(engine.game.Get(), u"SCENE", 5);
+        engine.backLog.AddRoutePoint(u"s02_001", u"SP201", engine.game.Get());
+        FakeEngine::Set(engine.game.Get(), u"SCENE", 6);
+        engine.backLog.SetSelectRecord(u"s02_005", 1);
+        engine.backLog.AddScriptChange(u"s02_006", 1.0f, engine.game.Get());
+        engine.currentName = u"s02_006";
+    }
+
+    fs::path root;
+    QuietBoxes boxes;
+    IMessageBoxSink* previousBoxes = nullptr;
+    DebugSink previousDebug;
+    FakeEngine engine;
+    SaveData saves{&engine, &engine.backLog, engine.game.Get(), engine.system.Get()};
+};
+
+TEST_F(SaveDataTest, SlotNamesFollowTheFormats) {
+    EXPECT_EQ(saves.SlotFilePath(7), u"/Save/save007.dat");
+    EXPECT_EQ(saves.CaptionFlagName(7), u"SaveCaption07");
+    EXPECT_EQ(saves.CommentFlagName(7), u"SaveCaption07_Sub");
+    EXPECT_EQ(saves.SlotFilePath(99), u"/Save/save099.dat");
+    // 10 pages of 10 slots: nothing outside 0..99.
+    EXPECT_EQ(saves.SlotFilePath(100), u"");
+    EXPECT_EQ(saves.SlotFilePath(-1), u"");
+    EXPECT_EQ(saves.SaveGame(100, u"d", u"01", u""), 0);
+    EXPECT_EQ(saves.GetSaveInfo(-1, nullptr, 0, nullptr, 0, nullptr, 0), 0);
+    EXPECT_EQ(saves.LoadGame(100), 0);
+    EXPECT_FALSE(fs::exists(root / "Save" / "flags.dat"));
+}
+
+TEST_F(SaveDataTest, SaveWritesSlotFileCaptionAndFlagFile) {
+    Play();
+    FakeEngine::Set(engine.system.Get(), u"s01_004", -1);
+    ASSERT_EQ(saves.SaveGame(7, u"12/24/2026", u"01", u"before the gate"), 1);
+
+    EXPECT_EQ(FileBytes(root / "Save" / "save007.dat"), Image(engine.backLog));
+    EXPECT_EQ(FakeEngine::GetString(engine.system.Get(), u"SaveCaption07"), u"12/24/202601");
+    EXPECT_EQ(FakeEngine::GetString(engine.system.Get(), u"SaveCaption07_Sub"), u"before the gate");
+    // The flag file is the image of the system flags, nothing before or after.
+    EXPECT_EQ(FileBytes(root / "Save" / "flags.dat"), FlagImage(engine.system.Get()));
+    // No temporary files are left beside them.
+    EXPECT_EQ(std::distance(fs::directory_iterator(root / "Save"), fs::directory_iterator()), 2);
+}
+
+TEST_F(SaveDataTest, SlotInformationSplitsTheCaption) {
+    Play();
+    ASSERT_EQ(saves.SaveGame(7, u"12/24/2026", u"01", u"note"), 1);
+    char16_t date[32], chapter[8], comment[32];
+    ASSERT_EQ(saves.GetSaveInfo(7, date, 32, chapter, 8, comment, 32), 1);
+    EXPECT_EQ(std::u16string(date), u"12/24/2026");
+    EXPECT_EQ(std::u16string(chapter), u"01");
+    EXPECT_EQ(std::u16string(comment), u"note");
+
+    // Japanese mode: the last three characters are the chapter.
+    engine.english = false;
+    ASSERT_EQ(saves.SaveGame(8, u"2026\u5e7412\u670824\u65e5", u"\u7b2c1\u8a71", u""), 1);
+    ASSERT_EQ(saves.GetSaveInfo(8, date, 32, chapter, 8, comment, 32), 1);
+    EXPECT_EQ(std::u16string(date), u"2026\u5e7412\u670824\u65e5");
+    EXPECT_EQ(std::u16string(chapter), u"\u7b2c1\u8a71");
+    EXPECT_EQ(std::u16string(comment), u"");
+
+    // A text is copied only when it is shorter than its buffer.
+    engine.english = true;
+    char16_t tight[10];
+    std::fill(std::begin(tight), std::end(tight), u'#');
+    ASSERT_EQ(saves.GetSaveInfo(7, tight, 10, nullptr, 0, nullptr, 0), 1);
+    EXPECT_EQ(tight[0], u'#');
+    EXPECT_EQ(tight[9], u'#');
+}
+
+TEST_F(SaveDataTest, EmptySlots) {
+    char16_t date[32] = u"keep";
+    // No file.
+    EXPECT_EQ(saves.GetSaveInfo(3, date, 32, nullptr, 0, nullptr, 0), 0);
+    // A file without a caption (the flag file was lost).
+    Play();
+    ASSERT_EQ(saves.SaveGame(3, u"12/24/2026", u"01", u""), 1);
+    FakeEngine::Set(engine.system.Get(), u"SaveCaption03", 0);
+    engine.system->Clear();
+    EXPECT_EQ(saves.GetSaveInfo(3, date, 32, nullptr, 0, nullptr, 0), 0);
+    // A caption without a file.
+    fs::remove(root / "Save" / "save003.dat");
+    FlagBase* f = engine.system->Get(u"SaveCaption03");
+    f->SetString(u"12/24/202601");
+    f->Release();
+    EXPECT_EQ(saves.GetSaveInfo(3, date, 32, nullptr, 0, nullptr, 0), 0);
+    EXPECT_EQ(std::u16string(date), u"keep");
+}
+
+TEST_F(SaveDataTest, LoadRestoresThePlay) {
+    Play();
+    ASSERT_EQ(saves.SaveGame(12, u"12/24/2026", u"02", u""), 1);
+    const Bytes saved = Image(engine.backLog);
+
+    // Play on somewhere else, then load.
+    FakeEngine::Set(engine.game.Get(), u"SCENE", 40);
+    FakeEngine::Set(engine.game.Get(), u"Stray", 1);
+    engine.backLog.Clear();
+    engine.calls.clear();
+    ASSERT_EQ(saves.LoadGame(12), 1);
+
+    EXPECT_EQ(FakeEngine::Get(engine.game.Get(), u"SCENE"), 6);
+    EXPECT_EQ(FakeEngine::Get(engine.game.Get(), u"ROUTE"), 2);
+    EXPECT_EQ(FakeEngine::Get(engine.game.Get(), u"BackSel"), -1);
+    EXPECT_EQ(FakeEngine::Get(engine.game.Get(), u"Stray"), 0);  // the game flags were cleared first
+    EXPECT_EQ(engine.currentName, u"s02_006");
+    EXPECT_EQ(engine.loadStart, 1);
+    EXPECT_EQ(engine.backLog.GetSelectRecord(u"s02_005"), 1);
+    const std::vector<std::u16string> expected = {u"Release", u"Load:s02_006", u"ClearLoadingFlag", u"Wait250"};
+    EXPECT_EQ(engine.calls, expected);
+    // The script change came before other records, so it is logged again and
+    // the back log saves exactly what was loaded.
+    EXPECT_EQ(Image(engine.backLog), saved);
+}
+
+TEST_F(SaveDataTest, RefusedLoads) {
+    Play();
+    ASSERT_EQ(saves.SaveGame(1, u"12/24/2026", u"02", u""), 1);
+    EXPECT_EQ(saves.LoadGame(2), 0);  // no file
+
+    engine.routeVersion = 2.0f;  // the route library moved on
+    EXPECT_EQ(saves.LoadGame(1), 0);
+    engine.routeVersion = 1.0f;
+
+    engine.failLoads = true;
+    EXPECT_EQ(saves.LoadGame(1), 0);
+    engine.failLoads = false;
+
+    const Bytes image = FileBytes(root / "Save" / "save001.dat");
+    std::ofstream(root / "Save" / "save001.dat", std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size() / 2));
+    EXPECT_EQ(saves.LoadGame(1), 0);
+    EXPECT_EQ(FakeEngine::Get(engine.game.Get(), u"BackSel"), 0);
+}
+
+TEST_F(SaveDataTest, AFailedSaveLeavesTheOldSlotAndFlagFile) {
+    Play();
+    ASSERT_EQ(saves.SaveGame(4, u"12/24/2026", u"02", u"old"), 1);
+    const Bytes oldSlot = FileBytes(root / "Save" / "save004.dat");
+    const Bytes oldFlags = FileBytes(root / "Save" / "flags.dat");
+
+    // An image that cannot be written whole (a name too long to read back).
+    engine.backLog.AddRoutePoint(u"x", std::u16string(80, u'n'), engine.game.Get());
+    EXPECT_EQ(saves.SaveGame(4, u"12/25/2026", u"03", u"new"), 0);
+    EXPECT_EQ(FileBytes(root / "Save" / "save004.dat"), oldSlot);
+    EXPECT_EQ(FileBytes(root / "Save" / "flags.dat"), oldFlags);
+    EXPECT_EQ(FakeEngine::GetString(engine.system.Get(), u"SaveCaption04"), u"12/24/202602");
+
+    // A folder that does not exist cannot take the slot file.
+    saves.Configure({u"/Missing/save%03d.dat", u"SaveCaption%02d", u"/Save/flags.dat"});
+    engine.backLog.Clear();
+    EXPECT_EQ(saves.SaveGame(4, u"12/25/2026", u"03", u"new"), 0);
+    EXPECT_EQ(FakeEngine::GetString(engine.system.Get(), u"SaveCaption04"), u"12/24/202602");
+    EXPECT_EQ(FileBytes(root / "Save" / "flags.dat"), oldFlags);
+}
+
+TEST_F(SaveDataTest, AFlagFileThatCannotBeWrittenFailsTheSave) {
+    saves.Configure({u"/Save/save%03d.dat", u"SaveCaption%02d", u"/Missing/flags.dat"});
+    EXPECT_EQ(saves.SaveGame(0, u"12/24/2026", u"01", u""), 0);
+    EXPECT_EQ(saves.SaveFlags(), 0);
+}
+
+TEST_F(SaveDataTest, FlagFileRoundTrip) {
+    FakeEngine::Set(engine.system.Get(), u"EndClear", -1);
+    FlagBase* f = engine.system->Get(u"SaveCaption01");
+    f->SetString(u"12/24/202601");
+    f->Release();
+    ASSERT_EQ(saves.SaveFlags(), 1);
+    const Bytes saved = FlagImage(engine.system.Get());
+
+    engine.system->Clear();
+    ASSERT_EQ(saves.LoadFlags(), 1);
+    EXPECT_EQ(FlagImage(engine.system.Get()), saved);
+
+    // A missing or damaged file still loads "successfully"; the start goes on.
+    fs::remove(root / "Save" / "flags.dat");
+    EXPECT_EQ(saves.LoadFlags(), 1);
+    EXPECT_EQ(FlagImage(engine.system.Get()), saved);
+    std::ofstream(root / "Save" / "flags.dat", std::ios::binary) << "FlgH\x05";
+    EXPECT_EQ(saves.LoadFlags(), 1);
+    EXPECT_EQ(engine.system->Count(), 0u);
+}
+
+TEST_F(SaveDataTest, MissingSettingsTouchNoFiles) {
+    saves.Configure({});
+    Play();
+    EXPECT_EQ(saves.SaveGame(0, u"d", u"01", u""), 0);
+    EXPECT_EQ(saves.GetSaveInfo(0, nullptr, 0, nullptr, 0, nullptr, 0), 0);
+    EXPECT_EQ(saves.LoadGame(0), 0);
+    EXPECT_EQ(saves.LoadReplaySlot(0), 0);
+    EXPECT_EQ(saves.LoadFlags(), 0);
+    EXPECT_EQ(saves.SaveFlags(), 0);
+    EXPECT_EQ(std::distance(fs::directory_iterator(root / "Save"), fs::directory_iterator()), 0);
+}
+
+TEST_F(SaveDataTest, JumpToARoutePointRestoresItsFlagsOnly) {
+    Play();
+    FakeEngine::Set(engine.game.Get(), u"Later", 5);
+    engine.calls.clear();
+    EXPECT_EQ(saves.JumpToRoutePoint(999), 0);
+    EXPECT_TRUE(engine.calls.empty());
+
+    ASSERT_EQ(saves.JumpToRoutePoint(201), 1);
+    // Flags held by the point are replaced; "Later", which it lacks, stays.
+    EXPECT_EQ(FakeEngine::Get(engine.game.Get(), u"SCENE"), 5);
+    EXPECT_EQ(FakeEngine::Get(engine.game.Get(), u"Later"), 5);
+    EXPECT_EQ(engine.currentName, u"s02_001");
+    EXPECT_EQ(engine.backLog.GetRoutePointNames(), std::vector<std::u16string>{u"SP104"});
+    const std::vector<std::u16string> expected = {u"Release", u"Load:s02_001", u"ResetRouteLoad",
+                                                  u"ClearLoadingFlag", u"Wait250"};
+    EXPECT_EQ(engine.calls, expected);
+}
+
+TEST_F(SaveDataTest, ScriptRestoreWaitsForTheLoad) {
+    engine.pollsPerLoad = 5;
+    EXPECT_EQ(saves.RestoreScript(u"s03_001", 1.0f), 1);
+    EXPECT_EQ(engine.polls, 6);
+    engine.failLoads = true;
+    EXPECT_EQ(saves.RestoreScript(u"s03_002", 1.0f), 0);
+    EXPECT_EQ(engine.currentName, u"s03_002");
+}
+
+TEST_F(SaveDataTest, ReplayRunsFromTheCurrentScriptTowardsTheSlot) {
+    engine.currentName = u"s01_001";
+    EXPECT_EQ(saves.ReplayToScript(u"s01_001"), 0);
+    EXPECT_TRUE(engine.calls.empty());
+    EXPECT_EQ(saves.GetReplayEndName(), u"s01_001");
+
+    Play();
+    ASSERT_EQ(saves.SaveGame(5, u"12/24/2026", u"02", u""), 1);
+    engine.currentName = u"s01_001";
+    engine.calls.clear();
+    ASSERT_EQ(saves.LoadReplaySlot(5), 1);
+    EXPECT_EQ(saves.GetReplayEndName(), u"s02_006");
+    const std::vector<std::u16string> expected = {u"ZeroReset", u"Release", u"Load:s01_001", u"ClearLoadingFlag",
+                                                  u"Wait250"};
+    EXPECT_EQ(engine.calls, expected);
+    EXPECT_EQ(engine.backLog.GetSelectRecord(u"s02_005"), 1);
+    EXPECT_EQ(FakeEngine::Get(engine.game.Get(), u"BackSel"), -1);
+}
+
+}  // namespace
