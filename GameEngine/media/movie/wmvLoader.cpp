@@ -358,8 +358,9 @@ bool wmvLoader::HandleMessage(const ThreadMsg& msg) {
             // Decoding fell behind the clock: jump ahead by the play speed in seconds.
             // A movie without length has nowhere to jump to and plays on.
             if (!m_ended && m_duration > 0 && t > m_lastTime + MovieFramesToMediaTime(2)) {
-                const float speed = m_env.playSpeed ? m_env.playSpeed() : 1.0f;
-                const auto ahead = static_cast<int64_t>(std::trunc(static_cast<double>(speed) * 24.0));
+                double speed = m_env.playSpeed ? static_cast<double>(m_env.playSpeed()) : 1.0;
+                if (!(speed >= 0.0)) speed = 0.0;  // also a speed that is not a number
+                const auto ahead = static_cast<int64_t>(std::trunc(std::min(speed, 1000.0) * 24.0));
                 SeekLocked(t + MovieFramesToMediaTime(ahead));
             }
             return true;
