@@ -31,6 +31,7 @@ run_ctest() {  # dir, extra ctest args...
 }
 
 for stage in $STAGES; do
+  stage_start=$SECONDS
   case $stage in
     release)
       echo "== release build"
@@ -45,19 +46,12 @@ for stage in $STAGES; do
       cmake --build build/asan -j "$JOBS"
       run_ctest build/asan
       echo "== fuzzing each target for ${FUZZ_SECONDS}s"
-      while read -r target; do
-        [[ -z "$target" ]] && continue
-        exe=$(find build/asan -type f -name "$target" -perm -u+x | head -n1)
-        corpus=build/asan/fuzz-corpus/$target
-        mkdir -p "$corpus"
-        if ! "$exe" -max_total_time="$FUZZ_SECONDS" -rss_limit_mb=2048 -timeout=10 "$corpus" \
-             >build/asan/fuzz-corpus/$target.log 2>&1; then
-          echo "fuzz target $target failed:"; tail -n 40 build/asan/fuzz-corpus/$target.log
-          total_fail=1
-        else
-          echo "fuzz target $target: $(grep -c . "$corpus"/* 2>/dev/null | wc -l) corpus entries, no crash"
-        fi
-      done < build/asan/fuzz_targets.txt
+      mkdir -p build/asan/fuzz-corpus
+      grep . build/asan/fuzz_targets.txt | sort -u >build/asan/fuzz-corpus/targets || true
+      if ! xargs -r -P "$JOBS" -I{} bash scripts/fuzz-one.sh build/asan {} "$FUZZ_SECONDS" \
+           <build/asan/fuzz-corpus/targets; then
+        total_fail=1
+      fi
       ;;
     tsan)
       echo "== ThreadSanitizer build of the threaded tests"
@@ -71,6 +65,7 @@ for stage in $STAGES; do
       ;;
     *) echo "unknown stage $stage" >&2; exit 2 ;;
   esac
+  echo "== stage $stage took $((SECONDS - stage_start))s"
 done
 
 if (( total_fail )); then
