@@ -1,0 +1,120 @@
+// The exit popup: answers, the request left for the engine, the way back.
+
+#include "SystemMenu/ExitView.h"
+#include "SystemMenu/Menus.h"
+#include "common/PanelryExports.h"
+#include "tests/menu/screens/ScreenTest.h"
+
+namespace menutest {
+namespace {
+
+const MENU::ItemRect kYes = {230, 334, 166, 39, 1, 1};
+const MENU::ItemRect kNo = {404, 334, 167, 39, 168, 1};
+
+class ExitTest : public ScreenTest {
+protected:
+    void SetUp() override {
+        MapItems(u"System/Exit/Popup.cmap", {kYes, kNo});
+        ResetFlag();
+        MENU::Menus().sceneCheck.replayFlag = 0;
+    }
+    // Opens the in-game popup of a request code over the menu reMenu.
+    IMenuBase* Open(int request, int reMenu) {
+        IMenuBase* popup = nullptr;
+        setSystemInit(request, &popup);
+        SetReMenu(reMenu);
+        EXPECT_EQ(popup->Init(&device, &engine), 1);
+        return popup;
+    }
+};
+
+TEST_F(ExitTest, AnswersLeaveTheirRequest) {
+    struct Case {
+        int request, reMenu;
+        MENU::ItemRect item;
+        int answer, menuRequest;
+        const char16_t* picture;
+    } cases[] = {
+        {REQ_QUIT, 0, kYes, 1, REQ_QUIT, u"System/Exit/Popup_Exit.png"},
+        {REQ_TITLE, 0, kYes, 1, REQ_TITLE, u"System/Exit/Popup_Title.png"},
+        {REQ_TITLE, REQ_CONFIG, kNo, 0, REQ_CONFIG, u"System/Exit/Popup_Title.png"},
+        {REQ_QUIT, 0, kNo, 0, REQ_NONE, u"System/Exit/Popup_Exit.png"},
+    };
+    for (const Case& c : cases) {
+        ResetFlag();
+        engine.menuRequests.clear();
+        engine.opened.clear();
+        IMenuBase* popup = Open(c.request, c.reMenu);
+        EXPECT_EQ(engine.opened.front(), c.picture);
+        EXPECT_EQ(Click(*popup, CentreOf(c.item)), 0);
+        EXPECT_EQ(GetResFlag(), c.answer);
+        EXPECT_EQ(engine.menuRequests, std::vector<int>{c.menuRequest});
+        EXPECT_EQ(engine.sounds.back(), 2);
+        popup->Term();
+    }
+}
+
+TEST_F(ExitTest, CancelGoesBackAndKeepsTheAnswer) {
+    IMenuBase* popup = Open(REQ_QUIT, REQ_CONFIG);
+    MENU::Menus().exit.answer = 1;  // a yes of an earlier visit
+    MENU::Menus().sceneCheck.replayFlag = 1;
+    engine.input.right = 1;
+    EXPECT_EQ(popup->Process(), 0);
+    EXPECT_EQ(engine.sounds, std::vector<int>{0});
+    EXPECT_EQ(engine.menuRequests, std::vector<int>{REQ_CONFIG});
+    EXPECT_EQ(GetResFlag(), 1);
+    EXPECT_EQ(GetReplay(), 1);
+    popup->Term();
+}
+
+TEST_F(ExitTest, NoAbandonsAStartedReplayVariant) {
+    IMenuBase* popup = Open(REQ_QUIT, 0);
+    MENU::Menus().sceneCheck.replayFlag = 1;
+    EXPECT_EQ(Click(*popup, CentreOf(kNo)), 0);
+    EXPECT_EQ(GetReplay(), 0);
+    popup->Term();
+}
+
+TEST_F(ExitTest, KeysFromNoItemHighlightYesAndStopAtTheEnds) {
+    IMenuBase* popup = Open(REQ_QUIT, 0);
+    auto* view = static_cast<MENU::ExitView*>(popup);
+    EXPECT_EQ(view->HoverItem(), -1);
+    Key(*popup, &InputScript::keyRight);
+    EXPECT_EQ(view->HoverItem(), 0);
+    Key(*popup, &InputScript::keyRight);
+    Key(*popup, &InputScript::keyRight);
+    EXPECT_EQ(view->HoverItem(), 1);
+    Key(*popup, &InputScript::keyLeft);
+    Key(*popup, &InputScript::keyLeft);
+    EXPECT_EQ(view->HoverItem(), 0);
+    EXPECT_EQ(Key(*popup, &InputScript::decide), 0);
+    EXPECT_EQ(GetResFlag(), 1);
+    popup->Term();
+}
+
+TEST_F(ExitTest, AnswerSurvivesASecondVisitUntilReset) {
+    IMenuBase* popup = Open(REQ_QUIT, 0);
+    Click(*popup, CentreOf(kYes));
+    popup->Term();
+    popup = Open(REQ_QUIT, 0);
+    EXPECT_EQ(GetResFlag(), 1);
+    ResetFlag();
+    EXPECT_EQ(GetResFlag(), 0);
+    popup->Term();
+}
+
+TEST_F(ExitTest, TitleSideNoResumesTheModeUnderThePopup) {
+    IMenuBase* menu = nullptr;
+    SystemInit(MODE_CONFIG, &menu);
+    SystemInit(MODE_SOMCON, &menu);  // a popup over the settings screen
+    IMenuBase* popup = nullptr;
+    SystemInit(MODE_EXIT, &popup);
+    ASSERT_EQ(popup->Init(&device, &engine), 1);
+    engine.input.cancel = 1;
+    EXPECT_EQ(popup->Process(), 0);
+    EXPECT_EQ(getNextMode(MODE_EXIT, &engine), MODE_CONFIG);
+    popup->Term();
+}
+
+}  // namespace
+}  // namespace menutest
