@@ -111,6 +111,9 @@ TEST(Exports, SearchRoot) {
     // The opening is found by its entry.
     EXPECT_NE(searchRoot(PathOf(1, 115).c_str(), 1, &e), 0);
     EXPECT_EQ(e.Game(u"SCENE"), 115);
+    EXPECT_NE(searchRoot(PathOf(53, 1).c_str(), 0, &e), 0);
+    EXPECT_EQ(e.Game(u"ROUTE"), 53);
+    EXPECT_EQ(e.Game(u"SCENE"), 1);
     // A start outside the routes resets the position without searching.
     for (int start : {-1, 55}) {
         e.SetPosition(7, 3);

@@ -1,5 +1,6 @@
 #include "RouteFigures.h"
 
+#include <cstdio>
 #include <functional>
 #include <sstream>
 
@@ -222,6 +223,60 @@ std::vector<std::string> ValidateRoutes(const RouteData& data) {
         check("set", flagSet[x.flag], x.set);
         check("tested", flagTested[x.flag], x.tested);
         check("undone", flagUndone[x.flag], x.undone);
+    }
+
+    // Names follow the route code: paths, display names, back-links, route
+    // back-links, replay unlocks and decision flags.
+    auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    auto isCodeChar = [&](char16_t c) { return isDigit(c) || (c >= u'A' && c <= u'Z'); };
+    for (int r = 0; r < kRouteCount; ++r) {
+        const RouteTable& t = data.routes[r];
+        std::string code = t.code;
+        char folder[16];
+        std::snprintf(folder, sizeof folder, "%02d", t.story - 1);
+        if (code.size() != 5 || code.substr(0, 2) != folder || code[2] != '_' || !isCodeChar(code[3]) ||
+            !isCodeChar(code[4]))
+            errors.push_back("route " + std::to_string(r) + ": bad route code " + code);
+        std::string hyphen = code.substr(0, 2) + "-" + code.substr(3);
+        for (int sc = 0; sc < t.sceneCount; ++sc) {
+            const SceneEntry& e = data.scenes[t.firstScene + sc];
+            std::string path = Narrow(e.path);
+            std::string label = path.size() == 12 ? path.substr(9) : "";
+            bool labelOk = sc == t.opening ? label == "OP1"
+                                           : label.size() == 3 && label[0] >= 'A' && label[0] <= 'Z' &&
+                                                 isDigit(label[1]) && isDigit(label[2]);
+            if (path != std::string(folder) + "/" + hyphen + "-" + label || !labelOk || e.display != path.substr(3))
+                errors.push_back("route " + std::to_string(r) + " scene " + std::to_string(sc) + ": bad names " + path);
+            for (const Rule* rule : {&e.forward, &e.backward}) {
+                for (int i = 0; i < rule->count; ++i) {
+                    const Step& st = data.steps[rule->first + i];
+                    if (!st.name) continue;
+                    std::string n = Narrow(st.name);
+                    bool ok = true;
+                    switch (st.code) {
+                        case StepCode::SetFlag:
+                        case StepCode::ClearFlag:
+                        case StepCode::IfFlag: {
+                            int v = n.size() == 3 && isDigit(n[0]) && isDigit(n[1]) && isDigit(n[2]) ? std::stoi(n) : 0;
+                            ok = (v >= 800 && v <= 804) || (v >= 926 && v <= 999);
+                            break;
+                        }
+                        case StepCode::StoreSceneLink:
+                        case StepCode::StoreRouteLink:
+                        case StepCode::IfLinkEquals:
+                        case StepCode::JumpStored:
+                            ok = n.rfind("BS", 0) == 0 && (n.size() == 6 || n.size() == 9);
+                            break;
+                        case StepCode::Unlock:
+                            ok = n.rfind("REP" + code + "_", 0) == 0 && (n.size() == 12 || n.size() == 13);
+                            break;
+                        default: break;
+                    }
+                    if (ok && st.code == StepCode::StoreRouteLink) ok = n.size() == 6;
+                    if (!ok) errors.push_back("route " + std::to_string(r) + " scene " + std::to_string(sc) + ": bad flag name " + n);
+                }
+            }
+        }
     }
 
     // Structure: unique paths, every scene reachable, back-links written.
