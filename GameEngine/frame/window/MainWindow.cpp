@@ -5,6 +5,7 @@
 #include "GameEngine/frame/config/EngineSettings.h"
 #include "GameEngine/frame/window/MessageRegistry.h"
 #include "GameEngine/frame/window/UserMessages.h"
+#include "GameEngine/media/graphics/DX9GraphicBase.h"
 #include "platform/core/Format.h"
 
 namespace {
@@ -91,7 +92,10 @@ wnd::LResult MainWindowProc(wnd::Handle hwnd, uint32_t message, wnd::WParam wPar
         case wnd::WM_COMMAND:
             return 0;
         case wnd::WM_USER:
+            // The device shows dialogs over its frames while the modal dialog runs.
+            DX9GraphicBase::SetDialogBoxMode(1);
             if (w.commentDialog) w.commentDialog();
+            DX9GraphicBase::SetDialogBoxMode(0);
             return 0;
         default:
             break;

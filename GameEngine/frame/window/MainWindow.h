@@ -31,8 +31,9 @@ wnd::Handle GetMainWindow();
 wnd::LResult MainWindowProc(wnd::Handle hwnd, uint32_t message, wnd::WParam wParam, wnd::LParam lParam);
 // The window mutex (re-entrant), held while the window procedure runs.
 Mutex& GetWindowMutex();
-// Who runs the modal comment dialog on WM_USER (the engine installs it); nothing
-// happens while none is installed.
+// Who runs the modal comment dialog on WM_USER (the engine installs it: it picks
+// the Japanese or English dialog and hands the text over); the device is in
+// dialog-box mode while it runs. Nothing is shown while none is installed.
 void SetCommentDialogRunner(std::function<void()> runner);
 
 // One pass of the main loop's pump: with wait, block for one message first; then
