@@ -7,6 +7,7 @@
 #include "GameEngine/media/sound/OggVorbisACM.h"
 #include "GameEngine/media/sound/VorbisfileACM.h"
 #include "MemoryStreamFile.h"
+#include "SoundTestSupport.h"
 #include "common/IFaceHolder.h"
 
 namespace {
@@ -38,10 +39,25 @@ void Exercise(IAudioCodecModule* d) {
     d->SetEndMode(2);
     Drain(d, 8);
 }
+
+// Inputs whose first byte is odd damage a real file instead: the rest is XORed
+// into it from an offset given by the next two bytes.
+Bytes MakeInput(const uint8_t* data, size_t size) {
+    if (size < 3 || (data[0] & 1) == 0) return Bytes(data, data + size);
+    static const Bytes real = [] {
+        Bytes b = EncodeOgg(MakeSignal(2, 22050, 16000), 2, 22050);
+        return b;
+    }();
+    Bytes bytes = real;
+    const size_t offset = (static_cast<size_t>(data[1]) << 8 | data[2]) % bytes.size();
+    for (size_t i = 3; i < size; ++i) bytes[(offset + i - 3) % bytes.size()] ^= data[i];
+    if (data[0] & 2) bytes.resize(offset);  // and cut there
+    return bytes;
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const Bytes bytes(data, data + size);
+    const Bytes bytes = MakeInput(data, size);
     {
         IFaceHolder<IAudioCodecModule> d(new OggVorbisACM());
         auto* file = new MemoryStreamFile(bytes);
