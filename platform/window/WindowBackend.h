@@ -30,6 +30,8 @@ public:
     virtual void SetVisible(Handle h, bool visible, bool minimized) = 0;
     virtual void SetGeometry(Handle h, int x, int y, int width, int height) = 0;
     virtual void SetDecorated(Handle h, bool decorated) = 0;
+    // Kept above other windows (full screen).
+    virtual void SetTopmost(Handle, bool) {}
 
     // Delivers due device events as window messages; never blocks.
     virtual void PollInput() = 0;

@@ -363,7 +363,7 @@ uint32_t GetWindowLong(Handle h, int index) {
 uint32_t SetWindowLong(Handle h, int index, uint32_t value) {
     State& s = S();
     uint32_t old = 0;
-    bool visible = false, decorated = false, styleChanged = false;
+    bool visible = false, decorated = false, styleChanged = false, exChanged = false;
     {
         std::lock_guard<std::mutex> g(s.lock);
         if (!IsWindowLocked(s, h)) return 0;
@@ -375,6 +375,7 @@ uint32_t SetWindowLong(Handle h, int index, uint32_t value) {
         } else if (index == GWL_EXSTYLE) {
             old = h->exStyle;
             h->exStyle = value;
+            exChanged = ((old ^ value) & WS_EX_TOPMOST) != 0;
         }
         visible = h->visible;
         decorated = (h->style & WS_CAPTION) == WS_CAPTION;
@@ -383,6 +384,7 @@ uint32_t SetWindowLong(Handle h, int index, uint32_t value) {
         Backend()->SetDecorated(h, decorated);
         if (((old & WS_VISIBLE) != 0) != visible) Backend()->SetVisible(h, visible, false);
     }
+    if (exChanged) Backend()->SetTopmost(h, (value & WS_EX_TOPMOST) != 0);
     return old;
 }
 

@@ -92,6 +92,10 @@ void SdlBackend::SetDecorated(Handle h, bool decorated) {
     if (SDL_Window* w = Find(h)) SDL_SetWindowBordered(w, decorated ? SDL_TRUE : SDL_FALSE);
 }
 
+void SdlBackend::SetTopmost(Handle h, bool topmost) {
+    if (SDL_Window* w = Find(h)) SDL_SetWindowAlwaysOnTop(w, topmost ? SDL_TRUE : SDL_FALSE);
+}
+
 void SdlBackend::Translate(const SDL_Event& e) {
     if (e.type == m_wakeEvent) return;
     switch (e.type) {

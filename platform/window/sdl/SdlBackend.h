@@ -30,6 +30,7 @@ public:
     void SetVisible(Handle h, bool visible, bool minimized) override;
     void SetGeometry(Handle h, int x, int y, int width, int height) override;
     void SetDecorated(Handle h, bool decorated) override;
+    void SetTopmost(Handle h, bool topmost) override;
     void PollInput() override;
     void WaitInput(uint32_t timeoutMs) override;
     void Wake() override;
