@@ -67,6 +67,12 @@ public:
             "PATH=/usr/bin:/bin",
         };
         if (fs::exists(root / "input.txt")) env.push_back("MERIDALUNE_INPUT=" + (root / "input.txt").string());
+        // Sanitizer settings of the test run apply to the program too.
+        for (char** e = environ; *e; ++e) {
+            std::string v(*e);
+            for (const char* prefix : {"ASAN_OPTIONS=", "UBSAN_OPTIONS=", "TSAN_OPTIONS=", "LSAN_OPTIONS="})
+                if (v.rfind(prefix, 0) == 0) env.push_back(v);
+        }
         std::vector<char*> envp;
         for (auto& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
