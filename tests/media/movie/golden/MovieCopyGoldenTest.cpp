@@ -6,16 +6,47 @@
 #include <cmath>
 #include <cstring>
 
+#include "GameEngine/media/graphics/DX9RenderTexture.h"
+#include "GameEngine/media/graphics/DX9Surface.h"
+#include "GameEngine/media/graphics/DX9Texture.h"
+#include "tests/media/graphics/GraphicBaseFixture.h"
 #include "tests/media/movie/LoaderHarness.h"
-#include "tests/media/movie/golden/DeviceTargets.h"
 #include "tests/platform/video/MovieWriter.h"
-
-using namespace devicetargets;
 
 namespace {
 
 constexpr uint32_t kW = 32, kH = 32;
 constexpr int kShownFrame = 3;  // on show at engine frame 3
+
+int32_t PixelFormatId(GfxFormat f) {
+    switch (f) {
+        case kGfxFmtA8R8G8B8: return kPixelFormatA8R8G8B8;
+        case kGfxFmtR5G6B5: return kPixelFormatR5G6B5;
+        case kGfxFmtYUY2: return kPixelFormatYUY2;
+        case kGfxFmtUYVY: return kPixelFormatUYVY;
+        default: return kPixelFormatX8R8G8B8;
+    }
+}
+
+uint32_t BytesPerPixel(GfxFormat f) { return (f == kGfxFmtX8R8G8B8 || f == kGfxFmtA8R8G8B8) ? 4 : 2; }
+
+template <class T, class... Args>
+IFaceHolder<T> Make(Args... args) {
+    IFaceHolder<T> p;
+    p.Attach(new T());
+    p->AddRef();
+    EXPECT_TRUE(p->Create(args...));
+    return p;
+}
+
+// The device surface behind a texture or render texture.
+IFaceHolder<IGfxSurface> LevelOf(IGfxTexture* texture) {
+    IFaceHolder<IGfxTexture> held;
+    held.Attach(texture);
+    IFaceHolder<IGfxSurface> level;
+    if (held) held->GetSurfaceLevel(0, level.Address());
+    return level;
+}
 
 struct Rgb {
     int r, g, b;
@@ -74,11 +105,13 @@ struct CopyCase {
 
 void PrintTo(const CopyCase& c, std::ostream* os) { *os << c.name; }
 
-class MovieCopyTest : public ::testing::TestWithParam<CopyCase> {
+class MovieCopyTest : public GraphicBaseTest, public ::testing::WithParamInterface<CopyCase> {
 protected:
     void SetUp() override {
         world.Add(u"movie.wmv", moviefixture::WriteMovie(moviefixture::MovieSpec{}));
-        ASSERT_TRUE(device.device);
+        ASSERT_TRUE(Start());
+        device = DX9GraphicBase::GetDevice();
+        ASSERT_TRUE(device);
     }
 
     // A loader with frame kShownFrame current.
@@ -95,7 +128,7 @@ protected:
     }
 
     MovieWorld world;
-    Device device;
+    IGfxDevice* device = nullptr;
 };
 
 }  // namespace
@@ -106,24 +139,17 @@ TEST_P(MovieCopyTest, FrameIsUprightWithItsColours) {
     const uint32_t rows = kH + c.extraRows;
     IFaceHolder<IGfxSurface> result;
     if (c.throughSurface) {
-        IFaceHolder<Surface> yuv;
-        yuv.Attach(new Surface(device.device.Get(), kW, rows, c.movieFormat));
-        yuv->AddRef();
-        IFaceHolder<RenderTexture> target;
-        target.Attach(new RenderTexture(device.device.Get(), kW, rows));
-        target->AddRef();
+        auto yuv = Make<DX9Surface>(int32_t(kW), int32_t(rows), PixelFormatId(c.movieFormat), 1);
+        auto target = Make<DX9RenderTexture>(int32_t(kW), int32_t(rows), 1);
         ASSERT_TRUE(loader->UpdateRenderTexture(target.Get(), yuv.Get()));
         result.Attach(target->GetD3DSurface());
     } else {
-        const GfxFormat textureFormat = c.movieFormat;
-        IFaceHolder<Texture> texture;
-        texture.Attach(new Texture(device.device.Get(), kW, rows, textureFormat));
-        texture->AddRef();
+        auto texture = Make<DX9Texture>(int32_t(kW), int32_t(rows), PixelFormatId(c.movieFormat), 1);
         ASSERT_TRUE(loader->UpdateTexture(texture.Get()));
-        result.Assign(texture->Level());
+        result = LevelOf(texture->GetD3DTexture());
     }
     ASSERT_TRUE(result);
-    Readback pixels(device.device.Get(), result.Get());
+    Readback pixels(device, result.Get());
     const uint32_t top = c.extraRows == 2 ? 1 : 0;
     const int level = moviefixture::FrameLevel(kShownFrame);
     for (uint32_t x : {0u, kW - 1}) {
@@ -152,26 +178,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MovieCopyTest, SmallerTargetsGetWhatFits) {
     auto loader = LoaderOnFrame(kGfxFmtX8R8G8B8);
-    IFaceHolder<Texture> small;
-    small.Attach(new Texture(device.device.Get(), 16, 8, kGfxFmtX8R8G8B8));
-    small->AddRef();
+    auto small = Make<DX9Texture>(16, 8, kPixelFormatX8R8G8B8, 1);
     ASSERT_TRUE(loader->UpdateTexture(small.Get()));
-    Readback pixels(device.device.Get(), small->Level());
+    Readback pixels(device, LevelOf(small->GetD3DTexture()).Get());
     ExpectGrey(pixels.At(0, 0), moviefixture::FrameLevel(kShownFrame));
     ExpectGrey(pixels.At(15, 7), moviefixture::FrameLevel(kShownFrame));
 
     // The YUV path stretches only what both sides hold.
-    IFaceHolder<Surface> yuv;
-    yuv.Attach(new Surface(device.device.Get(), 20, 40, kGfxFmtYUY2));
-    yuv->AddRef();
-    IFaceHolder<RenderTexture> target;
-    target.Attach(new RenderTexture(device.device.Get(), 16, 20));
-    target->AddRef();
+    auto yuv = Make<DX9Surface>(20, 40, kPixelFormatYUY2, 1);
+    auto target = Make<DX9RenderTexture>(16, 20, 1);
     auto yuvLoader = LoaderOnFrame(kGfxFmtYUY2);
     ASSERT_TRUE(yuvLoader->UpdateRenderTexture(target.Get(), yuv.Get()));
     IFaceHolder<IGfxSurface> out;
     out.Attach(target->GetD3DSurface());
-    Readback rt(device.device.Get(), out.Get());
+    Readback rt(device, out.Get());
     ExpectGrey(rt.At(0, 1), moviefixture::FrameLevel(kShownFrame));
     ExpectRed(rt.At(15, 19));
 }
@@ -182,9 +202,7 @@ TEST_F(MovieCopyTest, NothingToCopyWithoutTargetsOrBeforeAFrame) {
     loader->SetLoop(1);
     loader->Start(false);
     loader->GetDuration();
-    IFaceHolder<Texture> texture;
-    texture.Attach(new Texture(device.device.Get(), kW, kH + 2, kGfxFmtX8R8G8B8));
-    texture->AddRef();
+    auto texture = Make<DX9Texture>(int32_t(kW), int32_t(kH + 2), kPixelFormatX8R8G8B8, 1);
     EXPECT_FALSE(loader->UpdateTexture(texture.Get())) << "no frame selected yet";
     EXPECT_TRUE(loader->SelectFrame(0));
     EXPECT_FALSE(loader->UpdateTexture(nullptr));
