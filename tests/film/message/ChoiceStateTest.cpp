@@ -5,7 +5,7 @@
 
 #include "GameEngine/film/message/ChoiceState.h"
 #include "GameEngine/film/message/IChoiceHost.h"
-#include "tests/film/message/StubEngine.h"
+#include "tests/route/story/FakeEngine.h"
 
 using namespace FILM;
 
@@ -69,15 +69,15 @@ TEST(ChoiceState, APickReopensNextAndEndsTheShowing) {
 TEST(ChoiceState, TakingAPickAsksTheRouteLibraryForItsFeelings) {
     FakeChoiceHost host;
     ChoiceState choice;
-    test::StubEngine engine;
-    engine.choice = &choice;
+    plotweave::test::FakeEngine engine;
+    engine.logCalls = true;
     choice.Arm(&host, 0, 100, u"A", u"B");
     choice.TakePick(&host, &engine, 0);
     EXPECT_EQ(choice.GetPick(), 0);
     EXPECT_EQ(host.showing, 0);
     // The library found its place in the story through the engine's flags.
-    ASSERT_FALSE(engine.gameIntReads.empty());
-    EXPECT_EQ(engine.gameIntReads.front(), u"ROUTE");
+    ASSERT_FALSE(engine.calls.empty());
+    EXPECT_EQ(engine.calls.front(), "GetGameInt ROUTE");
 }
 
 TEST(ChoiceState, ChooseReadSelect) {
