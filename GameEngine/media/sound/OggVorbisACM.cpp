@@ -80,7 +80,7 @@ bool OggVorbisACM::OpenCodec() {
         if (!ReadMore()) return fail();
     }
     if (!FormatIsPlayable(m_vi.channels, m_vi.rate)) return fail();
-    SetFormat(static_cast<uint16_t>(m_vi.channels), static_cast<uint32_t>(m_vi.rate));
+    if (!AcceptFormat(static_cast<uint16_t>(m_vi.channels), static_cast<uint32_t>(m_vi.rate))) return fail();
     if (vorbis_synthesis_init(&m_vd, &m_vi) != 0) return fail();
     vorbis_block_init(&m_vd, &m_vb);
     m_stage = 3;

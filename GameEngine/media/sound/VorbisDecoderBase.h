@@ -194,7 +194,10 @@ protected:
         ReleaseQueueLocked();
     }
 
-    void SetFormat(uint16_t channels, uint32_t rate) {
+    // Takes the stream's format at the first opening; a reopening (a further pass)
+    // must find the same, since the player keeps reading the format it was given.
+    bool AcceptFormat(uint16_t channels, uint32_t rate) {
+        if (m_formatSet) return m_format.channels == channels && m_format.samplesPerSec == rate;
         m_format = WaveFormat{};
         m_format.formatTag = kWaveFormatPcm;
         m_format.channels = channels;
@@ -202,6 +205,8 @@ protected:
         m_format.blockAlign = static_cast<uint16_t>(2 * channels);
         m_format.avgBytesPerSec = m_format.blockAlign * rate;
         m_format.bitsPerSample = 16;
+        m_formatSet = true;
+        return true;
     }
 
     // Channel counts and rates a decoder accepts.
@@ -359,6 +364,7 @@ private:
     uint64_t m_passFrames = 0;
     bool m_endReached = false;  // decoder thread only
     bool m_restartPending = false;
+    bool m_formatSet = false;  // decoder thread only
 };
 
 template <class I>

@@ -68,11 +68,11 @@ bool VorbisfileACM::OpenFile() {
     }
     m_vfOpen = true;
     const vorbis_info* info = ov_info(&m_vf, -1);
-    if (!info || !FormatIsPlayable(info->channels, info->rate)) {
+    if (!info || !FormatIsPlayable(info->channels, info->rate) ||
+        !AcceptFormat(static_cast<uint16_t>(info->channels), static_cast<uint32_t>(info->rate))) {
         CloseCodec();
         return false;
     }
-    SetFormat(static_cast<uint16_t>(info->channels), static_cast<uint32_t>(info->rate));
     SetLength(ov_time_total(&m_vf, -1) * 24.0);
     m_leftCount = 0;
     SetEnded(false);
