@@ -34,7 +34,19 @@ struct ExpectedFlag {
     const char* undone;
 };
 
+// Where a feeling test ('F': "001" greater than "002"), a threshold test ('T')
+// or a decision-flag test ('D' of flag) leads when it holds and when not, as
+// "route:scene ..." (moves only; an end of story adds nothing).
+struct ExpectedTest {
+    int route, scene;
+    char kind;
+    const char* first;
+    const char* second;
+    const char* flag = nullptr;
+};
+
 const std::vector<ExpectedRoute>& ExpectedRoutes();
+const std::vector<ExpectedTest>& ExpectedTests();
 const std::vector<ExpectedFlag>& ExpectedFlags();
 const ExpectedTotals& ExpectedStoryTotals();
 

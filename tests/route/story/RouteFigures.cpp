@@ -13,7 +13,7 @@ namespace {
 // One way through a rule: the effect steps met and the step that ends it.
 struct RulePath {
     std::vector<const Step*> effects;
-    std::vector<const Step*> tests;
+    std::vector<std::pair<const Step*, bool>> tests;  // each test met and its outcome
     const Step* end = nullptr;
 };
 
@@ -27,8 +27,10 @@ std::vector<RulePath> PathsOf(const RouteData& data, const Rule& rule) {
                 continue;
             }
             if (st.code <= StepCode::IfLinkEquals) {
-                path.tests.push_back(&st);
-                walk(st.next, path);
+                RulePath taken = path;
+                taken.tests.push_back({&st, true});
+                walk(st.next, taken);
+                path.tests.push_back({&st, false});
                 ++pc;
                 continue;
             }
@@ -191,6 +193,27 @@ std::vector<std::string> ValidateRoutes(const RouteData& data) {
         allFlags.insert(f.flagsSet.begin(), f.flagsSet.end());
         allFlags.insert(f.flagsTested.begin(), f.flagsTested.end());
     }
+    // Where the feeling and threshold tests lead.
+    for (const ExpectedTest& x : ExpectedTests()) {
+        const RouteTable& t = data.routes[x.route];
+        if (x.scene >= t.sceneCount) {
+            errors.push_back("test at " + std::to_string(x.route) + ":" + std::to_string(x.scene) + " outside the table");
+            continue;
+        }
+        StepCode code = x.kind == 'F' ? StepCode::IfFeeling : x.kind == 'T' ? StepCode::IfThreshold : StepCode::IfFlag;
+        std::set<std::string> held, failed;
+        for (const RulePath& p : PathsOf(data, data.scenes[t.firstScene + x.scene].forward)) {
+            if (!p.end || p.end->code != StepCode::Jump) continue;
+            std::string to = std::to_string(p.end->route) + ":" + std::to_string(p.end->value);
+            for (auto [st, outcome] : p.tests)
+                if (st->code == code && (!x.flag || Narrow(st->name) == x.flag)) (outcome ? held : failed).insert(to);
+        }
+        std::string where = std::string(x.kind == 'F' ? "feeling" : x.kind == 'T' ? "threshold" : "flag") + " test at " +
+                            std::to_string(x.route) + ":" + std::to_string(x.scene);
+        if (held != WordsOf(x.first)) errors.push_back(where + " leads to [" + Show(held) + "] when it holds");
+        if (failed != WordsOf(x.second)) errors.push_back(where + " leads to [" + Show(failed) + "] otherwise");
+    }
+
     // Where each decision flag is set, tested and undone.
     std::map<std::string, std::set<std::string>> flagSet, flagTested, flagUndone;
     for (int r = 0; r < kRouteCount; ++r) {
