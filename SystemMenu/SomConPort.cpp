@@ -87,7 +87,10 @@ bool SomConPort::Open(int index) {
 }
 
 void SomConPort::Close() {
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0) {
+        ::ioctl(fd, TIOCNXCL);  // the next opener may take the port
+        ::close(fd);
+    }
     fd = -1;
 }
 
