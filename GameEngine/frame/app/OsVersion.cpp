@@ -6,13 +6,13 @@ uint32_t g_code = 0xFFFFFFFF;
 
 uint32_t OsVersionCode(OsPlatform platform, uint32_t major, uint32_t minor) {
     switch (platform) {
-        case OsPlatform::Windows9x:
+        case OsPlatform::SingleUser:
             if (major < 4) return 0xFFFF0001;
             if (major > 4) return 0xFFFF;
             if (minor >= 90) return 0x30;
             if (minor >= 10) return 0x20;
             return 0x10;
-        case OsPlatform::WindowsNT:
+        case OsPlatform::MultiUser:
             if (major < 4) return 0xFFFE0001;
             if (major == 4) return 0x10010;
             if (major == 5) return minor == 0 ? 0x10020 : 0x10030;

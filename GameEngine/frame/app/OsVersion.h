@@ -5,7 +5,9 @@
 
 #include <cstdint>
 
-enum class OsPlatform { Windows9x, WindowsNT, Other };
+// The two families of the desktop system the codes were made for (the older
+// single-user line and the multi-user line), and everything else.
+enum class OsPlatform { SingleUser, MultiUser, Other };
 
 // The code of a platform and version.
 uint32_t OsVersionCode(OsPlatform platform, uint32_t major, uint32_t minor);

@@ -15,12 +15,12 @@ TEST(OsVersion, CodesByPlatformAndVersion) {
         OsPlatform platform;
         uint32_t major, minor, code;
     } cases[] = {
-        {OsPlatform::Windows9x, 3, 0, 0xFFFF0001}, {OsPlatform::Windows9x, 4, 90, 0x30},
-        {OsPlatform::Windows9x, 4, 10, 0x20},      {OsPlatform::Windows9x, 4, 0, 0x10},
-        {OsPlatform::Windows9x, 5, 0, 0xFFFF},     {OsPlatform::WindowsNT, 3, 51, 0xFFFE0001},
-        {OsPlatform::WindowsNT, 4, 0, 0x10010},    {OsPlatform::WindowsNT, 5, 0, 0x10020},
-        {OsPlatform::WindowsNT, 5, 1, 0x10030},    {OsPlatform::WindowsNT, 6, 1, 0x10040},
-        {OsPlatform::WindowsNT, 10, 0, 0x1FFFF},   {OsPlatform::Other, 6, 0, 0xFFFFFFFF},
+        {OsPlatform::SingleUser, 3, 0, 0xFFFF0001}, {OsPlatform::SingleUser, 4, 90, 0x30},
+        {OsPlatform::SingleUser, 4, 10, 0x20},      {OsPlatform::SingleUser, 4, 0, 0x10},
+        {OsPlatform::SingleUser, 5, 0, 0xFFFF},     {OsPlatform::MultiUser, 3, 51, 0xFFFE0001},
+        {OsPlatform::MultiUser, 4, 0, 0x10010},    {OsPlatform::MultiUser, 5, 0, 0x10020},
+        {OsPlatform::MultiUser, 5, 1, 0x10030},    {OsPlatform::MultiUser, 6, 1, 0x10040},
+        {OsPlatform::MultiUser, 10, 0, 0x1FFFF},   {OsPlatform::Other, 6, 0, 0xFFFFFFFF},
     };
     for (const Case& c : cases) EXPECT_EQ(OsVersionCode(c.platform, c.major, c.minor), c.code) << c.major;
     // This system reports "any other platform": not the version the engine treats specially.
@@ -46,14 +46,14 @@ TEST(CpuInfo, LeavesAreReadOnlyWhereTheProcessorHasThem) {
     const uint32_t sse = 1u << 25, amd3d = 1u << 31;
     // Full set: vendor in EBX, EDX, ECX order, brand from three leaves.
     auto full = ReadCpuInfo(FakeCpu({
-        {0, {1, Chars("Genu"), Chars("ntel"), Chars("ineI")}},
+        {0, {1, Chars("Samp"), Chars("ndor"), Chars("leVe")}},
         {1, {0x306A9, 0, 0, sse}},
         {0x80000000, {0x80000004, 0, 0, 0}},
         {0x80000001, {0, 0, 0, amd3d}},
         {0x80000002, {Chars("Test"), Chars(" Pro"), Chars("cess"), Chars("or  ")}},
     }));
-    EXPECT_STREQ(full.vendor, "GenuineIntel");
-    EXPECT_EQ(full.vendorWide[0], u'G');
+    EXPECT_STREQ(full.vendor, "SampleVendor");
+    EXPECT_EQ(full.vendorWide[0], u'S');
     EXPECT_EQ(std::string(full.brand).substr(0, 14), "Test Processor");
     EXPECT_EQ(full.signature, 0x306A9u);
     DeriveCpuFeatures(full);
