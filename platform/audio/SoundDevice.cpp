@@ -9,39 +9,10 @@
 #include "platform/audio/SoundBuffer.h"
 #include "platform/audio/SoundInterfaces.h"
 #include "platform/audio/SoundMixer.h"
+#include "platform/core/Text.h"
 
 namespace {
 constexpr char16_t kDefaultDeviceDescription[] = u"Default Sound Device";
-
-std::u16string FromUtf8(const std::string& s) {
-    std::u16string out;
-    for (size_t i = 0; i < s.size();) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        uint32_t cp = 0xFFFD;
-        size_t len = 1;
-        if (c < 0x80) {
-            cp = c;
-        } else if ((c >> 5) == 6 && i + 1 < s.size()) {
-            cp = ((c & 0x1Fu) << 6) | (s[i + 1] & 0x3Fu);
-            len = 2;
-        } else if ((c >> 4) == 14 && i + 2 < s.size()) {
-            cp = ((c & 0x0Fu) << 12) | ((s[i + 1] & 0x3Fu) << 6) | (s[i + 2] & 0x3Fu);
-            len = 3;
-        } else if ((c >> 3) == 30 && i + 3 < s.size()) {
-            cp = ((c & 0x07u) << 18) | ((s[i + 1] & 0x3Fu) << 12) | ((s[i + 2] & 0x3Fu) << 6) | (s[i + 3] & 0x3Fu);
-            len = 4;
-        }
-        i += len;
-        if (cp >= 0x10000 && cp <= 0x10FFFF) {
-            cp -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-        } else {
-            out.push_back(static_cast<char16_t>(cp > 0xFFFF ? 0xFFFD : cp));
-        }
-    }
-    return out;
-}
 
 class SoundDevice : public InterfaceBase<ISoundDevice> {
 public:
@@ -81,7 +52,7 @@ SoundResult SoundEnumerateDevices(SoundEnumCallback callback, void* context) {
     if (!callback(nullptr, kDefaultDeviceDescription, context)) return kSoundOk;
     for (const std::string& name : GetAudioBackend()->ListDevices()) {
         SoundDeviceId id{name};
-        if (!callback(&id, FromUtf8(name), context)) break;
+        if (!callback(&id, Utf8ToWide(name), context)) break;
     }
     return kSoundOk;
 }

@@ -4,7 +4,8 @@
 
 #include <memory>
 
-#include "GameEngine/frame/files/FileReader.h"
+#include "GameEngine/media/sound/EngineSoundFiles.h"
+
 #include "GameEngine/frame/files/GameFile.h"
 #include "GameEngine/frame/files/StreamFile.h"
 #include "GameEngine/media/sound/SoundFiles.h"
@@ -33,11 +34,16 @@ public:
     std::unique_ptr<SoundFileReader> OpenReader(const char16_t* path) override {
         std::unique_ptr<FileReader> reader = OpenFileReader(path);
         if (!reader) return nullptr;
-        return std::make_unique<EngineFileReader>(std::move(reader));
+        return MakeEngineSoundReader(std::move(reader));
     }
 };
 
 }  // namespace
+
+std::unique_ptr<SoundFileReader> MakeEngineSoundReader(std::unique_ptr<FileReader> reader) {
+    if (!reader) return nullptr;
+    return std::make_unique<EngineFileReader>(std::move(reader));
+}
 
 SoundFileOpener* GetEngineSoundFileOpener() {
     static EngineSoundFileOpener opener;
