@@ -44,9 +44,11 @@ PLOTWEAVE_API int GetNextScriptFile(IEngine* engine, char16_t* out, int capacity
 // Steps back one scene, reverting its feelings and decisions; 1 with the path.
 PLOTWEAVE_API int GetBackScriptFile(IEngine* engine, char16_t* out, int capacity);
 // Places "ROUTE" and "SCENE" on the script of that path, searching every route
-// from start; nonzero when found (unchanged position otherwise).
+// from start round to start - 1; nonzero when found. A start outside 0..54 sets
+// the position to route 0, scene 0; a path no route holds leaves it unchanged.
 PLOTWEAVE_API int searchRoot(const char16_t* path, int start, IEngine* engine);
-// Applies (apply != 0) or reverts the feeling changes of the pick just made.
+// Applies (apply != 0) or reverts the feeling changes of the pick just made;
+// returns "SCENE".
 PLOTWEAVE_API int SetFeeling(IEngine* engine, int apply);
 // 1 when the current position is the chapter opening of its route.
 PLOTWEAVE_API int CheckScriptNo(IEngine* engine);

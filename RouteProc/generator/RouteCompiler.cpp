@@ -356,8 +356,6 @@ struct PathState {
     bool movedOn = false;  // the back log was cleared and the route end set
 };
 
-void EmitForward(Emitter& e, const RouteRec& r, int scene, const Seq& seq, PathState st);
-
 void Flush(Emitter& e, const RouteRec& r, std::vector<const Item*>& pending, PathState& st) {
     for (const Item* p : pending) {
         switch (p->kind) {
@@ -375,8 +373,12 @@ void Flush(Emitter& e, const RouteRec& r, std::vector<const Item*>& pending, Pat
 void EmitTarget(Emitter& e, const RouteRec& r, const Item& t, const std::vector<const Item*>& pending,
                 PathState st) {
     const RouteRec& to = g_routes[t.route];
+    // Explicit moves on and endings first, then the stores, then the jump.
     for (const Item* p : pending) {
-        if (p->kind == ItemKind::ClearLog) e.Add("ClearBackLog"), st.movedOn = true;
+        if (p->kind == ItemKind::ClearLog) {
+            e.Add("ClearBackLog");
+            st.movedOn = true;
+        }
         if (p->kind == ItemKind::RouteEnd) e.Add("SetRouteEnd");
         if (p->kind == ItemKind::Ending) e.Add("Ending", {}, p->value);
     }
