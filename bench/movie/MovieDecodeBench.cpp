@@ -35,13 +35,13 @@ struct BenchMovie {
     std::string path;
 
     BenchMovie() {
-        moviefixture::MovieSpec spec;
-        spec.width = 800;
-        spec.height = 452;
-        spec.frames = kFrames;
-        spec.gop = 48;
-        spec.busy = true;
-        bytes = moviefixture::WriteMovie(spec);
+        moviefixture::MovieRecipe recipe;
+        recipe.width = 800;
+        recipe.height = 452;
+        recipe.frames = kFrames;
+        recipe.gop = 48;
+        recipe.busy = true;
+        bytes = moviefixture::WriteMovie(recipe);
         char name[] = "/tmp/meridalune-bench-XXXXXX";
         int fd = mkstemp(name);
         if (fd >= 0) {

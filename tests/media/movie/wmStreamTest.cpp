@@ -84,7 +84,7 @@ TEST(wmStream, StatOnlyWithoutName) {
 }
 
 TEST(WM9SyncReader, DeliversSamplesUntilTheEndAndAgainAfterSetRange) {
-    auto file = MakeFile(moviefixture::WriteMovie(moviefixture::MovieSpec{}));
+    auto file = MakeFile(moviefixture::WriteMovie(moviefixture::MovieRecipe{}));
     IFaceHolder<WM9SyncReader> reader;
     reader.Attach(new WM9SyncReader());
     reader->AddRef();
@@ -121,7 +121,7 @@ TEST(WM9SyncReader, DeliversSamplesUntilTheEndAndAgainAfterSetRange) {
 }
 
 TEST(WM9SyncReader, NoVideoFormatWithoutAWantedSubtypeAndNoOpenForGarbage) {
-    auto movie = MakeFile(moviefixture::WriteMovie(moviefixture::MovieSpec{}));
+    auto movie = MakeFile(moviefixture::WriteMovie(moviefixture::MovieRecipe{}));
     IFaceHolder<WM9SyncReader> reader;
     reader.Attach(new WM9SyncReader());
     reader->AddRef();

@@ -28,7 +28,7 @@ int64_t ExpectedFrameTime(uint32_t e, bool loop) {
 }
 
 const std::vector<uint8_t>& Movie() {
-    static const std::vector<uint8_t> bytes = moviefixture::WriteMovie(moviefixture::MovieSpec{});
+    static const std::vector<uint8_t> bytes = moviefixture::WriteMovie(moviefixture::MovieRecipe{});
     return bytes;
 }
 

@@ -89,25 +89,25 @@ struct Writer {
         }
     }
 
-    void Paint(const MovieSpec& spec, int index) {
+    void Paint(const MovieRecipe& recipe, int index) {
         av_frame_make_writable(frame);
-        const int half = spec.height / 2;
-        for (int y = 0; y < spec.height; ++y) {
+        const int half = recipe.height / 2;
+        for (int y = 0; y < recipe.height; ++y) {
             uint8_t* row = frame->data[0] + y * frame->linesize[0];
-            for (int x = 0; x < spec.width; ++x) {
-                if (spec.busy)
+            for (int x = 0; x < recipe.width; ++x) {
+                if (recipe.busy)
                     row[x] = static_cast<uint8_t>(16 + ((x * 3 + y * 2 + index * 5) ^ (x * y / 16)) % 220);
                 else
                     row[x] = static_cast<uint8_t>(y < half ? FrameLevel(index) : kBottomY);
             }
         }
-        for (int y = 0; y < (spec.height + 1) / 2; ++y) {
+        for (int y = 0; y < (recipe.height + 1) / 2; ++y) {
             uint8_t* u = frame->data[1] + y * frame->linesize[1];
             uint8_t* v = frame->data[2] + y * frame->linesize[2];
             const bool top = y * 2 < half;
-            for (int x = 0; x < (spec.width + 1) / 2; ++x) {
-                u[x] = static_cast<uint8_t>(spec.busy ? (128 + x % 32) : top ? 128 : kBottomU);
-                v[x] = static_cast<uint8_t>(spec.busy ? (128 - y % 32) : top ? 128 : kBottomV);
+            for (int x = 0; x < (recipe.width + 1) / 2; ++x) {
+                u[x] = static_cast<uint8_t>(recipe.busy ? (128 + x % 32) : top ? 128 : kBottomU);
+                v[x] = static_cast<uint8_t>(recipe.busy ? (128 - y % 32) : top ? 128 : kBottomV);
             }
         }
         frame->pts = index;
@@ -149,7 +149,7 @@ struct Writer {
         return ok && avcodec_send_frame(audio, nullptr) >= 0 && Drain(audio, audioStream);
     }
 
-    bool Run(const MovieSpec& spec) {
+    bool Run(const MovieRecipe& recipe) {
         const AVOutputFormat* asf = av_guess_format("asf", nullptr, nullptr);
         if (!asf) return Fail("no asf muxer");
         if (avformat_alloc_output_context2(&fmt, asf, nullptr, nullptr) < 0) return Fail("output context");
@@ -159,22 +159,22 @@ struct Writer {
         fmt->pb = io;
         fmt->flags |= AVFMT_FLAG_CUSTOM_IO;
 
-        if (spec.withAudio && !OpenAudio()) return false;
+        if (recipe.withAudio && !OpenAudio()) return false;
 
         const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_WMV2);
         if (!codec) return Fail("no wmv2 encoder");
         videoStream = avformat_new_stream(fmt, nullptr);
         video = avcodec_alloc_context3(codec);
         if (!videoStream || !video) return Fail("video stream");
-        video->width = spec.width;
-        video->height = spec.height;
+        video->width = recipe.width;
+        video->height = recipe.height;
         video->pix_fmt = AV_PIX_FMT_YUV420P;
-        video->time_base = AVRational{1, spec.fps};
-        video->framerate = AVRational{spec.fps, 1};
-        video->gop_size = spec.gop;
+        video->time_base = AVRational{1, recipe.fps};
+        video->framerate = AVRational{recipe.fps, 1};
+        video->gop_size = recipe.gop;
         video->max_b_frames = 0;
         video->flags |= AV_CODEC_FLAG_QSCALE;
-        video->global_quality = FF_QP2LAMBDA * (spec.busy ? 4 : 2);
+        video->global_quality = FF_QP2LAMBDA * (recipe.busy ? 4 : 2);
         if (fmt->oformat->flags & AVFMT_GLOBALHEADER) video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         if (avcodec_open2(video, codec, nullptr) < 0) return Fail("open wmv2");
         if (avcodec_parameters_from_context(videoStream->codecpar, video) < 0) return Fail("video parameters");
@@ -185,13 +185,13 @@ struct Writer {
         packet = av_packet_alloc();
         if (!frame || !packet) return Fail("frame");
         frame->format = video->pix_fmt;
-        frame->width = spec.width;
-        frame->height = spec.height;
+        frame->width = recipe.width;
+        frame->height = recipe.height;
         if (av_frame_get_buffer(frame, 0) < 0) return Fail("frame buffer");
 
-        if (spec.withAudio && !WriteSilence(static_cast<double>(spec.frames) / spec.fps)) return false;
-        for (int i = 0; i < spec.frames; ++i) {
-            Paint(spec, i);
+        if (recipe.withAudio && !WriteSilence(static_cast<double>(recipe.frames) / recipe.fps)) return false;
+        for (int i = 0; i < recipe.frames; ++i) {
+            Paint(recipe, i);
             if (avcodec_send_frame(video, frame) < 0) return Fail("send frame");
             if (!Drain(video, videoStream)) return false;
         }
@@ -204,9 +204,9 @@ struct Writer {
 
 }  // namespace
 
-std::vector<uint8_t> WriteMovie(const MovieSpec& spec, std::string* error) {
+std::vector<uint8_t> WriteMovie(const MovieRecipe& recipe, std::string* error) {
     Writer w;
-    if (!w.Run(spec)) {
+    if (!w.Run(recipe)) {
         if (error) *error = w.error;
         return {};
     }

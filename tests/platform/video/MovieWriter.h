@@ -12,7 +12,7 @@
 
 namespace moviefixture {
 
-struct MovieSpec {
+struct MovieRecipe {
     int width = 32;
     int height = 32;
     int frames = 12;
@@ -37,6 +37,6 @@ constexpr int kBottomG = 0;
 constexpr int kBottomB = 0;
 
 // The movie as ASF bytes; empty on failure (the reason goes to *error).
-std::vector<uint8_t> WriteMovie(const MovieSpec& spec, std::string* error = nullptr);
+std::vector<uint8_t> WriteMovie(const MovieRecipe& recipe, std::string* error = nullptr);
 
 }  // namespace moviefixture

@@ -21,7 +21,7 @@ constexpr int64_t kMs = 10000;  // 100-ns units per millisecond
 int64_t FrameTime(int index) { return std::llround(index * 1000.0 / 24) * kMs; }
 
 const std::vector<uint8_t>& StandardMovie() {
-    static const std::vector<uint8_t> bytes = WriteMovie(MovieSpec{});
+    static const std::vector<uint8_t> bytes = WriteMovie(MovieRecipe{});
     return bytes;
 }
 
@@ -210,9 +210,9 @@ TEST(VideoSyncReader, RangeRestartsAfterTheEndAndMidway) {
 }
 
 TEST(VideoSyncReader, AudioStreamsAreNotRead) {
-    MovieSpec spec;
-    spec.withAudio = true;
-    ReaderFixture reader(VideoPixelFormat::YUY2, WriteMovie(spec));
+    MovieRecipe recipe;
+    recipe.withAudio = true;
+    ReaderFixture reader(VideoPixelFormat::YUY2, WriteMovie(recipe));
     ASSERT_EQ(kMediaOk, reader.OpenResult());
     // The muxer starts the video a little late to make room for the audio's priming.
     auto frames = reader.ReadAll();
@@ -221,11 +221,11 @@ TEST(VideoSyncReader, AudioStreamsAreNotRead) {
 }
 
 TEST(VideoSyncReader, OddSizesKeepWholePixelPairsForYuv) {
-    MovieSpec spec;
-    spec.width = 34;
-    spec.height = 18;
+    MovieRecipe recipe;
+    recipe.width = 34;
+    recipe.height = 18;
     for (auto format : {VideoPixelFormat::YUY2, VideoPixelFormat::RGB565}) {
-        ReaderFixture reader(format, WriteMovie(spec));
+        ReaderFixture reader(format, WriteMovie(recipe));
         ASSERT_EQ(kMediaOk, reader.OpenResult());
         EXPECT_EQ(34u, reader.Info().width);
         EXPECT_EQ(18u, reader.Info().height);

@@ -108,7 +108,7 @@ void PrintTo(const CopyCase& c, std::ostream* os) { *os << c.name; }
 class MovieCopyTest : public GraphicBaseTest, public ::testing::WithParamInterface<CopyCase> {
 protected:
     void SetUp() override {
-        world.Add(u"movie.wmv", moviefixture::WriteMovie(moviefixture::MovieSpec{}));
+        world.Add(u"movie.wmv", moviefixture::WriteMovie(moviefixture::MovieRecipe{}));
         ASSERT_TRUE(Start());
         device = DX9GraphicBase::GetDevice();
         ASSERT_TRUE(device);
