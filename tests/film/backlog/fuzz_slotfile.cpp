@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "GameEngine/film/backlog/BackLog.h"
 #include "GameEngine/film/data/MemoryStream.h"
@@ -25,17 +26,7 @@ std::vector<uint8_t> Saved(const BackLog& log) {
     return out->Bytes();
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static QuietBoxes boxes;
-    static bool once = [] {
-        SetMessageBoxSink(&boxes);
-        SetDebugSink([](std::u16string_view) {});
-        return true;
-    }();
-    (void)once;
-
+void ReadAll(const uint8_t* data, size_t size) {
     BackLog log;
     test::FakeBackLogHost host(&log);
     log.SetHost(&host);
@@ -57,5 +48,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     replay.SetHost(&host3);
     IFaceHolder<MemoryStream> in2(new MemoryStream(data, size));
     replay.Replay(in2.Get());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static QuietBoxes boxes;
+    static bool once = [] {
+        SetMessageBoxSink(&boxes);
+        SetDebugSink([](std::u16string_view) {});
+        return true;
+    }();
+    (void)once;
+
+    ReadAll(data, size);
+    // The same bytes as the records after a right magic, to reach them sooner.
+    std::vector<uint8_t> withMagic = {'S', 'L', 'o', 'g'};
+    withMagic.insert(withMagic.end(), data, data + size);
+    ReadAll(withMagic.data(), withMagic.size());
     return 0;
 }
