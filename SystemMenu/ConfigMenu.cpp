@@ -210,35 +210,44 @@ int32_t ConfigMenu::OnResetDevice(IGfxDevice* newDevice) {
     return 1;
 }
 
+// Direction keys of the motion device page (0 up, 1 down, 2 left, 3 right).
+// The device and test items are reached only while the device is switched on;
+// the port buttons, like any item not listed, lead to close.
+int ConfigMenu::SomConKeyTarget(int item, int dir) const {
+    const int test = testRunning ? 17 : 16;
+    switch (item) {
+        case 0:
+        case 1:
+            if (dir == 0) return 3;
+            if (dir == 1) return useSom ? 16 : 4;
+            if (dir == 2) return item == 0 ? 2 : 0;
+            return item == 0 ? 1 : 2;
+        case 2:
+            if (dir == 0) return 3;
+            if (dir == 1) return useSom ? 17 : 5;
+            return dir == 2 ? 1 : 0;
+        case 3: return dir == 0 ? 4 : dir == 1 ? 2 : 3;
+        case 4:
+        case 5:
+            if (dir == 0) return useSom ? test : 2;
+            if (dir == 1) return 3;
+            return item == 4 ? 5 : 4;
+        case 16:
+        case 17:
+            if (dir == 0) return useSom ? 2 : item;
+            if (dir == 1) return useSom ? (item == 16 ? 4 : 5) : item;
+            return item == 16 ? 17 : 16;
+        default: return 3;
+    }
+}
+
 int32_t ConfigMenu::Process() {
     CursorStep();
     const int dir = keyUp ? 0 : keyDown ? 1 : keyLeft ? 2 : keyRight ? 3 : -1;
     if (dir >= 0) {
         keyNavigation = 1;
-        if (page == kPageSomCon) {
-            const int t = testRunning ? 17 : 16;
-            int next = 3;
-            switch (hoverItem) {
-                case 0:
-                case 1: next = dir == 0 ? 3 : dir == 1 ? (useSom ? 16 : 4) : dir == 2 ? (hoverItem ? 0 : 2) : (hoverItem ? 2 : 1); break;
-                case 2: next = dir == 0 ? 3 : dir == 1 ? (useSom ? 17 : 5) : dir == 2 ? 1 : 0; break;
-                case 3: next = dir == 0 ? 4 : dir == 1 ? 2 : 3; break;
-                case 4:
-                case 5: next = dir == 0 ? (useSom ? t : 2) : dir == 1 ? 3 : (hoverItem == 4 ? 5 : 4); break;
-                case 16:
-                case 17: {
-                    const int self = hoverItem;
-                    if (dir == 0) next = useSom ? 2 : self;
-                    else if (dir == 1) next = useSom ? (self == 16 ? 4 : 5) : self;
-                    else next = self == 16 ? 17 : 16;
-                    break;
-                }
-                default: next = 3;
-            }
-            hoverItem = next;
-        } else {
-            hoverItem = ConfigKeyTarget(page, hoverItem, dir);
-        }
+        hoverItem = page == kPageSomCon ? SomConKeyTarget(hoverItem, dir)
+                                        : ConfigKeyTarget(page, hoverItem, dir);
     }
     if (!DecideStep()) return 0;
     if (rightClick || keyCancel) {

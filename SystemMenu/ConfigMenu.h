@@ -5,6 +5,8 @@
 // device (on or off, port, test). Every change goes to the user settings
 // object at once; the file is saved when the screen is closed or cancelled.
 
+#include <atomic>
+
 #include "SystemMenu/ConfigPages.h"
 #include "SystemMenu/MenuBase.h"
 #include "SystemMenu/SomConPort.h"
@@ -44,12 +46,14 @@ public:
     int seLevel = 5;
     int textView = 1;
     int menVoice = 1;
-    int fullRequest = 0;
-    int wideRequest = 0;
+    // The host's main thread polls and clears these while the screen may run on
+    // the engine thread.
+    std::atomic<int> fullRequest{0};
+    std::atomic<int> wideRequest{0};
     int page = 0;
     int skip = 0;
     int mute = 0;
-    int displayFlag = 0;
+    std::atomic<int> displayFlag{0};
     int wheel = 0;
     int autoDraw = 1;
     int superSkip = 0;
@@ -73,6 +77,7 @@ private:
     void SetLevel(int row, int level);
     // Whether item is the option in force on the current page.
     bool InForce(int item);
+    int SomConKeyTarget(int item, int dir) const;
     void DrawRow(ISprite* sprite, int row);
     void DrawRowRect(ISprite* sprite, const ItemRect& r);
     void WriteBool(const char16_t* key, int value);

@@ -135,13 +135,9 @@ TEST_F(ConfigTest, DisplayRequestsOnlyForAShapeOrModeNotInForce) {
         engine.miniNote = 1;
         menu.wideRequest = menu.fullRequest = 0;
         OpenPage(0);
-        MENU::ItemRect r = GetConfigPage(0).rows[c.item];
-        // Regions follow the display: a wide full screen uses the wide note map.
-        if (c.displayType && c.fullScreen) MapItems(u"System/Option/Option_Def_Wide_Note.cmap", {});
         menu.Select(c.item);
         EXPECT_EQ(menu.wideRequest, c.wide) << c.item;
         EXPECT_EQ(menu.fullRequest, c.full) << c.item;
-        (void)r;
         // Closing with a request pending drops it.
         menu.Term();
         EXPECT_EQ(menu.wideRequest + menu.fullRequest, 0);

@@ -102,6 +102,19 @@ TEST_F(DeviceTest, DevicePageSwitchesTestsAndChoosesPorts) {
     EXPECT_EQ(GetSomFlag(), 1);
     EXPECT_EQ(engine.opened.front(), u"System/Option/Option_SomCon_Set.png");
 
+    // With the device on, the keys reach the test items.
+    struct Step {
+        int InputScript::*key;
+        int expect;
+    } steps[] = {{&InputScript::down, 3},     {&InputScript::up, 4},   {&InputScript::up, 16},
+                 {&InputScript::keyRight, 17}, {&InputScript::up, 2}, {&InputScript::down, 17},
+                 {&InputScript::down, 5}};
+    for (const Step& s : steps) {
+        engine.input.*s.key = 1;
+        EXPECT_EQ(config.Process(), 1);
+        EXPECT_EQ(config.HoverItem(), s.expect);
+    }
+
     device.ClearReceived();
     config.Select(16);  // test start
     EXPECT_EQ(config.testRunning, 1);
