@@ -37,6 +37,13 @@ function(ml_module)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   list(APPEND srcs ${M_SOURCES})
+  if(NOT srcs)
+    # A module with headers only (or one whose sources are still to come).
+    add_library(${M_NAME} INTERFACE)
+    target_include_directories(${M_NAME} INTERFACE ${ML_ROOT} ${CMAKE_BINARY_DIR}/generated)
+    target_link_libraries(${M_NAME} INTERFACE ${M_DEPS} Threads::Threads)
+    return()
+  endif()
   if(M_SHARED)
     add_library(${M_NAME} SHARED ${srcs})
   else()

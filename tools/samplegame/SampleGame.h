@@ -1,7 +1,8 @@
 #pragma once
 // The sample game's data folder: what the program needs next to it to run.
 // So far a "Packs" folder with the "Ini" pack of the settings files read at
-// start-up, built with the pack builder and the program's pack key.
+// start-up and the "System" pack with the title picture, built with the pack
+// builder and the program's pack key.
 
 #include <string>
 
@@ -12,8 +13,8 @@ struct Options {
     bool errorLog = true;
 };
 
-// Writes <folder>/Packs/Ini.GPK (the folder is created; an existing pack is
-// replaced). False with *error set when anything fails.
+// Writes <folder>/Packs/Ini.GPK and System.GPK (the folder is created; existing
+// packs are replaced). False with *error set when anything fails.
 bool WriteSampleGame(const std::string& folder, const Options& options, std::string* error);
 
 }  // namespace samplegame

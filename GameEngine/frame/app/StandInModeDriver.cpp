@@ -1,6 +1,8 @@
 #include "GameEngine/frame/app/StandInModeDriver.h"
 
+#include "GameEngine/frame/files/GameFile.h"
 #include "GameEngine/frame/window/MessageRegistry.h"
+#include "GameEngine/media/graphics/PictureView.h"
 #include "GameEngine/media/graphics/DX9GraphicBase.h"
 #include "GameEngine/media/sound/DX8SoundBase.h"
 #include "platform/core/Diagnostics.h"
@@ -27,6 +29,7 @@ bool StandInModeDriver::Init() {
     }
     KeyAccelerator::RegisterList(this, {kKeyEsc, kKeyCtrlQ});
     DX9GraphicBase::RegisterModule(this, kDrawKey);
+    LoadPicture();
     return true;
 }
 
@@ -39,7 +42,26 @@ bool StandInModeDriver::Step() {
     return !m_quit;
 }
 
+void StandInModeDriver::LoadPicture() {
+    IFaceHolder<IFile> file;
+    file.Attach(OpenGameFile(kPicturePath));
+    if (file.IsNull()) {
+        DebugPrintf(u"stand-in driver: no picture %s", std::u16string(kPicturePath));
+        return;
+    }
+    PictureView* view = new PictureView();
+    m_picture.Assign(view);
+    if (!view->Load(file.Get())) {
+        DebugPrintf(u"stand-in driver: cannot decode %s", std::u16string(kPicturePath));
+        m_picture.Reset();
+        return;
+    }
+    DX9GraphicBase::RegisterModule(m_picture.Get(), kPictureKey);
+}
+
 void StandInModeDriver::Exit() {
+    if (!m_picture.IsNull()) DX9GraphicBase::UnregisterModule(m_picture.Get());
+    m_picture.Reset();
     DX9GraphicBase::UnregisterModule(this);
     KeyAccelerator::UnregisterList(this, {kKeyEsc, kKeyCtrlQ});
     if (m_registered) UnregisterMessageHandlers(this, {wnd::WM_CLOSE, wnd::WM_MOVE});

@@ -1,7 +1,8 @@
 #pragma once
 // A minimal mode driver for the program before the script engine exists: brings
-// up the sound and graphic bases, shows the window with a plain picture, and
-// ends when the window is closed (close button, Ctrl+Q or Esc).
+// up the sound and graphic bases, shows the window with the title picture of the
+// "System" pack ("System/Title.png") over a plain background, and ends when the
+// window is closed (close button, Ctrl+Q or Esc).
 
 #include <atomic>
 
@@ -9,6 +10,7 @@
 #include "GameEngine/frame/input/KeyAccelerator.h"
 #include "GameEngine/frame/window/WinMessInterface.h"
 #include "common/DXGraphicModule.h"
+#include "common/IFaceHolder.h"
 #include "common/InterfaceBase.h"
 
 class StandInModeDriver final : public IModeDriver,
@@ -22,6 +24,9 @@ public:
     static constexpr int kDrawKey = 10000;
     // Frame pacing while the main thread draws.
     static constexpr uint32_t kFrameMs = 16;
+    // The picture shown, and its draw key (above the background).
+    static constexpr const char16_t* kPicturePath = u"System/Title.png";
+    static constexpr int kPictureKey = 10001;
 
     static StandInModeDriver& Instance();
 
@@ -45,9 +50,11 @@ public:
 
 private:
     StandInModeDriver() = default;
+    void LoadPicture();
 
     std::atomic<bool> m_quit{false};
     bool m_registered = false;
     uint64_t m_steps = 0;
     IGfxDevice* m_device = nullptr;
+    IFaceHolder<DXGraphicModule> m_picture;
 };
