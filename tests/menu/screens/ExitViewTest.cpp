@@ -3,7 +3,7 @@
 #include "SystemMenu/ExitView.h"
 #include "SystemMenu/Menus.h"
 #include "common/PanelryExports.h"
-#include "tests/menu/screens/ScreenTest.h"
+#include "tests/menu/support/ScreenTest.h"
 
 namespace menutest {
 namespace {

@@ -2,7 +2,7 @@
 // picture loading and its failures, click maps, device loss and reset.
 
 #include "SystemMenu/ExitView.h"
-#include "tests/menu/screens/ScreenTest.h"
+#include "tests/menu/support/ScreenTest.h"
 
 namespace menutest {
 namespace {
