@@ -212,6 +212,14 @@ TEST_F(SaveDataTest, SlotInformationSplitsTheCaption) {
     EXPECT_EQ(std::u16string(chapter), u"\u7b2c1\u8a71");
     EXPECT_EQ(std::u16string(comment), u"");
 
+    // A caption too short to hold a date: it is all chapter.
+    FlagBase* shortCaption = engine.system->Get(u"SaveCaption08");
+    shortCaption->SetString(u"\u7b2c1");
+    shortCaption->Release();
+    ASSERT_EQ(saves.GetSaveInfo(8, date, 32, chapter, 8, comment, 32), 1);
+    EXPECT_EQ(std::u16string(date), u"");
+    EXPECT_EQ(std::u16string(chapter), u"\u7b2c1");
+
     // A text is copied only when it is shorter than its buffer.
     engine.english = true;
     char16_t tight[10];
