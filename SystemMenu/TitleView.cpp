@@ -34,6 +34,12 @@ void TitleView::PlaceSprites(float itemGrow, float lockedGrow) {
 
 int32_t TitleView::Init(IGfxDevice* newDevice, IEngine* newEngine) {
     engine = newEngine;
+    // The choice, the close request and the start request of an earlier visit
+    // are dropped first, so a screen without pictures (where the keys still
+    // pick) does not act on them.
+    closeRequest = 0;
+    nextMode = MODE_TITLE;
+    engine->SetStartRequest(-1);
     cleared = engine->IsEndClear(0) != 0;
     const char16_t* base = cleared ? u"System/Title/Title_Clear.png" : u"System/Title/Title.png";
     const char16_t* chip =
@@ -45,10 +51,7 @@ int32_t TitleView::Init(IGfxDevice* newDevice, IEngine* newEngine) {
     for (int i = 0; i < kItemCount; ++i)
         CreateItemSprite(itemSprites[i], ForVersion(kItems[i], cleared), -1.0f);
     CreateItemSprite(lockedSprite, ForVersion(kLocked, cleared), -1.0f);
-    closeRequest = 0;
-    nextMode = MODE_TITLE;
     device = newDevice;
-    engine->SetStartRequest(-1);
     return 1;
 }
 

@@ -103,6 +103,22 @@ TEST_F(TitleTest, CloseRequestLeadsToTheExitPopupAndBack) {
     EXPECT_EQ(title->Process(), 1);
 }
 
+TEST_F(TitleTest, WithoutPicturesTheKeysStillPickAndNothingStaleSurvives) {
+    ASSERT_EQ(title->Init(&device, &engine), 1);
+    title->SetCloseRequest(1);
+    title->Term();
+    engine.missingFiles.insert(u"System/Title/Title.png");
+    engine.startRequest = 7;
+    EXPECT_EQ(title->Init(&device, &engine), 0);
+    EXPECT_EQ(engine.startRequest, -1);
+    EXPECT_EQ(getNextMode(MODE_TITLE, &engine), MODE_TITLE);
+    EXPECT_TRUE(Frame(*title).empty());
+    EXPECT_EQ(Key(*title, &InputScript::keyRight), 1);
+    EXPECT_EQ(Key(*title, &InputScript::keyRight), 1);
+    EXPECT_EQ(Key(*title, &InputScript::decide), 0);
+    EXPECT_EQ(getNextMode(MODE_TITLE, &engine), MODE_LOAD);
+}
+
 TEST_F(TitleTest, HighlightsGrowByTwoPixelsAfterADeviceReset) {
     ASSERT_EQ(title->Init(&device, &engine), 1);
     Hover(*title, CentreOf(Item(0, false)));
