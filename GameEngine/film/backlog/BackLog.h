@@ -98,7 +98,7 @@ public:
 private:
     enum class ReadMode { Load, Replay };
     bool ReadImage(IByteStream* stream, ReadMode mode);
-    bool ReadScriptChange(class BackLogImageReader& reader, ReadMode mode);
+    bool ReadScriptChange(BackLogImageReader& reader, ReadMode mode);
     void LogUndefinedEntry() const;
     void TrimLocked();
 
