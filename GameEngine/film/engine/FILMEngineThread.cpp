@@ -1,0 +1,557 @@
+// The engine thread: its start and end, the state dispatcher, the thread
+// messages, the running pass, the clock's pause and the play speeds.
+
+#include "GameEngine/film/engine/EngineKeys.h"
+#include "GameEngine/film/engine/FILMEngine.h"
+#include "GameEngine/film/objdelete/ObjDelete.h"
+#include "GameEngine/film/objects/RenderStates.h"
+#include "GameEngine/frame/input/InputMouse.h"
+#include "GameEngine/frame/system/ErrorLog.h"
+#include "GameEngine/frame/window/MainWindow.h"
+#include "GameEngine/media/graphics/DX9GraphicBase.h"
+#include "GameEngine/media/graphics/DX9Sprite2D.h"
+#include "common/IMenuBar.h"
+#include "common/PanelryExports.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Diagnostics.h"
+
+namespace FILM {
+
+namespace {
+// The end fade and the opening fade.
+constexpr uint32_t kEndFadeMs = 1000;
+constexpr uint32_t kIdleSleepMs = 50;
+constexpr uint32_t kCursorHideMs = 3000;
+// A wheel turn beyond this changes the speed by one step.
+constexpr int kWheelStep = 180;
+}  // namespace
+
+// ---- Main thread ----
+
+bool FILMEngine::Start(int startRequest) {
+    if (Thread::IsStarted()) return false;
+    m_startArgument = startRequest;
+    m_clock.baseTicks = 0;
+    m_state = kStateRunning;
+    if (!Thread::Start()) {
+        m_state = kStateIdle;
+        return false;
+    }
+    return true;
+}
+
+bool FILMEngine::IsRunning() {
+    if (!Thread::IsStarted()) return false;
+    if (DX9GraphicBase::IsDeviceLost()) DX9GraphicBase::ResetDevice(DX9GraphicBase::IsFullScreen());
+    return m_state.load() != kStateIdle;
+}
+
+bool FILMEngine::PostStop() {
+    if (!Thread::IsStarted()) return false;
+    return PostMessage(kMsgStop, 0, 0);
+}
+
+bool FILMEngine::WaitStopped(uint32_t timeoutMs) { return Join(timeoutMs); }
+
+void FILMEngine::OnKey(uint32_t keyCode) {
+    if (!Thread::IsStarted()) return;
+    if (auto key = FindEngineKey(keyCode)) PostMessage(key->message, 0, key->param);
+}
+
+// ---- The thread body ----
+
+uint32_t FILMEngine::Run() {
+    SetWaitMessageMode(true);
+    DX9GraphicBase::SetThreadRendering(1);
+    ThreadInit();
+    if (StartGame()) {
+        m_substate = 0;
+        while (Tick()) {
+        }
+    } else {
+        ErrorLogPrintf(GetUseEnglish() ? u"Unable to find startup script.\n" : u"起動スクリプトが見つかりません。\n");
+    }
+    ThreadCleanup();
+    DX9GraphicBase::SetThreadRendering(0);
+    SetWaitMessageMode(false);
+    return 0;
+}
+
+bool FILMEngine::ThreadInit() {
+    m_clock.currentTick = 0;
+    m_clock.lastTickDone = UINT32_MAX;
+    m_tickSeen = 0;
+    m_startRequest = -1;
+    m_pauseCount = 0;
+    m_changeKind = 0;
+    m_paused = false;
+    m_userPause = false;
+    m_autoMode = m_config->GetBool(u"AutoMode", 0) != 0;
+    m_selectPending = false;
+    m_selectShowing = 0;
+    m_backSelect = false;
+    m_backSearch = false;
+    m_superSkip = m_skipMode = m_noDraw = false;
+    m_openingFade = m_titleSet = false;
+    m_nextChosen = m_endOfStory = 0;
+    m_jumpFlag = 0;
+    m_endOfGame = 0;
+    m_chapterTitleShown = 0;
+    m_feelingChanged = 0;
+    m_routeEnd = 0;
+    m_speedFactor = 1.0f;
+    m_clock.speedFactor = 1.0f;
+    m_speedIndex = 0;
+    m_savedSpeedIndex = 0;
+
+    m_gameFlags->Clear();
+
+    if (m_menuBar) {
+        m_menuBar->Init(DX9GraphicBase::GetDevice(), this);
+        m_menuBar->AddRef();
+    }
+    m_messageWindow->AddRef();
+
+    m_menuRequest = 0;
+    m_fadeVisible = false;
+
+    auto* sprite = new DX9Sprite2D;
+    sprite->AddRef();
+    m_fadeSprite = sprite;
+    m_fadeSprite->Create(1, 0);
+    m_fadeSprite->SetRect(-0.5f, -0.5f, float(GetScreenWidth() + 1), float(GetContentHeight() + 1), 1.0f);
+    DX9GraphicBase::RegisterModule(this, kDrawKeyFade);
+
+    m_backLog.Clear();
+    {
+        CriticalSectionLock lock(m_inputLock);
+        m_cursor[0] = m_cursor[1] = -1.0f;
+        for (int& v : m_input) v = 0;
+    }
+    InputMouse::SetCursorAutoHide(kCursorHideMs);
+
+    RecordRenderStates();
+    int count = 0;
+    const EngineKey* keys = EngineKeys(&count);
+    for (int i = 0; i < count; ++i) KeyAccelerator::Register(this, keys[i].code);
+    m_clock.Stop();
+    return true;
+}
+
+bool FILMEngine::ThreadCleanup() {
+    m_mainSlot.Stop();
+    DebugOutput(u"Script.Free\n");
+    m_mainSlot.Release();
+    if (m_sounds) m_sounds->StopAllMusic();
+    HideHud();
+    if (m_inGame) m_inGame->CloseOpenMenus();
+
+    DX9GraphicBase::UnregisterModule(this);
+    if (m_fadeSprite) {
+        m_fadeSprite->Release();
+        m_fadeSprite = nullptr;
+    }
+    int count = 0;
+    const EngineKey* keys = EngineKeys(&count);
+    for (int i = 0; i < count; ++i) KeyAccelerator::Unregister(this, keys[i].code);
+
+    m_backLog.Clear();
+    m_messageWindow->Release();
+    if (m_menuBar) m_menuBar->Release();
+    objDelete::Instance().Flush();
+    ReleaseRenderStates();
+    if (m_saveData) m_saveData->SaveFlags();
+    InputMouse::SetCursorAutoHide(0);
+    m_speedFactor = 1.0f;
+    m_clock.speedFactor = 1.0f;
+    return true;
+}
+
+// ---- One pass ----
+
+bool FILMEngine::Tick() {
+    switch (m_state.load()) {
+    case kStateRunning:
+        RunningTick();
+        break;
+    case kStateEndFade:
+        EndFadeTick();
+        break;
+    case kStateMenu:
+        if (m_inGame)
+            m_inGame->MenuTick();
+        else {
+            m_state = kStateRunning;
+            Resume();
+        }
+        break;
+    case kStateReturnDialog:
+        if (m_inGame)
+            m_inGame->PopupTick();
+        else {
+            m_state = kStateRunning;
+            Resume();
+        }
+        break;
+    case kStateScreenSwitch:
+        if (m_inGame)
+            m_inGame->ScreenSwitchTick();
+        else {
+            m_state = kStateRunning;
+            Resume();
+        }
+        break;
+    case kStateScriptChange:
+        ScriptChangeTick();
+        break;
+    default:
+        SleepMs(kIdleSleepMs);
+        m_state = kStateIdle;
+        break;
+    }
+    if (m_sounds) m_sounds->ReleaseFinishedSe();
+    return PumpMessages();
+}
+
+bool FILMEngine::PumpMessages() {
+    ThreadMsg msg;
+    while (Thread::PeekMessage(&msg)) {
+        if (msg.message == kMsgStop) {
+            DebugOutput(u"----ExitEngine----\n");
+            return false;
+        }
+        HandleMessage(msg.message, msg.lParam);
+    }
+    return true;
+}
+
+void FILMEngine::HandleMessage(uint32_t message, intptr_t param) {
+    const bool running = m_state.load() == kStateRunning && !m_selectPending.load();
+    const bool story = running && !m_listMode.load() && !m_replayMode.load();
+    switch (message) {
+    case kMsgPause:
+        if (!running) return;
+        TogglePause();
+        if (m_menuBar) m_menuBar->UpdatePauseButton();
+        return;
+    case kMsgSpeed:
+        if (!running || IsSkipBlocked() || !IsSkipAllowed()) return;
+        SetSpeed(static_cast<int>(param));
+        if (m_menuBar) m_menuBar->SetSpeedChanged(1);
+        return;
+    case kMsgSave:
+        if (story) OpenMenu(REQ_SAVE);
+        return;
+    case kMsgLoad:
+        if (story) OpenMenu(REQ_LOAD);
+        return;
+    case kMsgBackLog:
+        if (story) OpenMenu(REQ_BACKLOG);
+        return;
+    case kMsgMessageWindow:
+        if (running) SetDrawMessage(GetDrawMessage() == 0 ? 1 : 0);
+        return;
+    case kMsgAutoMode:
+        if (running && m_menuBar) m_menuBar->ToggleAutoMode();
+        return;
+    case kMsgSettings:
+    case kMsgSettingsSound:
+    case kMsgSettingsMotion:
+        if (!running) return;
+        OpenMenu(REQ_CONFIG);
+        SetPageNo(message == kMsgSettings ? 0 : message == kMsgSettingsSound ? 1 : 2);
+        return;
+    case kMsgRewind:
+        if (running && m_menuBar) m_menuBar->Rewind();
+        return;
+    case kMsgSkip:
+        if (running) ChangeScript(2);
+        return;
+    case kMsgTitle:
+        if (running) OpenReturnDialog(1);
+        return;
+    case kMsgRouteMap:
+        if (running && !m_listMode.load()) OpenMenu(REQ_ROUTEMAP);
+        return;
+    case kMsgSuperSkip:
+        if (story && !IsSkipBlocked() && GetSuperSkipFlag()) {
+            SetSuperSkip(true);
+            ChangeScript(5);
+        }
+        return;
+    case kMsgFullScreen:
+    case kMsgLeaveFullScreen:
+        if (!DX9GraphicBase::CanToggleFullScreen()) return;
+        if (message == kMsgLeaveFullScreen && DX9GraphicBase::IsFullScreen() != 1) return;
+        if (m_state.load() == kStateRunning && m_inGame) {
+            m_state = kStateScreenSwitch;
+            m_substate = 0;
+            AddPause();
+        } else {
+            SetFullFlag(1);
+        }
+        return;
+    default:
+        return;
+    }
+}
+
+bool FILMEngine::RunningTick() {
+    if (m_pauseCount.load() != 0) {
+        SleepMs(kIdleSleepMs);
+        PollInput();
+        DrawFrame();
+    } else {
+        uint32_t now = m_clock.GetTime();
+        m_clock.currentTick = now;
+        if (now != m_clock.lastTickDone) {
+            if (!m_titleSet) {
+                SetWindowSubTitle(m_installVersion.c_str());
+                m_titleSet = true;
+            }
+            m_clock.lastTickDone = now;
+            PollInput();
+            if (!IsSkipBlocked() && IsSkipAllowed() && GetMouseWheel() == 0) WheelSpeed();
+            bool goOn = AdvanceScript(now);
+            m_tickSeen = now;
+            if (!goOn) {
+                BeginEndFade();
+                return false;
+            }
+            if (!m_noDraw.load()) DrawFrame();
+        } else {
+            // Nothing to do until the clock moves; give the processor back.
+            SleepMs(1);
+        }
+    }
+    if (m_startRequest.load() != -1) {
+        SetSystemBool(u"FLAG_LOGO", 1);
+        BeginEndFade();
+        return false;
+    }
+    return true;
+}
+
+void FILMEngine::DrawFrame() {
+    const uint32_t t = m_clock.currentTick;
+    if (m_menuBar) m_menuBar->Process(t);
+    if (m_sounds) m_sounds->FadeBgmStep(t);
+    m_mainSlot.UpdateTextAndSelect(t);
+    m_mainSlot.UpdateRealtime(t);
+    if (m_openingFade && Fade(true, kEndFadeMs)) m_openingFade = false;
+    if (m_chapterTitleShown && m_chapterTitle) m_chapterTitle->UpdateTelopFades(t);
+    DX9GraphicBase::RenderFrame();
+}
+
+bool FILMEngine::Fade(bool in, uint32_t ms) {
+    uint32_t elapsed = ElapsedMs(TimeGetTime(), m_fadeStart);
+    bool done = elapsed >= ms;
+    uint32_t level = done ? 255u : static_cast<uint32_t>(uint64_t(elapsed) * 255u / (ms ? ms : 1));
+    uint32_t alpha = in ? 255u - level : level;
+    if (m_fadeSprite) m_fadeSprite->SetColor(static_cast<GfxColor>(alpha << 24));
+    m_fadeVisible = alpha != 0;
+    return done;
+}
+
+void FILMEngine::EndFadeTick() {
+    if (m_substate == 0) {
+        m_fadeStart = TimeGetTime();
+        m_substate = 1;
+    }
+    m_mainSlot.UpdateRealtime(m_clock.currentTick);
+    if (Fade(false, kEndFadeMs)) {
+        if (m_routeEnd.load() == 0) {
+            m_substate = 0;
+            m_state = kStateIdle;
+        } else {
+            m_endOfGame = 1;
+            m_fadeVisible = false;
+            if (m_inGame)
+                m_inGame->OpenRouteEndSave();
+            else
+                m_state = kStateIdle;
+        }
+    } else {
+        SleepMs(1);
+    }
+    DX9GraphicBase::RenderFrame();
+}
+
+void FILMEngine::BeginEndFade() {
+    m_substate = 0;
+    m_state = kStateEndFade;
+    AddPause();
+}
+
+// ---- Pause ----
+
+void FILMEngine::AddPause() {
+    if (++m_pauseCount != 1) return;
+    m_clock.Hold();
+    if (m_sounds) {
+        m_sounds->PauseMusic(m_clock.currentTick);
+        m_sounds->SomStop();
+    }
+    m_mainSlot.Pause(m_clock.currentTick);
+}
+
+void FILMEngine::RemovePause() {
+    if (--m_pauseCount != 0) return;
+    if (m_sounds) {
+        m_sounds->ResumeMusic();
+        m_sounds->SomResume();
+    }
+    m_mainSlot.Resume(m_clock.currentTick);
+    m_clock.Start();
+}
+
+int FILMEngine::Pause() {
+    CriticalSectionLock lock(m_pauseLock);
+    if (!m_paused.load()) {
+        m_paused = true;
+        AddPause();
+    }
+    return 1;
+}
+
+int FILMEngine::Resume() {
+    CriticalSectionLock lock(m_pauseLock);
+    if (m_paused.load()) {
+        m_paused = false;
+        RemovePause();
+    }
+    return 1;
+}
+
+int FILMEngine::TogglePause() {
+    if (m_paused.load()) {
+        Resume();
+        m_userPause = false;
+    } else {
+        Pause();
+        m_userPause = true;
+    }
+    return 1;
+}
+
+int FILMEngine::IsPaused() { return m_paused.load() ? 1 : 0; }
+
+// ---- Speeds ----
+
+void FILMEngine::ApplySpeedFactor(int index) {
+    float factor = EngineClock::kSpeeds[index];
+    m_speedFactor = factor;
+    m_clock.speedFactor = factor;
+}
+
+int FILMEngine::SetSpeed(int index) {
+    if (index == m_speedIndex.load()) {
+        m_savedSpeedIndex = index;
+        return 1;
+    }
+    AddPause();
+    if (index < 0 || index >= EngineClock::kSpeedCount) index = 0;
+    ApplySpeedFactor(index);
+    const int old = m_speedIndex.load();
+    const bool resync = old > 2 && index < 3 && !m_paused.load();
+    m_speedIndex = index;
+    m_savedSpeedIndex = index;
+    m_mainSlot.SetSpeed(m_speedFactor.load());
+    if (m_sounds) m_sounds->SetBgmSpeed(m_speedFactor.load());
+    RemovePause();
+    if (resync) m_mainSlot.Seek(m_clock.currentTick, 1);
+    return 1;
+}
+
+int FILMEngine::SetTemporarySpeed(int index) {
+    if (index == m_speedIndex.load()) return 1;
+    const bool wasPaused = m_paused.load();
+    if (!wasPaused) Pause();
+    m_savedSpeedIndex = m_speedIndex.load();
+    if (index < 0 || index >= EngineClock::kSpeedCount) index = 0;
+    ApplySpeedFactor(index);
+    m_speedIndex = index;
+    m_clock.Hold();
+    m_clock.Start();
+    m_mainSlot.SetSpeed(m_speedFactor.load());
+    if (m_sounds) m_sounds->SetBgmSpeed(m_speedFactor.load());
+    if (!wasPaused) Resume();
+    return 1;
+}
+
+void FILMEngine::RestoreSpeed() {
+    m_clock.Hold();
+    m_speedIndex = m_savedSpeedIndex;
+    ApplySpeedFactor(m_savedSpeedIndex);
+    if (m_sounds) m_sounds->SetBgmSpeed(m_speedFactor.load());
+    m_clock.Start();
+    m_mainSlot.SetSpeed(m_speedFactor.load());
+}
+
+float FILMEngine::GetSpeed() { return m_speedFactor.load(); }
+int FILMEngine::GetSpeedIndex() { return m_speedIndex.load(); }
+
+void FILMEngine::WheelSpeed() {
+    int delta;
+    {
+        CriticalSectionLock lock(m_inputLock);
+        delta = m_input[2];
+    }
+    if (delta == 0 || m_selectPending.load()) return;
+    const int index = m_speedIndex.load();
+    if (delta > kWheelStep && index < EngineClock::kSpeedCount - 1) {
+        SetSpeed(index + 1);
+        if (m_menuBar) m_menuBar->SetSpeedChanged(1);
+    } else if (delta < -kWheelStep && index > 0) {
+        SetSpeed(index - 1);
+        if (m_menuBar) m_menuBar->SetSpeedChanged(1);
+    }
+}
+
+// ---- Auto mode and skipping ----
+
+void FILMEngine::ToggleAutoMode() {
+    bool on = !m_autoMode.load();
+    if (on) m_autoStart = TimeGetTime();
+    m_autoMode = on;
+    m_config->SetBool(u"AutoMode", on ? 1 : 0);
+}
+
+bool FILMEngine::GetAutoMode() { return m_autoMode.load(); }
+int FILMEngine::GetAutoModeStart() { return static_cast<int>(m_autoStart.load()); }
+
+bool FILMEngine::IsScriptRead(const std::u16string& name) {
+    return GetSystemBool(name.c_str()) != 0;
+}
+
+int FILMEngine::IsSkipAllowed() {
+    if (GetSkipFlag()) return 1;
+    return IsScriptRead(GetScriptName()) ? 1 : 0;
+}
+
+void FILMEngine::SetSkipMode(bool on) {
+    m_skipMode = on;
+    if (!on) return;
+    std::u16string name = GetScriptName();
+    if (!name.empty() && !IsScriptRead(name)) SetSpeed(0);
+}
+
+bool FILMEngine::IsSkipBlocked() {
+    if (!m_skipMode.load()) return false;
+    std::u16string name = GetScriptName();
+    return name.empty() || !IsScriptRead(name);
+}
+
+// ---- Input snapshot ----
+
+void FILMEngine::PollInput() {
+    float pos[2];
+    int v[9];
+    GetInput(pos, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8]);
+    CriticalSectionLock lock(m_inputLock);
+    m_cursor[0] = pos[0];
+    m_cursor[1] = pos[1];
+    for (int i = 0; i < 9; ++i) m_input[i] = v[i];
+}
+
+}  // namespace FILM
