@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "RouteProc/CodePage.h"
+#include "platform/core/Text.h"
 #include "RouteProc/RouteState.h"
 #include "RouteProc/SettingsEntries.h"
 #include "common/IEngine.h"
@@ -28,7 +28,7 @@ std::u16string ReadWholeFile(IEngine* engine, const char16_t* path) {
     if (size > 0 && size <= (64u << 20)) {
         std::vector<char> bytes(static_cast<size_t>(size));
         uint32_t got = file->Read(bytes.data(), static_cast<uint32_t>(size));
-        text = FromCodePage(bytes.data(), std::min<size_t>(got, bytes.size()));
+        text = AnsiToWide(std::string_view(bytes.data(), std::min<size_t>(got, bytes.size())));
     }
     file->Release();
     return text;

@@ -26,7 +26,7 @@ int StoryOfRoute(int route) {
 std::u16string RoutePointName(int point) {
     char name[64];
     std::snprintf(name, sizeof name, "SP%03d", point);
-    return Widen(name);
+    return AsciiToWide(name);
 }
 
 void ResetRoute(IEngine* engine) {
@@ -54,7 +54,7 @@ int FindLastRoutePoint(IEngine* engine, int story) {
 void RegisterEnding(IEngine* engine, int ending) {
     char name[128];
     std::snprintf(name, sizeof name, "[End%02d]=\"", ending);
-    std::u16string wide = Widen(name);
+    std::u16string wide = AsciiToWide(name);
     if (!engine->GetSystemBool(wide.c_str())) engine->SetSystemBool(wide.c_str(), 1);
     if (!engine->GetSystemBool(u"EndClear")) engine->SetSystemBool(u"EndClear", 1);
     engine->SetSystemInt(u"EndNo", ending);

@@ -81,7 +81,7 @@ std::vector<std::u16string> ReadResetNames(std::u16string_view text) {
     for (int i = 0; i < n; ++i) {
         char probe[32];
         std::snprintf(probe, sizeof probe, "[flag%d]=\"", i);
-        auto at = FindOpening(text, Widen(probe));
+        auto at = FindOpening(text, AsciiToWide(probe));
         if (!at) continue;
         std::u16string_view name = QuotedValue(text, *at);
         if (name.empty() || name.size() > kMaxFlagName) continue;

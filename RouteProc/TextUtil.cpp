@@ -13,13 +13,6 @@ int CopyText(char16_t* out, int capacity, std::u16string_view text) {
     return static_cast<int>(text.size());
 }
 
-std::u16string Widen(std::string_view ascii) {
-    std::u16string wide;
-    wide.reserve(ascii.size());
-    for (char c : ascii) wide.push_back(static_cast<char16_t>(static_cast<unsigned char>(c)));
-    return wide;
-}
-
-int CopyAscii(char16_t* out, int capacity, std::string_view ascii) { return CopyText(out, capacity, Widen(ascii)); }
+int CopyAscii(char16_t* out, int capacity, std::string_view ascii) { return CopyText(out, capacity, AsciiToWide(ascii)); }
 
 }  // namespace plotweave

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/Text.h"
+
 namespace plotweave {
 
 // Copies text and its terminator into out when all of it fits in capacity;
@@ -12,7 +14,5 @@ namespace plotweave {
 int CopyText(char16_t* out, int capacity, std::u16string_view text);
 // Copies an ASCII text widened to UTF-16, as CopyText.
 int CopyAscii(char16_t* out, int capacity, std::string_view ascii);
-// ASCII text widened to UTF-16.
-std::u16string Widen(std::string_view ascii);
 
 }  // namespace plotweave

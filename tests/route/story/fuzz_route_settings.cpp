@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <string>
 
-#include "RouteProc/CodePage.h"
+#include "platform/core/Text.h"
 #include "RouteProc/SettingsEntries.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::u16string text = plotweave::FromCodePage(reinterpret_cast<const char*>(data), size);
+    std::u16string text = AnsiToWide(std::string_view(reinterpret_cast<const char*>(data), size));
     plotweave::ReadResetNames(text);
     for (std::u16string key : {u"01-01-A05", u"A", u"00-01-A00"}) {
         if (auto at = plotweave::FindEntry(text, key)) {
