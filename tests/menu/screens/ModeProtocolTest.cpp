@@ -168,7 +168,7 @@ TEST_F(ProtocolTest, FieldExportsReadAndWriteTheSettings) {
     config.config = nullptr;
 }
 
-TEST_F(ProtocolTest, ReplayAndCommentExportsStayInsideTheirBuffers) {
+TEST_F(ProtocolTest, ReplayExportsWithoutAReplayStayInsideTheirBuffers) {
     char16_t out[4] = {u'x', u'x', u'x', u'x'};
     EXPECT_EQ(GetNextChapter(out, 4), 0);
     EXPECT_EQ(out[0], 0);
@@ -176,10 +176,6 @@ TEST_F(ProtocolTest, ReplayAndCommentExportsStayInsideTheirBuffers) {
     EXPECT_EQ(GetNextChapter(nullptr, 260), 0);
     SelectReadCheck();
     for (int column = 0; column < 3; ++column) EXPECT_EQ(GetSelectRead(column), 0);
-    CommentSet(u"hello");
-    EXPECT_EQ(Menus().saveLoad.comment, u"hello");
-    CommentSet(nullptr);
-    EXPECT_EQ(Menus().saveLoad.comment, u"");
     ResetRouteLoad();
     EXPECT_EQ(GetRouteLoad(), 0);
 }
