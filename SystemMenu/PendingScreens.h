@@ -7,6 +7,8 @@
 #include <string>
 
 #include "SystemMenu/MenuBase.h"
+#include "SystemMenu/SaveLoad.h"
+#include "SystemMenu/SceneCheck.h"
 #include "common/IMenuBar.h"
 #include "common/PanelryExports.h"
 
@@ -33,14 +35,6 @@ protected:
 
 class BackLogView : public PendingMenu {};
 
-class SaveLoad : public PendingMenu {
-public:
-    int saveMode = 0;    // 1 save, 0 load
-    int toRouteMap = 0;  // the player switched from the load screen to the route map
-    std::u16string comment;
-    int commentPending = 0;
-};
-
 class SceneView : public PendingMenu {
 public:
     int replayStarted = 0;
@@ -55,11 +49,6 @@ public:
 };
 
 class SaveFeelView : public PendingMenu {};
-
-class SceneCheck : public PendingMenu {
-public:
-    int replayFlag = 0;
-};
 
 }  // namespace MENU
 

@@ -37,9 +37,7 @@ PANELRY_API int GetSelectRead(int column) {
 PANELRY_API int GetReplay() { return Menus().sceneCheck.replayFlag; }
 
 PANELRY_API void CommentSet(const char16_t* text) {
-    MENU::SaveLoad& s = Menus().saveLoad;
-    s.comment = text ? text : u"";
-    s.commentPending = 1;
+    Menus().saveLoad.SetComment(text);
 }
 
 }  // extern "C"
