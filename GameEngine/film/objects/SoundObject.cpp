@@ -9,6 +9,8 @@ namespace FILMOBJ {
 namespace {
 constexpr int32_t kSilent = -10000;
 constexpr int32_t kFull = 0;
+constexpr float kLevelSilent = -11.0f;
+constexpr float kLevelFull = -1.0f;
 // Above this speed factor (12 and 24) sounds are muted.
 constexpr float kAudibleSpeedLimit = 4.0f;
 // A guarded seek into the last frames of a sound is refused.
@@ -49,6 +51,11 @@ bool SoundObject::LoadCodec(IBGMACM* codec, bool trackLevels, const std::u16stri
     m_player->SetPosition(0);
     m_loaded = true;
     return true;
+}
+
+bool SoundObject::IsReady() {
+    CriticalSectionLock lock(m_lock);
+    return m_loaded && m_codec->IsReady();
 }
 
 bool SoundObject::Start() {
@@ -110,7 +117,11 @@ bool SoundObject::SetSpeed(float factor) {
 }
 
 bool SoundObject::SetVolume(float level) {
-    m_volume = ClampVolume(static_cast<int64_t>(std::trunc(double(level) * m_volumeFactor)));
+    // The ends of the user's scale are exact: level 0 (-11) is silence and level 10
+    // (-1) is full volume; between them the level scales by the kind's factor.
+    if (level == kLevelSilent) m_volume = kSilent;
+    else if (level == kLevelFull) m_volume = kFull;
+    else m_volume = ClampVolume(static_cast<int64_t>(std::trunc(double(level) * m_volumeFactor)));
     CriticalSectionLock lock(m_lock);
     if (m_player) m_player->SetVolumeFade(m_volume, 0);
     return true;

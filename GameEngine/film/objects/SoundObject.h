@@ -40,6 +40,8 @@ public:
     bool Seek(uint32_t frame, int guarded);
 
     bool IsLoaded() const { return m_loaded; }
+    // The decoder has finished opening (Start needs it).
+    bool IsReady();
     bool IsPlaying() const { return m_playing; }
     bool IsPaused() const { return m_paused; }
     bool IsMuted() const { return m_muted; }

@@ -1,0 +1,269 @@
+// Music, effect and voice objects over the streaming player on the null sink:
+// the test drives the clock and the sink mixes in lockstep with the player.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "GameEngine/film/objects/BgmSound.h"
+#include "GameEngine/film/objects/TickRate.h"
+#include "GameEngine/film/objects/VoiceSound.h"
+#include "GameEngine/media/sound/DX8SoundBase.h"
+#include "ObjectTestSupport.h"
+#include "platform/audio/NullAudioBackend.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Thread.h"
+#include "tests/media/sound/SoundTestSupport.h"
+
+namespace {
+
+using FILMOBJ::BgmSound;
+using FILMOBJ::VoiceSound;
+
+constexpr long kRate = 44100;
+
+// Half a second loud, half a second silent, repeated.
+std::vector<float> Syllables(uint32_t seconds) {
+    std::vector<float> s(size_t(kRate) * seconds);
+    for (size_t i = 0; i < s.size(); ++i)
+        s[i] = (i / (kRate / 2)) % 2 == 0 ? float(0.6 * std::sin(2 * M_PI * 300.0 * double(i) / kRate)) : 0.0f;
+    return s;
+}
+
+int Peak(const std::vector<int16_t>& v) {
+    int p = 0;
+    for (int16_t s : v) p = std::max(p, std::abs(int(s)));
+    return p;
+}
+
+class SoundObjectTest : public testing::Test {
+protected:
+    void SetUp() override {
+        DX8SoundBase::SetSettingsReader([](std::string* bytes, size_t) { return bytes->clear(), true; });
+        char16_t error[260] = {};
+        ASSERT_TRUE(DX8SoundBase::Initialize(error, 260));
+        sink.SetLockstep(true, 20000);
+        sink.SetCapture(true);
+        DX8WaveBase::SetBlockWaitLimit(20000);
+        DX8WaveBase::SetQueryWaitLimit(20000);
+        files.Add(u"se.ogg", EncodeOgg(MakeSignal(2, kRate, kRate * 3), 2, kRate));
+        files.Add(u"short.ogg", EncodeOgg(MakeSignal(2, kRate, kRate / 4), 2, kRate));
+        files.Add(u"bgm_int.ogg", EncodeOgg(MakeSignal(2, kRate, kRate / 2, 2), 2, kRate));
+        files.Add(u"bgm_loop.ogg", EncodeOgg(MakeSignal(2, kRate, kRate, 3), 2, kRate));
+        files.Add(u"voice.ogg", EncodeOgg(Syllables(3), 1, kRate));
+    }
+    void TearDown() override {
+        DX8SoundBase::Terminate();
+        DX8SoundBase::SetSettingsReader(nullptr);
+    }
+
+    // Mixes `ms` more output and returns it.
+    std::vector<int16_t> Run(uint32_t ms) {
+        sink.TakeCapture();
+        clock.AdvanceMs(ms);
+        sink.Pump();
+        return sink.TakeCapture16();
+    }
+    // Every command posted to the player before has been carried out.
+    static void Sync(FILMOBJ::SoundObject* s) {
+        int64_t v;
+        s->GetPlayer()->GetLength(&v);
+    }
+    // The decoder opens on its own thread; wait (bounded) until it has.
+    static bool WaitReady(FILMOBJ::SoundObject* s) {
+        for (int i = 0; i < 5000 && !s->IsReady(); ++i) SleepMs(1);
+        return s->IsReady();
+    }
+    template <class T>
+    std::unique_ptr<T> Loaded(std::unique_ptr<T> s, bool ok) {
+        EXPECT_EQ(ok, true);
+        EXPECT_TRUE(WaitReady(s.get()));
+        return s;
+    }
+    std::unique_ptr<BgmSound> Effect(const char16_t* name, uint32_t start = 0, uint32_t end = 1000, int loop = 0) {
+        auto s = std::make_unique<BgmSound>(start, end, BgmSound::kKindEffect);
+        const bool ok = s->Load(name, nullptr, loop);
+        return Loaded(std::move(s), ok);
+    }
+
+    objtest::ScopedServices services;
+    ManualClock clock{1000000};
+    ScopedClockSource clockScope{&clock};
+    NullAudioBackend sink{false};
+    ScopedAudioBackend sinkScope{&sink};
+    MemoryFileOpener files;
+};
+
+TEST(SoundVolume, LevelsBecomeHundredthsOfADecibelPerKind) {
+    const struct {
+        float level;
+        int32_t music, voice;
+    } cases[] = {{-11.0f, -10000, -10000}, {-1.0f, 0, 0},  {-0.5f, -87, -75},
+                 {-60.0f, -10000, -9000}, {-6.0f, -1050, -900}, {0.0f, 0, 0}};
+    for (const auto& c : cases) {
+        BgmSound music(0, 10, BgmSound::kKindMusic);
+        VoiceSound voice(0, 10, 0);
+        EXPECT_TRUE(music.SetVolume(c.level));
+        EXPECT_TRUE(voice.SetVolume(c.level));
+        EXPECT_EQ(music.GetVolume(), c.music) << c.level;
+        EXPECT_EQ(voice.GetVolume(), c.voice) << c.level;
+    }
+    // The master volume of the menu library: level 10 of 10 with master -1.
+    objtest::ScopedServices services;
+    EXPECT_EQ(FILM::MenuMasterVolume(2), -1.0f);
+    BgmSound music(0, 10, BgmSound::kKindMusic);
+    EXPECT_FALSE(music.SetVolumeOffset(-3.0f)) << "not playing";
+    EXPECT_EQ(music.GetVolumeOffset(), 0);
+}
+
+TEST_F(SoundObjectTest, EffectStartsAtItsFrameStopsAndEndsWhenItsDataRunsOut) {
+    objtest::CapturedLines lines;
+    auto se = Effect(u"short", 10, 40);
+    EXPECT_FALSE(se->Play(9));
+    EXPECT_FALSE(se->IsPlaying());
+    EXPECT_TRUE(se->Play(10));
+    EXPECT_FALSE(se->Play(11)) << "already playing";
+    Sync(se.get());
+    EXPECT_GT(Peak(Run(200)), 1000);
+    EXPECT_FALSE(se->IsFinished());
+    Run(1000);
+    EXPECT_TRUE(se->IsFinished());
+    EXPECT_FALSE(se->IsPlaying());
+    EXPECT_FALSE(se->IsFinished()) << "reported once";
+    EXPECT_FALSE(se->CheckErase(39));
+    EXPECT_TRUE(se->CheckErase(40));
+    const auto traces = lines.Traces();
+    EXPECT_NE(std::find(traces.begin(), traces.end(), u"40:Erase_SE"), traces.end());
+
+    auto longer = Effect(u"se");
+    ASSERT_TRUE(longer->Start());
+    Sync(longer.get());
+    EXPECT_GT(Peak(Run(300)), 1000);
+    EXPECT_TRUE(longer->Stop());
+    EXPECT_FALSE(longer->Stop());
+    Sync(longer.get());
+    EXPECT_EQ(Peak(Run(300)), 0);
+}
+
+TEST_F(SoundObjectTest, VolumeOffsetSpeedAndMute) {
+    auto se = Effect(u"se", 0, 1000, 1);
+    se->SetVolume(-11.0f);
+    ASSERT_TRUE(se->Start());
+    Sync(se.get());
+    EXPECT_EQ(Peak(Run(200)), 0) << "level 0 is silent";
+    se->SetVolume(-1.0f);
+    Sync(se.get());
+    const int full = Peak(Run(200));
+    EXPECT_GT(full, 1000);
+    EXPECT_TRUE(se->SetVolumeOffset(-100.0f));
+    EXPECT_EQ(se->GetVolumeOffset(), -10000);
+    Sync(se.get());
+    EXPECT_EQ(Peak(Run(200)), 0) << "the offset applies at once, clamped";
+    EXPECT_TRUE(se->SetVolumeOffset(0.0f));
+
+    // Speed 12 mutes, 4 keeps it audible, and back at 1 the menu's mute decides.
+    se->SetSpeed(12.0f);
+    EXPECT_TRUE(se->IsMuted());
+    se->SetSpeed(4.0f);
+    EXPECT_FALSE(se->IsMuted());
+    services.menu.mute = 1;
+    se->SetSpeed(1.0f);
+    EXPECT_TRUE(se->IsMuted());
+    Sync(se.get());
+    EXPECT_EQ(Peak(Run(200)), 0);
+    services.menu.mute = 0;
+    se->SetSpeed(1.0f);
+    EXPECT_FALSE(se->IsMuted());
+    Sync(se.get());
+    EXPECT_GT(Peak(Run(200)), 1000) << "one object adds one mute at most, so one unmute frees it";
+}
+
+TEST_F(SoundObjectTest, PauseHoldsTheSoundAndResumeGoesOn) {
+    auto se = Effect(u"se", 10);
+    EXPECT_FALSE(se->Pause()) << "not playing";
+    EXPECT_FALSE(se->Resume() && se->IsPaused());
+    ASSERT_TRUE(se->Play(10));
+    Sync(se.get());
+    EXPECT_GT(Peak(Run(200)), 1000);
+    EXPECT_FALSE(se->PauseAt(9)) << "before the window";
+    EXPECT_TRUE(se->PauseAt(10));
+    Sync(se.get());
+    EXPECT_EQ(Peak(Run(200)), 0);
+    EXPECT_FALSE(se->PauseAt(50)) << "already paused";
+    EXPECT_TRUE(se->Resume());
+    EXPECT_TRUE(se->Resume());
+    Sync(se.get());
+    EXPECT_GT(Peak(Run(200)), 1000);
+}
+
+TEST_F(SoundObjectTest, GuardedSeeksStayOutOfTheLastFramesAndLoopingMusicNeverSeeks) {
+    auto se = Effect(u"se", 100);  // 72 frames long
+    EXPECT_FALSE(se->Seek(120, 1)) << "not playing";
+    ASSERT_TRUE(se->Start());
+    EXPECT_TRUE(se->Seek(100 + 72 - 30, 1));
+    EXPECT_FALSE(se->Seek(100 + 72 - 10, 1));
+    EXPECT_FALSE(se->Seek(1000, 1)) << "at its end frame";
+
+    // Unguarded: starts first, then seeks.
+    auto other = Effect(u"se", 0);
+    EXPECT_TRUE(other->Seek(24, 0));
+    EXPECT_TRUE(other->IsPlaying());
+
+    auto music = std::make_unique<BgmSound>(0, 1000, BgmSound::kKindMusic);
+    music = Loaded(std::move(music), music->Load(u"bgm_loop", u"bgm_int", 1));
+    ASSERT_TRUE(music->Start());
+    Sync(music.get());
+    EXPECT_GT(Peak(Run(300)), 1000);
+    EXPECT_FALSE(music->Seek(5, 1));
+    Run(3000);
+    EXPECT_FALSE(music->IsFinished()) << "the main part loops";
+}
+
+TEST_F(SoundObjectTest, VoicesRecordMouthLevelsAndHonourTheMaleVoiceSetting) {
+    auto voice = std::make_unique<VoiceSound>(0, 1000, 0);
+    voice = Loaded(std::move(voice), voice->Load(u"voice", 0));
+    EXPECT_EQ(voice->GetPath(), u"voice.ogg");
+    EXPECT_FALSE(voice->NeedsOwner());
+    ASSERT_TRUE(voice->Start());
+    EXPECT_TRUE(voice->NeedsOwner());
+    voice->SetAttached(1);
+    EXPECT_FALSE(voice->NeedsOwner());
+    Sync(voice.get());
+    Run(1500);
+    // Frames 0 to 11 are loud, 12 to 23 silent, 24 to 35 loud again.
+    int loud = 0;
+    for (int f = 1; f < 11; ++f) loud += voice->GetLevelAt(FILM::FramesToMediaTime(f)) != 0;
+    EXPECT_GT(loud, 3);
+    for (int f = 15; f < 22; ++f) EXPECT_EQ(voice->GetLevelAt(FILM::FramesToMediaTime(f)), 0u) << f;
+    voice->SetOwnerName(u"BGS3");
+    EXPECT_EQ(std::u16string(voice->GetOwnerName()), u"BGS3");
+
+    services.menu.menVoice = 0;
+    auto male = std::make_unique<VoiceSound>(0, 1000, 1);
+    male = Loaded(std::move(male), male->Load(u"voice", 0));
+    EXPECT_FALSE(male->Start());
+    EXPECT_FALSE(male->NeedsOwner());
+    services.menu.menVoice = 1;
+    EXPECT_TRUE(male->Start());
+}
+
+TEST_F(SoundObjectTest, FilesThatCannotBeOpenedAreLoggedAndNeverPlay) {
+    objtest::CapturedLines lines;
+    BgmSound missing(0, 10, BgmSound::kKindEffect);
+    EXPECT_FALSE(missing.Load(u"nothing", nullptr, 0));
+    EXPECT_FALSE(missing.IsLoaded());
+    EXPECT_FALSE(missing.Start());
+    EXPECT_FALSE(missing.Play(5));
+    services.engine.english = true;
+    VoiceSound outside(0, 10, 0);
+    EXPECT_FALSE(outside.Load(u"../voice", 0)) << "data names never leave the game folder";
+    auto twice = Effect(u"se");
+    EXPECT_FALSE(twice->Load(u"se", nullptr, 0));
+    const auto errors = lines.Errors();
+    EXPECT_EQ(errors, (std::vector<std::u16string>{u"ファイル「nothing.ogg」を開くことができません。",
+                                                   u" Unable to open file ../voice.ogg", u" Unable to open file "}));
+}
+
+}  // namespace
