@@ -6,9 +6,14 @@
 
 #include <string>
 
+#include "SystemMenu/MenuBar.h"
+#include "SystemMenu/BackLogView.h"
 #include "SystemMenu/MenuBase.h"
+#include "SystemMenu/RouteMap.h"
+#include "SystemMenu/SaveFeelView.h"
 #include "SystemMenu/SaveLoad.h"
 #include "SystemMenu/SceneCheck.h"
+#include "SystemMenu/SceneView.h"
 #include "common/IMenuBar.h"
 #include "common/PanelryExports.h"
 
@@ -33,54 +38,4 @@ protected:
     void DrawContents() override {}
 };
 
-class BackLogView : public PendingMenu {};
-
-class SceneView : public PendingMenu {
-public:
-    int replayStarted = 0;
-    int popupRequested = 0;
-    int selectRead[3] = {0, 0, 0};
-};
-
-class RouteMap : public PendingMenu {
-public:
-    int inGame = 0;
-    int routeLoad = 0;
-};
-
-class SaveFeelView : public PendingMenu {};
-
 }  // namespace MENU
-
-namespace FILM {
-
-// The in-game menu bar; for now it shows nothing.
-class MenuBar : public InterfaceBaseNoRef<IMenuBar> {
-public:
-    int32_t OnLostDevice() override { return 1; }
-    int32_t OnResetDevice(IGfxDevice* newDevice) override {
-        device = newDevice;
-        return 1;
-    }
-    int32_t PreRender() override { return 1; }
-    int32_t Render() override { return 1; }
-    int32_t PostRender() override { return 1; }
-    int32_t Init(IGfxDevice* newDevice, IEngine* newEngine) override {
-        device = newDevice;
-        engine = newEngine;
-        return 1;
-    }
-    int32_t Process(uint32_t) override { return 1; }
-    int32_t SetSpeedChanged(int32_t) override { return 1; }
-    int32_t SetRewindArmed(int32_t) override { return 1; }
-    int32_t UpdatePauseButton() override { return 1; }
-    int32_t Rewind() override { return 1; }
-    int32_t ToggleAutoMode() override { return 1; }
-    int32_t SetFeelGauge(IEngine*) override { return 1; }
-
-private:
-    IGfxDevice* device = nullptr;
-    IEngine* engine = nullptr;
-};
-
-}  // namespace FILM
