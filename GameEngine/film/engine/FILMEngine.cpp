@@ -169,8 +169,8 @@ bool FILMEngine::Init() {
     m_gameFlags.Attach(FlagsHash::Create());
 
     {
-        IFaceHolder<ICMap> map;
-        map.Attach(new ClickableMap);
+        // A click map made only to set the scale all click maps share.
+        ICMap* map = new ClickableMap;
         map->AddRef();
         map->SetScreenSize(GetScreenWidth(), GetContentHeight());
         map->Release();

@@ -128,7 +128,10 @@ public:
 
     // ---- Engine thread: clock, pause and speed ----
     uint32_t GetTime() { return m_clock.GetTime(); }
+    // The last tick whose work was done, and how many ticks were done in all
+    // (readable from any thread).
     uint32_t GetCurrentTick() const { return m_tickSeen.load(); }
+    uint64_t GetTicksDone() const { return m_ticksDone.load(); }
     void StartClock() { m_clock.Start(); }
     void AddPause();
     void RemovePause();
@@ -354,11 +357,11 @@ private:
     std::atomic<int> m_changeKind{0};
     std::atomic<int> m_endOfGame{0};
     std::atomic<bool> m_backSelect{false};
-    bool m_backSearch = false;
+    std::atomic<bool> m_backSearch{false};
 
     // ---- Progress ----
-    int m_nextChosen = 0;
-    int m_endOfStory = 0;
+    std::atomic<int> m_nextChosen{0};
+    std::atomic<int> m_endOfStory{0};
     std::atomic<bool> m_noDraw{false};
     bool m_titleSet = false;
     std::atomic<int> m_jumpFlag{0};
@@ -371,6 +374,7 @@ private:
     int m_substate = 0;
     EngineClock m_clock;
     std::atomic<uint32_t> m_tickSeen{0};
+    std::atomic<uint64_t> m_ticksDone{0};
     std::atomic<int> m_speedIndex{0};
     int m_savedSpeedIndex = 0;
     std::atomic<float> m_speedFactor{1.0f};

@@ -93,7 +93,8 @@ bool FILMEngine::ThreadInit() {
     m_backSearch = false;
     m_superSkip = m_skipMode = m_noDraw = false;
     m_openingFade = m_titleSet = false;
-    m_nextChosen = m_endOfStory = 0;
+    m_nextChosen = 0;
+    m_endOfStory = 0;
     m_jumpFlag = 0;
     m_endOfGame = 0;
     m_chapterTitleShown = 0;
@@ -313,12 +314,14 @@ bool FILMEngine::RunningTick() {
             PollInput();
             if (!IsSkipBlocked() && IsSkipAllowed() && GetMouseWheel() == 0) WheelSpeed();
             bool goOn = AdvanceScript(now);
-            m_tickSeen = now;
+            m_tickSeen = m_clock.currentTick;
             if (!goOn) {
                 BeginEndFade();
+                ++m_ticksDone;
                 return false;
             }
             if (!m_noDraw.load()) DrawFrame();
+            ++m_ticksDone;
         } else {
             // Nothing to do until the clock moves; give the processor back.
             SleepMs(1);

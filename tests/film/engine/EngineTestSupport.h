@@ -1,0 +1,178 @@
+#pragma once
+// Fixtures of the engine tests: a game folder of loose files with the engine's
+// settings files and scripts, the graphic base on the software display, the
+// deferred-release thread, a hand-driven clock, a stand-in script layer that
+// reads real script files, and stand-in in-game menu states.
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "GameEngine/film/engine/FILMEngine.h"
+#include "platform/core/Clock.h"
+#include "tests/media/graphics/GraphicBaseFixture.h"
+
+namespace enginetest {
+
+// A script layer over a real script file: "[Next]" or "[Exit]" ends it at
+// start + their timecode, "[SkipFRAME]" records the change target (the end
+// when absent), "[SetSELECT]" arms a choice ("start, end, option, option").
+// When the scheduler reaches the end of a "[Next]" script it asks the route
+// library for the next script, as the real layer does.
+class StandInLayer final : public InterfaceBase<FILM::IScriptLayer> {
+public:
+    StandInLayer(FILM::FILMEngine& engine, uint32_t startFrame);
+
+    void Load(std::u16string_view name, float version) override;
+    int PollLoad() override;
+    std::u16string GetScriptName() override { return m_name; }
+    float GetVersion() override { return m_version; }
+    const FILM::FlagsHash* GetLoadFlags() override { return m_flags.Get(); }
+
+    int Update(uint32_t t) override;
+    int UpdateRealtime(uint32_t) override { return 1; }
+    void SetSpeed(float factor) override { speed = factor; }
+    void PausePlayback(uint32_t) override { ++pauses; }
+    void ResumePlayback(uint32_t) override { ++resumes; }
+    void SeekPlayback(uint32_t t, int flag) override { seeks.push_back({t, uint32_t(flag)}); }
+    void Reset(uint32_t t) override;
+    bool RouteUnchanged() override { return true; }
+
+    std::u16string GetNextScriptName() override { return m_next; }
+    uint32_t GetEndTime() override { return m_end; }
+    uint32_t GetChangeTarget() override { return m_changeTarget; }
+    uint32_t GetStartFrame() override { return m_start; }
+    void SetBaseSize(int, int) override {}
+    void SetPlacement(float, float, float) override {}
+
+    void SetVoiceVolume(float) override {}
+    void SetCommentaryVolume(float) override {}
+    void SetSeVolume(float) override {}
+    void SetMute(int) override {}
+    void ReleaseSounds() override {}
+    void ReleaseVoices() override {}
+    void StopAllSoundChannels() override {}
+
+    int GetSelectCount() override { return int(m_options.size()); }
+    uint32_t GetSelectStart() override { return m_selectStart; }
+    uint32_t GetSelectEnd() override { return m_selectEnd; }
+    std::u16string GetSelectText(int option) override { return m_options.at(size_t(option)); }
+    int GetSelectResult() override { return m_pick; }
+    bool HasSelectResult() override { return m_hasPick; }
+    void SetSelectResult(int pick) override { m_pick = pick, m_hasPick = true; }
+    int ChooseReadSelect() override { return -1; }
+
+    int GetPendingLineCount() override { return 0; }
+    void SetPendingLineCount(int) override {}
+    FILM::PendingLine GetPendingLine(int) override { return {}; }
+
+    int32_t OnLostDevice() override { return 1; }
+    int32_t OnResetDevice(IGfxDevice*) override { return 1; }
+    int32_t PreRender() override { return 1; }
+    int32_t Render() override { return 1; }
+    int32_t PostRender() override { return 1; }
+
+    // Written on the engine thread; read by the tests between ticks.
+    float speed = 0;
+    int pauses = 0, resumes = 0, loads = 0;
+    uint32_t highestUpdate = 0;
+    std::vector<std::vector<uint32_t>> seeks;
+
+protected:
+    ~StandInLayer() override;
+
+private:
+    void Join();
+
+    FILM::FILMEngine& m_engine;
+    std::thread m_loader;
+    std::atomic<bool> m_loadDone{false};
+    bool m_loadOk = false;
+    std::u16string m_name;
+    float m_version = 0;
+    IFaceHolder<FILM::FlagsHash> m_flags;
+    uint32_t m_start;
+    uint32_t m_end = 0;
+    uint32_t m_changeTarget = 0;
+    bool m_hasNext = false;
+    bool m_asked = false;
+    std::u16string m_next;
+    uint32_t m_selectStart = 0, m_selectEnd = 0;
+    std::vector<std::u16string> m_options;
+    int m_pick = -1;
+    bool m_hasPick = false;
+};
+
+// In-game menu states that stay open until the test closes them.
+class HeldStates final : public FILM::IInGameStates {
+public:
+    explicit HeldStates(FILM::FILMEngine& e) : m_e(e) {}
+    bool MenuTick() override { return Pass(); }
+    bool PopupTick() override { return Pass(); }
+    bool ScreenSwitchTick() override { return Pass(); }
+    void OpenRouteEndSave() override { ++routeEndSaves; }
+    int OpenCommentDialog(const char16_t*) override { return 1; }
+    void CloseOpenMenus() override {}
+
+    std::atomic<bool> close{false};
+    std::atomic<int> passes{0};
+    std::atomic<int> routeEndSaves{0};
+
+private:
+    bool Pass();
+    FILM::FILMEngine& m_e;
+};
+
+// The game folder, the settings, the graphic base and the engine between them.
+class EngineTest : public testing::Test {
+protected:
+    // One tick of the clock at speed 1, a hair long so steps never fall short.
+    static constexpr uint64_t kTickMicros = 41667;
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // Writes a loose file of the game folder (8-bit text).
+    void WriteFile(const std::string& name, const std::string& text) const;
+    // A script of the script folder.
+    void WriteScript(const std::u16string& name, const std::string& text) const;
+    // Takes the engine's first reference (Init) with the settings files written.
+    void InitEngine();
+
+    // Starts the engine thread and runs it to its first tick; false when the
+    // game did not start.
+    bool StartGame(int startRequest = -1);
+    // Advances the clock one tick of the running speed and waits until the
+    // engine has done it; false when it did not within a few seconds.
+    bool Step();
+    bool StepTicks(int n);
+    // Advances the millisecond clock (fades) without waiting.
+    void AdvanceMs(uint64_t ms) { clock.AdvanceMs(ms); }
+    // Waits until the condition holds (polling), up to a few seconds.
+    bool WaitFor(const std::function<bool()>& condition);
+    // Posts the stop message and joins the engine thread.
+    void StopEngine();
+
+    // The route library's path after the given route position.
+    std::u16string NextPathFrom(int route, int scene);
+
+    FILM::FILMEngine& engine = FILM::FILMEngine::Instance();
+    ManualClock clock{1000000};
+    std::unique_ptr<ScopedClockSource> clockScope;
+    MapConfig config;
+    MemoryPresentTarget target;
+    std::string root;
+    std::string engineIni;
+    // Every layer made, held until the test ends.
+    std::vector<IFaceHolder<StandInLayer>> layers;
+    std::mutex layersLock;
+    HeldStates* states = nullptr;
+    bool initialized = false;
+};
+
+}  // namespace enginetest
