@@ -47,7 +47,7 @@ bool Movie::LoadFile(const char16_t* name) {
     SetPosition(0, 0);
     m_videoFormat = DX9GraphicBase::GetYuvFormat();
     m_loader.reset();
-    m_loader = std::make_unique<wmvLoader>(m_path, m_videoFormat);
+    m_loader = NewLoader(m_path, m_videoFormat);
     // The loader's count: 0 repeats without end, 1 plays once.
     m_loader->SetLoop(m_loop == 0 ? 1 : 0);
     if (!m_loader->Start(false)) {

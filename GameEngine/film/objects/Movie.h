@@ -47,6 +47,10 @@ public:
 
 protected:
     ~Movie() override;
+    // The loader of a movie file (tests observe theirs).
+    virtual std::unique_ptr<wmvLoader> NewLoader(const std::u16string& path, uint32_t videoFormat) {
+        return std::make_unique<wmvLoader>(path, videoFormat);
+    }
 
 private:
     bool CreateTargets();
