@@ -19,6 +19,10 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 export MERIDALUNE_HEADLESS=1
 
+# Sanitizer builds: optimised a little, with line tables only (enough for stack
+# traces, and much cheaper to build than full debug information).
+SAN_FLAGS=("-DCMAKE_CXX_FLAGS_DEBUG=-O1 -gline-tables-only" "-DCMAKE_C_FLAGS_DEBUG=-O1 -gline-tables-only")
+
 configure() {  # dir, extra cmake args...
   local dir=$1; shift
   cmake -S "$ROOT" -B "$dir" -G Ninja -DMERIDALUNE_WERROR=ON "$@" >/dev/null
@@ -35,14 +39,14 @@ for stage in $STAGES; do
   case $stage in
     release)
       echo "== release build"
-      configure build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+      configure build/release -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG"
       cmake --build build/release -j "$JOBS"
       run_ctest build/release
       ;;
     asan)
       echo "== AddressSanitizer + UndefinedBehaviorSanitizer build, with fuzz targets"
       configure build/asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-        -DMERIDALUNE_SANITIZE=address -DMERIDALUNE_FUZZ=ON -DMERIDALUNE_BENCH=OFF -DCMAKE_CXX_FLAGS=-O1
+        -DMERIDALUNE_SANITIZE=address -DMERIDALUNE_FUZZ=ON -DMERIDALUNE_BENCH=OFF "${SAN_FLAGS[@]}"
       cmake --build build/asan -j "$JOBS"
       run_ctest build/asan
       echo "== fuzzing each target for ${FUZZ_SECONDS}s"
@@ -56,7 +60,7 @@ for stage in $STAGES; do
     tsan)
       echo "== ThreadSanitizer build of the threaded tests"
       configure build/tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-        -DMERIDALUNE_SANITIZE=thread -DMERIDALUNE_BENCH=OFF -DCMAKE_CXX_FLAGS=-O1
+        -DMERIDALUNE_SANITIZE=thread -DMERIDALUNE_BENCH=OFF "${SAN_FLAGS[@]}"
       mapfile -t targets < <(grep . build/tsan/thread_tests.txt || true)
       if (( ${#targets[@]} )); then
         cmake --build build/tsan -j "$JOBS" --target "${targets[@]}"
