@@ -48,6 +48,8 @@ public:
     static int GlyphAdvance(char16_t ch, bool english);
 
     int Page() const { return page; }
+    // Sets the page the screen opens on next.
+    void ShowPage(int newPage) { page = newPage; }
     bool SlotUsed(int row) const { return row >= 0 && row < kRows && slotUsed[row]; }
     bool SavePending() const { return savePending != 0; }
     int PopupLineCount() const { return popupLineCount; }
