@@ -1,0 +1,129 @@
+#include "GameEngine/film/screens/CommentDialog.h"
+
+#include "GameEngine/film/screens/MenuLibrary.h"
+#include "GameEngine/frame/input/InputMouse.h"
+#include "GameEngine/frame/window/MainWindow.h"
+#include "GameEngine/media/graphics/DX9GraphicBase.h"
+#include "platform/core/Text.h"
+#include "platform/window/MessageCodes.h"
+
+namespace FILM {
+
+namespace {
+constexpr char16_t kEnter = u'\r';
+constexpr char16_t kEscape = 0x1B;
+constexpr char16_t kBackspace = 0x08;
+}  // namespace
+
+const CommentDialogTexts& JapaneseCommentDialog() {
+    static const CommentDialogTexts texts{115, u"コメント入力", u"コメント入力（６０文字以内）", u"OK", u"キャンセル"};
+    return texts;
+}
+
+const CommentDialogTexts& EnglishCommentDialog() {
+    static const CommentDialogTexts texts{119, u"Enter comment", u"Insert comments (120 characters or less)", u"OK",
+                                          u"Cancel"};
+    return texts;
+}
+
+bool MessageLoopCommentInput::Run(const CommentDialogTexts&, const std::u16string& initial, std::u16string* typed) {
+    std::u16string text = initial;
+    wnd::Msg msg;
+    for (;;) {
+        if (wnd::GetMessage(&msg) <= 0) {
+            // The quit message belongs to the main loop: leave it for the pump.
+            if (msg.message == wnd::WM_QUIT) wnd::PostQuitMessage(int(msg.wParam));
+            return false;
+        }
+        switch (msg.message) {
+        case wnd::WM_CHAR: {
+            const auto c = static_cast<char16_t>(msg.wParam);
+            if (c == kEnter) {
+                *typed = text;
+                return true;
+            }
+            if (c == kEscape) return false;
+            if (c == kBackspace) {
+                if (!text.empty()) text.pop_back();
+                // A surrogate pair goes as a whole.
+                if (!text.empty() && text.back() >= 0xD800 && text.back() <= 0xDBFF) text.pop_back();
+            } else if (c >= 0x20) {
+                text.push_back(c);
+            }
+            break;
+        }
+        case wnd::WM_CLOSE:
+            return false;
+        case wnd::WM_MOVE:
+            DX9GraphicBase::RenderFrame();
+            break;
+        case wnd::WM_MOUSEMOVE:
+            InputMouse::WakeCursor();
+            break;
+        case wnd::WM_KEYDOWN:
+        case wnd::WM_SYSKEYDOWN:
+            // Keys belong to the dialog while it is open: no accelerator runs.
+            wnd::TranslateMessage(&msg);
+            break;
+        default:
+            wnd::DispatchMessage(&msg);
+            break;
+        }
+    }
+}
+
+CommentDialog& CommentDialog::Instance() {
+    static CommentDialog dialog;
+    return dialog;
+}
+
+void CommentDialog::Install(ICommentInput* input) {
+    {
+        CriticalSectionLock lock(m_lock);
+        m_input = input;
+    }
+    SetCommentDialogRunner([this] { RunOnMainThread(); });
+}
+
+void CommentDialog::Uninstall() {
+    SetCommentDialogRunner(nullptr);
+    CriticalSectionLock lock(m_lock);
+    m_input = nullptr;
+}
+
+int CommentDialog::Open(std::u16string_view oldComment) {
+    {
+        CriticalSectionLock lock(m_lock);
+        m_kept.assign(oldComment);
+    }
+    SendToMainWindow(wnd::WM_USER, 0, 0);
+    return 1;
+}
+
+std::u16string CommentDialog::GetKeptComment() const {
+    CriticalSectionLock lock(m_lock);
+    return m_kept;
+}
+
+std::u16string CommentDialog::LimitComment(std::u16string_view typed) {
+    const std::string bytes = WideToAnsi(typed);
+    const std::u16string wide = AnsiToWide(TruncateAnsi(bytes, kMaxCommentBytes));
+    return std::u16string(TruncateWide(wide, kCommentUnits - 1));
+}
+
+void CommentDialog::RunOnMainThread() {
+    ICommentInput* input;
+    bool english;
+    {
+        CriticalSectionLock lock(m_lock);
+        input = m_input ? m_input : &m_loopInput;
+        english = m_english;
+    }
+    std::u16string typed;
+    const CommentDialogTexts& texts = english ? EnglishCommentDialog() : JapaneseCommentDialog();
+    if (!input->Run(texts, GetKeptComment(), &typed)) return;
+    const std::u16string comment = LimitComment(typed);
+    MenuLib().commentSet(comment.c_str());
+}
+
+}  // namespace FILM
