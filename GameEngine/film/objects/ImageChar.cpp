@@ -157,23 +157,11 @@ int32_t ImageChar::PreRender() {
 
 int32_t ImageChar::Render() {
     if (!m_loaded || m_finished || !m_textureReady) return 1;
-    m_sprite->SetColor(m_color);
-    if (CoversWholeScreen()) {
-        m_sprite->SetRect(-0.5f, -0.5f, float(DX9GraphicBase::GetScreenWidth() + 1),
-                          float(DX9GraphicBase::GetScreenHeight() + 1), 1.0f);
-    } else {
-        float corners[4][2];
-        GetTransformedCorners(corners);
-        m_sprite->SetVertices(corners, 1.0f);
-    }
+    PlaceSprite(m_sprite.Get());
     FILM::ApplyRenderStates();
     m_sprite->SetTexCoords(0, m_texture->GetU(m_source[0]), m_texture->GetV(m_source[1]), m_texture->GetU(m_source[2]),
                            m_texture->GetV(m_source[3]));
-    IGfxTexture* texture = m_texture->GetD3DTexture();
-    SetBlendStates(texture);
-    m_sprite->Draw();
-    UnbindStages();
-    if (texture) texture->Release();
+    DrawTextured(m_sprite.Get(), m_texture->GetD3DTexture());
     return 1;
 }
 

@@ -1,7 +1,6 @@
 #include "GameEngine/film/objects/Mono.h"
 
 #include "GameEngine/film/objects/RenderStates.h"
-#include "GameEngine/media/graphics/DX9GraphicBase.h"
 #include "GameEngine/media/graphics/DX9Sprite2D.h"
 
 namespace FILMOBJ {
@@ -24,15 +23,7 @@ int32_t Mono::Render() {
     if (!m_created) return 1;
     FILM::ApplyRenderStates();
     SetBlendStates(nullptr);
-    m_sprite->SetColor(m_color);
-    if (CoversWholeScreen()) {
-        m_sprite->SetRect(-0.5f, -0.5f, float(DX9GraphicBase::GetScreenWidth() + 1),
-                          float(DX9GraphicBase::GetScreenHeight() + 1), 1.0f);
-    } else {
-        float corners[4][2];
-        GetTransformedCorners(corners);
-        m_sprite->SetVertices(corners, 1.0f);
-    }
+    PlaceSprite(m_sprite.Get());
     m_sprite->Draw();
     return 1;
 }

@@ -147,15 +147,7 @@ int32_t Movie::PreRender() {
 
 int32_t Movie::Render() {
     if (!m_playing || m_finished) return 1;
-    m_sprite->SetColor(m_color);
-    if (CoversWholeScreen()) {
-        m_sprite->SetRect(-0.5f, -0.5f, float(DX9GraphicBase::GetScreenWidth() + 1),
-                          float(DX9GraphicBase::GetScreenHeight() + 1), 1.0f);
-    } else {
-        float corners[4][2];
-        GetTransformedCorners(corners);
-        m_sprite->SetVertices(corners, 1.0f);
-    }
+    PlaceSprite(m_sprite.Get());
     if (!m_frameReady) return 1;
     FILM::ApplyRenderStates();
     IGfxTexture* texture = nullptr;
@@ -168,10 +160,7 @@ int32_t Movie::Render() {
         m_sprite->SetTexCoords(0, m_texture->GetU(m_source[0]), m_texture->GetV(m_source[1]),
                                m_texture->GetU(m_source[2]), m_texture->GetV(m_source[3]));
     }
-    SetBlendStates(texture);
-    m_sprite->Draw();
-    UnbindStages();
-    if (texture) texture->Release();
+    DrawTextured(m_sprite.Get(), texture);
     return 1;
 }
 

@@ -199,8 +199,23 @@ void objectBase::UnbindStages() {
     for (int s = 0; s < m_stageCount; ++s) d->SetTexture(static_cast<uint32_t>(s), nullptr);
 }
 
-bool objectBase::CoversWholeScreen() {
-    return DX9GraphicBase::IsFullScreen() == 1 && DX9GraphicBase::GetDisplayType() == 1;
+void objectBase::PlaceSprite(ISprite* sprite) {
+    sprite->SetColor(m_color);
+    if (DX9GraphicBase::IsFullScreen() == 1 && DX9GraphicBase::GetDisplayType() == 1) {
+        sprite->SetRect(-0.5f, -0.5f, float(DX9GraphicBase::GetScreenWidth() + 1),
+                        float(DX9GraphicBase::GetScreenHeight() + 1), 1.0f);
+    } else {
+        float corners[4][2];
+        GetTransformedCorners(corners);
+        sprite->SetVertices(corners, 1.0f);
+    }
+}
+
+void objectBase::DrawTextured(ISprite* sprite, IGfxTexture* texture) {
+    SetBlendStates(texture);
+    sprite->Draw();
+    UnbindStages();
+    if (texture) texture->Release();
 }
 
 }  // namespace FILM

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "common/DXGraphicModule.h"
+#include "common/GraphicResources.h"
 #include "common/IFaceHolder.h"
 #include "common/IFile.h"
 #include "common/InterfaceBase.h"
@@ -116,9 +117,13 @@ protected:
     void SetBlendStates(IGfxTexture* texture);
     // Unbinds the textures bound by the last SetBlendStates.
     void UnbindStages();
-    // True in full screen with the wide display type: the drawers cover the whole
-    // back buffer there, letterbox bars included.
-    static bool CoversWholeScreen();
+    // Gives the sprite this object's colour and places it: over the whole back
+    // buffer, letterbox bars included, in full screen with the wide display type;
+    // on the transformed corners otherwise.
+    void PlaceSprite(ISprite* sprite);
+    // Draws the sprite with the texture in this object's blend mode and unbinds
+    // it again; takes over the caller's reference to the texture.
+    void DrawTextured(ISprite* sprite, IGfxTexture* texture);
 
     float m_originX = 0, m_originY = 0, m_scale = 1;
     float m_moveStepX = 0, m_moveStepY = 0;
