@@ -1,5 +1,6 @@
 #include "SystemMenu/SceneCheck.h"
 
+#include "SystemMenu/SceneTable.h"
 #include "common/PanelryExports.h"
 
 namespace MENU {
@@ -17,20 +18,12 @@ constexpr ItemRect kFourVariantRects[5] = {
     {68, 337, 165, 35, 1, 1},   {235, 337, 165, 35, 167, 1}, {401, 337, 165, 35, 1, 37},
     {568, 337, 165, 35, 167, 37}, {135, 165, 160, 90, 1, 73},
 };
-
-// Unlock flags of the variants, in variant order, by variant kind (kind 1 has
-// no popup).
-const char16_t* const kUnlockFlags[4][SceneCheck::kMaxVariants] = {
-    {u"REP_V11_1", u"REP_V11_2", u"REP_V11_3", u"REP_V11_4"},
-    {nullptr, nullptr, nullptr, nullptr},
-    {u"REP_V22_1", u"REP_V22_2", nullptr, nullptr},
-    {u"REP_V30_1", u"REP_V30_2", nullptr, nullptr},
-};
 }  // namespace
 
 const char16_t* SceneCheck::UnlockFlag(int kind, int variant) {
-    if (kind < 0 || kind > 3 || variant < 0 || variant >= kMaxVariants) return nullptr;
-    return kUnlockFlags[kind][variant];
+    // The flags belong to the gallery's scene table.
+    if (variant < 0 || variant >= kMaxVariants) return nullptr;
+    return VariantUnlockFlag(kind, variant);
 }
 
 void SceneCheck::Configure(int four, int kind) {
