@@ -90,6 +90,8 @@ protected:
         DX8WaveBase::SetQueryWaitLimit(20000);
         sounds.Add(u"se.ogg", EncodeOgg(MakeSignal(1, kRate, kRate * 2), 1, kRate));
         sounds.Add(u"voice.ogg", EncodeOgg(MakeSignal(1, kRate, kRate * 2, 2), 1, kRate));
+        sounds.Add(u"theme_int.ogg", EncodeOgg(MakeSignal(1, kRate, kRate / 2, 3), 1, kRate));
+        sounds.Add(u"theme_loop.ogg", EncodeOgg(MakeSignal(1, kRate, kRate, 4), 1, kRate));
     }
     void TearDown() override {
         DX8SoundBase::Terminate();
@@ -184,6 +186,34 @@ TEST_F(LayerSoundTest, RestartKeepsVoicesAndANewEffectReplacesTheOldOne) {
     EXPECT_EQ(layer->GetVoiceCount(), 1u) << "voices play on across a restart";
     layer->ReleaseSounds();
     EXPECT_EQ(layer->GetVoiceCount(), 0u);
+}
+
+TEST_F(LayerSoundTest, SceneMusicIsLoadedAheadAndHandedToTheEngineAtItsStart) {
+    files.Write("Script/music.tcs", "[PlayBgm]=\"00:00:03, theme, 00:05:00\"\n");
+    LayerHandle layer(engine, host);
+    ASSERT_EQ(layer.LoadAndWait(u"music"), 1);
+    layer.TicksTo(0, 2);
+    ASSERT_NE(layer->GetPendingMusic(), nullptr) << "loaded 22 ticks ahead";
+    EXPECT_EQ(layer->GetPendingMusicName(), u"theme");
+    EXPECT_TRUE(host.queued.empty());
+    layer.Tick(3);
+    EXPECT_EQ(host.queued, std::vector<std::u16string>{u"theme"});
+    EXPECT_EQ(layer->GetPendingMusic(), nullptr) << "the engine owns it now";
+    layer.Tick(4);
+    EXPECT_EQ(host.queued.size(), 1u);
+
+    // During a script change other than a restart no music is loaded. (The
+    // script ends early, so the jump's skip rule does not pass the music over.)
+    files.Write("Script/short.tcs", "[PlayBgm]=\"00:00:03, theme, 00:05:00\"\n[Exit]=\"00:00:10\"\n");
+    engine.state = FILM::kLayerStateScriptChange;
+    LayerHandle changing(engine, host);
+    ASSERT_EQ(changing.LoadAndWait(u"short"), 1);
+    changing->Update(50);
+    EXPECT_EQ(changing->GetPendingMusic(), nullptr);
+    host.changeKind = FILM::kChangeKindRestart;
+    changing->ResetTime(0);
+    changing->Update(50);
+    EXPECT_NE(changing->GetPendingMusic(), nullptr);
 }
 
 }  // namespace

@@ -14,7 +14,10 @@
 #include "GameEngine/film/data/TextResource.h"
 #include "GameEngine/film/layer/BaseLayer.h"
 #include "GameEngine/film/layer/ILayerHost.h"
+#include "GameEngine/film/layer/LayerFactory.h"
+#include "GameEngine/film/objects/BgmSound.h"
 #include "common/IEngine.h"
+#include "platform/core/Thread.h"
 #include "tests/film/objects/ObjectTestSupport.h"
 
 namespace layertest {
@@ -145,11 +148,10 @@ private:
 };
 
 // The layer host: records every call the layer makes; the music handed over
-// is deleted at the end like the engine's queue would.
+// is deleted at the end as the engine's queue would.
 class FakeHost : public FILM::ILayerHost {
 public:
-    FakeHost();
-    ~FakeHost();
+    FakeHost() { flags.Attach(FILM::FlagsHash::Create()); }
 
     void SetSelectPending(int on) override { pending = on; }
     void SetSelectShowing(int on) override { showing = on; }
@@ -163,9 +165,16 @@ public:
     bool IsBackSelect() override { return backSelect; }
     int GetJumpFlag() override { return jump; }
     int GetChangeKind() override { return changeKind; }
-    void AddBackLogMessage(FILM::TextResource* table, int32_t id) override;
+    void AddBackLogMessage(FILM::TextResource* table, int32_t id) override {
+        char16_t name[256] = {}, text[1024] = {};
+        if (table->Get(id, name, 256, text, 1024)) messages.emplace_back(name, text);
+        else messages.emplace_back(u"?", u"?");
+    }
     void SetBgmContinues(const std::u16string& name) override { continuing.push_back(name); }
-    void QueueBgm(const std::u16string& name, float offset, FILMOBJ::BgmSound* music) override;
+    void QueueBgm(const std::u16string& name, float, FILMOBJ::BgmSound* music) override {
+        queued.push_back(name);
+        queuedMusic.emplace_back(music);
+    }
     void StartQueuedBgm(uint32_t t) override { startQueued.push_back(t); }
     void CheckBgmEnd(uint32_t t, int) override { bgmEndChecks.push_back(t); }
     bool HasMotionDevice() override { return motionDevice; }
@@ -208,20 +217,37 @@ private:
     objtest::LooseFiles m_files;
 };
 
+constexpr uint32_t kLookAhead = 22;
+
 // A layer made as the engine's factory makes it, released at the end.
 struct LayerHandle {
-    LayerHandle(FakeEngine& engine, FakeHost& host, uint32_t start = 0, float speed = 1.0f);
-    ~LayerHandle();
+    LayerHandle(FakeEngine& engine, FakeHost& host, uint32_t start = 0, float speed = 1.0f) {
+        host.engine = &engine;
+        layer = static_cast<FILMOBJ::BaseLayer*>(FILMOBJ::MakeBaseLayerFactory(&engine, &host)(start, speed));
+    }
+    ~LayerHandle() { layer->Release(); }
+    LayerHandle(const LayerHandle&) = delete;
+    LayerHandle& operator=(const LayerHandle&) = delete;
     FILMOBJ::BaseLayer* operator->() const { return layer; }
-    // Loads name and waits for the loader; PollLoad's answer.
-    int LoadAndWait(const std::u16string& name);
+    // Loads name and waits (bounded) for the loader; PollLoad's answer.
+    int LoadAndWait(const std::u16string& name) {
+        layer->Load(name, 1.0f);
+        for (int i = 0; i < 20000; ++i) {
+            if (int r = layer->PollLoad()) return r;
+            SleepMs(1);
+        }
+        return 0;
+    }
     // One engine tick at clock t: the scheduled pass 22 ticks ahead, then the
     // real-time pass.
-    void Tick(uint32_t t);
-    void TicksTo(uint32_t from, uint32_t to);
+    void Tick(uint32_t t) {
+        layer->Update(t + kLookAhead);
+        layer->UpdateRealtime(t);
+    }
+    void TicksTo(uint32_t from, uint32_t to) {
+        for (uint32_t t = from; t <= to; ++t) Tick(t);
+    }
     FILMOBJ::BaseLayer* layer;
 };
-
-constexpr uint32_t kLookAhead = 22;
 
 }  // namespace layertest
