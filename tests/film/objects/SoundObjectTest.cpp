@@ -212,7 +212,8 @@ TEST_F(SoundObjectTest, GuardedSeeksStayOutOfTheLastFramesAndLoopingMusicNeverSe
     EXPECT_TRUE(other->IsPlaying());
 
     auto music = std::make_unique<BgmSound>(0, 1000, BgmSound::kKindMusic);
-    music = Loaded(std::move(music), music->Load(u"bgm_loop", u"bgm_int", 1));
+    const bool musicOpened = music->Load(u"bgm_loop", u"bgm_int", 1);
+    music = Loaded(std::move(music), musicOpened);
     ASSERT_TRUE(music->Start());
     Sync(music.get());
     EXPECT_GT(Peak(Run(300)), 1000);
@@ -223,7 +224,8 @@ TEST_F(SoundObjectTest, GuardedSeeksStayOutOfTheLastFramesAndLoopingMusicNeverSe
 
 TEST_F(SoundObjectTest, VoicesRecordMouthLevelsAndHonourTheMaleVoiceSetting) {
     auto voice = std::make_unique<VoiceSound>(0, 1000, 0);
-    voice = Loaded(std::move(voice), voice->Load(u"voice", 0));
+    const bool voiceOpened = voice->Load(u"voice", 0);
+    voice = Loaded(std::move(voice), voiceOpened);
     EXPECT_EQ(voice->GetPath(), u"voice.ogg");
     EXPECT_FALSE(voice->NeedsOwner());
     ASSERT_TRUE(voice->Start());
@@ -242,7 +244,8 @@ TEST_F(SoundObjectTest, VoicesRecordMouthLevelsAndHonourTheMaleVoiceSetting) {
 
     services.menu.menVoice = 0;
     auto male = std::make_unique<VoiceSound>(0, 1000, 1);
-    male = Loaded(std::move(male), male->Load(u"voice", 0));
+    const bool maleOpened = male->Load(u"voice", 0);
+    male = Loaded(std::move(male), maleOpened);
     EXPECT_FALSE(male->Start());
     EXPECT_FALSE(male->NeedsOwner());
     services.menu.menVoice = 1;
