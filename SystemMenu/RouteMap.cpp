@@ -357,8 +357,14 @@ int32_t RouteMap::Process() {
     if (keyUp || keyDown || keyLeft || keyRight) {
         hoverItem = moved;
         keyNavigation = 1;
-        // Moving onto another story's tab shows that story at once.
-        if (horizontal && moved >= 0 && moved < kReturnItem && moved != storyIndex) SwitchStory(moved);
+        // Moving onto another story's tab shows that story at once; the page
+        // follows only into the second half of the stories and back.
+        if (horizontal && moved >= 0 && moved < kReturnItem && moved != storyIndex) {
+            if (keyLeft && storyIndex > 2 && moved == 2) page = page >= 2 ? 1 : 0;
+            if (keyRight && moved == 3) page = page == 0 ? 1 : 2;
+            storyIndex = moved;
+            LoadPage();
+        }
     }
     if (!DecideStep()) return 0;
     if (rightClick || keyCancel) {

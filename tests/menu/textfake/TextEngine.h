@@ -67,6 +67,7 @@ public:
     std::map<int, SaveSlot> slots;
     std::vector<BackLogEntry> backLog;
     std::map<std::u16string, int> systemBools, gameBools, gameInts;
+    int systemBoolDefault = 0;  // what a system flag that was never set reads as
     // What the comment dialog answers: a text (OK) or nothing (cancel).
     std::optional<std::u16string> dialogAnswer;
 
@@ -145,7 +146,9 @@ public:
         if (dialogAnswer) CommentSet(dialogAnswer->c_str());
         return 1;
     }
-    int GetSystemBool(const char16_t* name) override { return Lookup(systemBools, name); }
+    int GetSystemBool(const char16_t* name) override {
+        return systemBools.count(name) ? systemBools[name] : systemBoolDefault;
+    }
     void SetSystemBool(const char16_t* name, int v) override { systemBools[name] = v; }
     int GetGameBool(const char16_t* name) override { return Lookup(gameBools, name); }
     int GetGameInt(const char16_t* name) override { return Lookup(gameInts, name); }
