@@ -9,7 +9,6 @@ namespace MENU {
 
 namespace {
 
-constexpr int kSoundDecide = 2;
 constexpr uint32_t kFillMs = 1500;
 constexpr uint32_t kReplayHoldMs = 1000;
 constexpr uint32_t kCountdownMs = 30000;
@@ -190,6 +189,8 @@ int32_t SaveFeelView::Term() {
     if (!ReleaseImages()) return 0;
     for (auto& s : itemHighlights) s.Reset();
     for (auto& s : gaugeBars) s.Reset();
+    // Nothing draws the digits once the popup has ended.
+    for (auto& s : digitSprites) s.Reset();
     return 1;
 }
 

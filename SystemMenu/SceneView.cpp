@@ -16,7 +16,6 @@ constexpr int kKindSprite = 3;
 constexpr int kKindFrameBuffer = 4;
 
 constexpr int kSoundCancel = 0;
-constexpr int kSoundDecide = 2;
 constexpr int kSoundView = 6;
 
 // Items shared by both tabs.
@@ -160,13 +159,14 @@ int32_t SceneView::Init(IGfxDevice* newDevice, IEngine* newEngine) {
 }
 
 int32_t SceneView::Term() {
-    if (!ReleaseImages()) return 0;
+    const bool wasLoaded = ReleaseImages();
+    // The sprites and captions made by an Init whose pictures failed go too.
     ReleaseThumbnails();
     ReleaseSprites();
     captions.Release();
     comments.clear();
     balloonRow = -1;
-    return 1;
+    return wasLoaded ? 1 : 0;
 }
 
 int SceneView::LoadMode() {

@@ -65,7 +65,8 @@ TEST_F(BarTest, PiecesAreScaledInWideFullScreen) {
     engine.displayType = engine.fullScreen = engine.miniNote = 1;
     Start();
     Tick(OnItem(13));
-    const SpriteState* h = Find(Drawn(), 187, 29);  // hover picture of item 13
+    const auto frame = Drawn();
+    const SpriteState* h = Find(frame, 187, 29);  // hover picture of item 13
     ASSERT_NE(nullptr, h);
     EXPECT_NEAR(1.28f * 666.5f, h->x, 0.01f);
     EXPECT_NEAR(1.28f * 62, h->w, 0.01f);
@@ -192,7 +193,8 @@ TEST_F(BarTest, SpeedIndicatorMovesOnlyForFasterSpeeds) {
     Tick(OnItem(6));
     Tick(OnItem(6), true);
     EXPECT_EQ(0, bar.SpeedChanged());
-    const SpriteState* indicator = Find(Drawn(), 231, 1);
+    const auto frame = Drawn();
+    const SpriteState* indicator = Find(frame, 231, 1);
     ASSERT_NE(nullptr, indicator);
     EXPECT_NEAR(272.5f, indicator->x, 0.01f);
     // 1x: no indicator at all.
