@@ -10,6 +10,7 @@
 #include "GameEngine/film/objects/BgmSound.h"
 #include "GameEngine/film/objects/ObjectServices.h"
 #include "GameEngine/film/objects/VoiceSound.h"
+#include "GameEngine/media/sound/DX8WaveBase.h"
 
 namespace FILMOBJ {
 
@@ -123,7 +124,15 @@ void BaseLayer::UpdateSoundChannels(uint32_t t) {
     ForEachChannel([&](BgmSound* sound) {
         sound->SetVolume(FILM::MenuMasterVolume(kVolumeEffect));
         sound->SetSpeed(m_speed);
+        const bool wasPlaying = sound->IsPlaying();
         sound->Play(t);
+        // The player reports itself finished until its thread has taken the
+        // start; a query answered on that thread waits for it, so the next
+        // tick's finished check cannot drop a sound that has just begun.
+        if (!wasPlaying && sound->IsPlaying() && sound->GetPlayer()) {
+            int64_t length = 0;
+            sound->GetPlayer()->GetLength(&length);
+        }
     });
 }
 
