@@ -94,7 +94,9 @@ bool Movie::Resume(uint32_t) {
 }
 
 void Movie::Seek(uint64_t frame) {
-    if (m_playing && m_loader) m_loader->Seek(static_cast<uint32_t>(frame - m_startFrame));
+    if (!m_playing || !m_loader) return;
+    // A frame before the movie's start means its beginning.
+    m_loader->Seek(frame > m_startFrame ? static_cast<uint32_t>(frame - m_startFrame) : 0);
 }
 
 bool Movie::CreateTargets() {
