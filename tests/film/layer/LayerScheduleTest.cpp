@@ -266,6 +266,43 @@ TEST_F(LayerTest, HostileArgumentsChangeNothing) {
     EXPECT_GE(createErrors, 5);
 }
 
+TEST_F(LayerTest, PlacementMovesEveryObjectNowAndLater) {
+    Script("place", "[BlackFade]=\"00:00:00, IN, 00:00:20\"\n[CreateBG]=\"00:00:05, 0, nopic, 00:00:20\"");
+    LayerHandle layer(engine, host);
+    ASSERT_EQ(layer.LoadAndWait(u"place"), 1);
+    layer->SetPlacement(-0.5f, 74.5f, 1.0f);
+    layer->Update(0);
+    ASSERT_EQ(Objects(layer), 1u);
+    layer->SetPlacement(10.0f, 20.0f, 2.0f);
+    layer->Update(5);
+    ASSERT_EQ(Objects(layer), 2u);
+    for (const char16_t* name : {u"Z", u"BGS1"}) {
+        float corners[4][2];
+        layer->GetChildList()->Find(name)->GetTransformedCorners(corners);
+        EXPECT_EQ(corners[0][0], 10.0f) << "the top-left corner at the origin";
+        EXPECT_EQ(corners[0][1], 20.0f);
+    }
+}
+
+TEST_F(LayerTest, SoundsAreSkippedOnlyWhenAScriptChangeJumpsOverThem) {
+    Script("skip", "[Exit]=\"00:10:00\"");
+    LayerHandle layer(engine, host);
+    ASSERT_EQ(layer.LoadAndWait(u"skip"), 1);
+    ASSERT_EQ(layer->GetChangeTarget(), 240u);
+    struct Case {
+        int state, jump;
+        uint32_t start;
+        bool skipped;
+    };
+    const Case cases[] = {{1, 0, 0, false},    {1, 1, 0, false},   {4, 0, 215, true},
+                          {4, 0, 216, false},  {4, 1, 1000, true}, {3, 1, 0, false}};
+    for (const Case& c : cases) {
+        engine.state = c.state;
+        host.jump = c.jump;
+        EXPECT_EQ(layer->IsSoundSkipped(c.start), c.skipped) << c.state << " " << c.jump << " " << c.start;
+    }
+}
+
 TEST(CommandWords, FadeDirectionAndMotionLevels) {
     using namespace FILM::cmd;
     EXPECT_EQ(FadeDirectionIsIn(u"IN"), 1);
