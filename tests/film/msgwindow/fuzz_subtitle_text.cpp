@@ -1,0 +1,47 @@
+// Message and choice text from scripts drawn into the window's pages: any text,
+// any length, Japanese or English, with or without ruby and the stacked choices.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "GameEngine/film/msgwindow/Subtitle.h"
+#include "MessageWindowTestSupport.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1) return 0;
+    static msgtest::TestEngine engine;
+    const uint8_t flags = data[0];
+    engine.english = flags & 1;
+    engine.agate = flags >> 1 & 1;
+    FILMOBJ::SubtitleOptions options{(flags & 4) != 0, (flags & 8) != 0};
+    FILMOBJ::Subtitle window(engine, [options] { return options; });
+    window.AddRef();
+
+    // The rest is UTF-16 text cut into pieces at U+000A.
+    std::u16string text;
+    for (size_t i = 1; i + 1 < size; i += 2) text.push_back(char16_t(data[i] | data[i + 1] << 8));
+    std::u16string pieces[5];
+    size_t n = 0;
+    for (char16_t c : text) {
+        if (c == u'\n' && n < 4) {
+            ++n;
+            continue;
+        }
+        pieces[n].push_back(c);
+    }
+    window.BeginPage();
+    window.RenderLine(pieces[0], pieces[1], 1);
+    window.RenderLine(pieces[2], pieces[0], flags & 16);
+    window.SetVisible(1);
+    window.ClearSelectPage();
+    if (flags & 32)
+        window.SetSelectMapsOne(pieces[3]);
+    else
+        window.SetSelectMapsTwo(pieces[3], pieces[4]);
+    window.ShowSelect();
+    window.PollSelect();
+    window.Render();
+    window.Release();
+    return 0;
+}
