@@ -236,7 +236,9 @@ int32_t RouteMap::Init(IGfxDevice* newDevice, IEngine* newEngine) {
 }
 
 int32_t RouteMap::Term() {
-    if (!ReleaseImages()) return 0;
+    // The sprites are made before the first page loads, so they go even when
+    // no page could be loaded.
+    const int32_t result = ReleaseImages() ? 1 : 0;
     locator.Reset();
     currentTab.Reset();
     currentTabHighlighted.Reset();
@@ -248,7 +250,7 @@ int32_t RouteMap::Term() {
     for (auto& s : disabledArrows) s.Reset();
     completionSprite.Reset();
     completion.Release();
-    return 1;
+    return result;
 }
 
 int32_t RouteMap::OnLostDevice() {
