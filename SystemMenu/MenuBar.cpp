@@ -142,7 +142,9 @@ void MenuBar::LoadClickMap() {
 
 bool MenuBar::CreateTextures() {
     if (loaded) return false;
-    for (auto [texture, buffer] : {std::pair{barTexture.Get(), barBuffer.Get()}, {chipTexture.Get(), chipBuffer.Get()}}) {
+    const std::pair<ITexture*, IFBuffer*> pictures[] = {{barTexture.Get(), barBuffer.Get()},
+                                                         {chipTexture.Get(), chipBuffer.Get()}};
+    for (auto [texture, buffer] : pictures) {
         if (!texture || !buffer || !texture->CreateFromFrameBuffer(buffer, 1)) {
             engine->LogError(engine->GetUseEnglish() ? u"%s : Unable to render textures.\n"
                                                      : u"%s : テクスチャの確保に失敗しました。\n",

@@ -69,8 +69,8 @@ void SaveFeelView::PlaceGaugeBars() {
     for (int i = 0; i < 2; ++i) {
         const ItemRect r = FeelRect(2 + i);
         if (gaugeBars[i])
-            gaugeBars[i]->SetRect(scale * (r.x - 0.5f), scale * (offsetY + r.y - 0.5f), scale * (fills[i] * (kBarLength + 1)),
-                                  scale * (r.h + 1), 1.0f);
+            gaugeBars[i]->SetRect(scale * (r.x - 0.5f), scale * (offsetY + r.y - 0.5f),
+                                  scale * (fills[i] * (kBarLength + 1)), scale * (r.h + 1), 1.0f);
     }
 }
 

@@ -8,37 +8,89 @@ namespace MENU {
 namespace {
 
 const char16_t* const kList00[] = {u"02/02-01-A51", nullptr};
-const char16_t* const kList01[] = {u"02/02-01-A63", u"02/02-01-A64", u"02/02-01-A65", u"02/02-01-A66", u"02/02-01-A67", u"02/02-01-A68", u"02/02-01-A69", u"02/02-01-A70", nullptr};
-const BranchRow kBranch01[] = {{1, 1, 4}, {2, 0, 0}, {3, 0, 0}, {8, 0, 0}, {5, 0, 0}, {6, 0, 0}, {7, 0, 0}, {8, 0, 0}};
+const char16_t* const kList01[] = {
+    u"02/02-01-A63", u"02/02-01-A64", u"02/02-01-A65", u"02/02-01-A66", u"02/02-01-A67", u"02/02-01-A68",
+    u"02/02-01-A69", u"02/02-01-A70", nullptr,
+};
+const BranchRow kBranch01[] = {
+    {1, 1, 4}, {2, 0, 0}, {3, 0, 0}, {8, 0, 0}, {5, 0, 0}, {6, 0, 0}, {7, 0, 0}, {8, 0, 0},
+};
 const char16_t* const kList02[] = {u"02/02-01-A77", nullptr};
 const char16_t* const kList03[] = {u"02/02-01-A89", u"02/02-01-A90", nullptr};
 const char16_t* const kList04[] = {u"02/02-02-A99", u"02/02-02-B00", u"02/02-02-B01", nullptr};
 const char16_t* const kList05[] = {u"03/03-01-A06", nullptr};
-const char16_t* const kList06[] = {u"03/03-02-A27", u"03/03-02-A28", u"03/03-02-A29", u"03/03-02-A30", u"03/03-02-A31", u"03/03-02-A32", u"03/03-02-A33", u"03/03-02-A34", nullptr};
-const BranchRow kBranch06[] = {{1, 1, 4}, {2, 0, 0}, {3, 0, 0}, {8, 0, 0}, {5, 0, 0}, {6, 0, 0}, {7, 0, 0}, {8, 0, 0}};
+const char16_t* const kList06[] = {
+    u"03/03-02-A27", u"03/03-02-A28", u"03/03-02-A29", u"03/03-02-A30", u"03/03-02-A31", u"03/03-02-A32",
+    u"03/03-02-A33", u"03/03-02-A34", nullptr,
+};
+const BranchRow kBranch06[] = {
+    {1, 1, 4}, {2, 0, 0}, {3, 0, 0}, {8, 0, 0}, {5, 0, 0}, {6, 0, 0}, {7, 0, 0}, {8, 0, 0},
+};
 const char16_t* const kList07[] = {u"03/03-03-A01", u"03/03-03-A02", u"03/03-03-A03", nullptr};
 const BranchRow kBranch07[] = {{2, 1, 0}, {3, 0, 0}, {3, 0, 0}};
 const char16_t* const kList08[] = {u"03/03-07-A13", nullptr};
 const char16_t* const kList09[] = {u"03/03-12-A08", u"03/03-12-A09", u"03/03-12-A10", nullptr};
-const char16_t* const kList10[] = {u"03/03-13-A02", u"03/03-13-A03", u"03/03-13-A04", u"03/03-13-A05", u"03/03-13-A06", u"03/03-13-A07", u"03/03-13-A08", nullptr};
+const char16_t* const kList10[] = {
+    u"03/03-13-A02", u"03/03-13-A03", u"03/03-13-A04", u"03/03-13-A05", u"03/03-13-A06", u"03/03-13-A07",
+    u"03/03-13-A08", nullptr,
+};
 const BranchRow kBranch10[] = {{1, 1, 4}, {2, 0, 0}, {3, 0, 0}, {7, 0, 0}, {5, 0, 0}, {6, 0, 0}, {7, 0, 0}};
 const char16_t* const kList11[] = {nullptr};
-const char16_t* const kList11A[] = {u"03/03-10-A95", u"03/03-10-A96", u"03/03-10-A97", u"03/03-10-A98", u"03/03-10-A99", u"03/03-10-B00", u"03/03-10-B01", u"03/03-10-B02", u"03/03-10-B03", u"03/03-10-B04", u"03/03-10-B05", u"03/03-10-B06", u"03/03-10-B07", u"03/03-10-B08", u"03/03-10-OP1", nullptr};
-const BranchRow kBranch11A[] = {{1, 1, 8}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}, {5, 0, 0}, {6, 0, 0}, {7, 0, 0}, {15, 0, 0}, {9, 0, 0}, {10, 0, 0}, {11, 0, 0}, {12, 0, 0}, {13, 0, 0}, {14, 0, 0}, {15, 0, 0}};
-const char16_t* const kList11B[] = {u"03/03-10-A96", u"03/03-10-A97", u"03/03-10-A98", u"03/03-10-A99", u"03/03-10-B00", u"03/03-10-B01", u"03/03-10-B02", u"03/03-10-B03", u"03/03-10-B04", u"03/03-10-B05", u"03/03-10-B06", u"03/03-10-B07", u"03/03-10-B08", u"03/03-10-OP1", nullptr};
-const BranchRow kBranch11B[] = {{1, 1, 7}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}, {5, 0, 0}, {6, 0, 0}, {14, 0, 0}, {8, 0, 0}, {9, 0, 0}, {10, 0, 0}, {11, 0, 0}, {12, 0, 0}, {13, 0, 0}, {14, 0, 0}};
-const char16_t* const kList11C[] = {u"03/03-10-A94", u"03/03-10-A95", u"03/03-10-A96", u"03/03-10-A97", u"03/03-10-A98", u"03/03-10-A99", u"03/03-10-B00", u"03/03-10-B01", u"03/03-10-B02", u"03/03-10-B03", u"03/03-10-B04", u"03/03-10-B05", u"03/03-10-B06", u"03/03-10-B07", u"03/03-10-B08", u"03/03-10-OP1", nullptr};
-const BranchRow kBranch11C[] = {{1, 1, 8}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}, {5, 0, 0}, {6, 0, 0}, {7, 0, 0}, {16, 0, 0}, {9, 0, 0}, {10, 0, 0}, {11, 0, 0}, {12, 0, 0}, {13, 0, 0}, {14, 0, 0}, {15, 0, 0}, {16, 0, 0}};
-const char16_t* const kList11D[] = {u"03/03-10-A97", u"03/03-10-A98", u"03/03-10-A99", u"03/03-10-B00", u"03/03-10-B01", u"03/03-10-B02", u"03/03-10-B03", u"03/03-10-B04", u"03/03-10-B05", u"03/03-10-B06", u"03/03-10-B07", u"03/03-10-B08", u"03/03-10-OP1", nullptr};
-const BranchRow kBranch11D[] = {{1, 1, 7}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}, {5, 0, 0}, {6, 0, 0}, {13, 0, 0}, {8, 0, 0}, {9, 0, 0}, {10, 0, 0}, {11, 0, 0}, {12, 0, 0}, {13, 0, 0}};
-const ScenePlayList kVariants11[] = {{u"REP03_10_B03A", kList11A, kBranch11A}, {u"REP03_10_B03B", kList11B, kBranch11B}, {u"REP03_10_B03C", kList11C, kBranch11C}, {u"REP03_10_B03D", kList11D, kBranch11D}};
-const char16_t* const kList12[] = {u"04/04-01-A06", u"04/04-01-A07", u"04/04-01-A08", u"04/04-01-A09", u"04/04-01-A10", u"04/04-01-A11", u"04/04-01-A12", nullptr};
+const char16_t* const kList11A[] = {
+    u"03/03-10-A95", u"03/03-10-A96", u"03/03-10-A97", u"03/03-10-A98", u"03/03-10-A99", u"03/03-10-B00",
+    u"03/03-10-B01", u"03/03-10-B02", u"03/03-10-B03", u"03/03-10-B04", u"03/03-10-B05", u"03/03-10-B06",
+    u"03/03-10-B07", u"03/03-10-B08", u"03/03-10-OP1", nullptr,
+};
+const BranchRow kBranch11A[] = {
+    {1, 1, 8}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}, {5, 0, 0}, {6, 0, 0}, {7, 0, 0}, {15, 0, 0}, {9, 0, 0}, {10,
+    0, 0}, {11, 0, 0}, {12, 0, 0}, {13, 0, 0}, {14, 0, 0}, {15, 0, 0},
+};
+const char16_t* const kList11B[] = {
+    u"03/03-10-A96", u"03/03-10-A97", u"03/03-10-A98", u"03/03-10-A99", u"03/03-10-B00", u"03/03-10-B01",
+    u"03/03-10-B02", u"03/03-10-B03", u"03/03-10-B04", u"03/03-10-B05", u"03/03-10-B06", u"03/03-10-B07",
+    u"03/03-10-B08", u"03/03-10-OP1", nullptr,
+};
+const BranchRow kBranch11B[] = {
+    {1, 1, 7}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}, {5, 0, 0}, {6, 0, 0}, {14, 0, 0}, {8, 0, 0}, {9, 0, 0}, {10,
+    0, 0}, {11, 0, 0}, {12, 0, 0}, {13, 0, 0}, {14, 0, 0},
+};
+const char16_t* const kList11C[] = {
+    u"03/03-10-A94", u"03/03-10-A95", u"03/03-10-A96", u"03/03-10-A97", u"03/03-10-A98", u"03/03-10-A99",
+    u"03/03-10-B00", u"03/03-10-B01", u"03/03-10-B02", u"03/03-10-B03", u"03/03-10-B04", u"03/03-10-B05",
+    u"03/03-10-B06", u"03/03-10-B07", u"03/03-10-B08", u"03/03-10-OP1", nullptr,
+};
+const BranchRow kBranch11C[] = {
+    {1, 1, 8}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}, {5, 0, 0}, {6, 0, 0}, {7, 0, 0}, {16, 0, 0}, {9, 0, 0}, {10,
+    0, 0}, {11, 0, 0}, {12, 0, 0}, {13, 0, 0}, {14, 0, 0}, {15, 0, 0}, {16, 0, 0},
+};
+const char16_t* const kList11D[] = {
+    u"03/03-10-A97", u"03/03-10-A98", u"03/03-10-A99", u"03/03-10-B00", u"03/03-10-B01", u"03/03-10-B02",
+    u"03/03-10-B03", u"03/03-10-B04", u"03/03-10-B05", u"03/03-10-B06", u"03/03-10-B07", u"03/03-10-B08",
+    u"03/03-10-OP1", nullptr,
+};
+const BranchRow kBranch11D[] = {
+    {1, 1, 7}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}, {5, 0, 0}, {6, 0, 0}, {13, 0, 0}, {8, 0, 0}, {9, 0, 0}, {10,
+    0, 0}, {11, 0, 0}, {12, 0, 0}, {13, 0, 0},
+};
+const ScenePlayList kVariants11[] = {
+    {u"REP03_10_B03A", kList11A, kBranch11A}, {u"REP03_10_B03B", kList11B, kBranch11B}, {u"REP03_10_B03C",
+    kList11C, kBranch11C}, {u"REP03_10_B03D", kList11D, kBranch11D},
+};
+const char16_t* const kList12[] = {
+    u"04/04-01-A06", u"04/04-01-A07", u"04/04-01-A08", u"04/04-01-A09", u"04/04-01-A10", u"04/04-01-A11",
+    u"04/04-01-A12", nullptr,
+};
 const BranchRow kBranch12[] = {{1, 1, 4}, {2, 0, 0}, {3, 0, 0}, {7, 0, 0}, {5, 0, 0}, {6, 0, 0}, {7, 0, 0}};
 const char16_t* const kList13[] = {u"04/04-04-A03", nullptr};
 const char16_t* const kList14[] = {u"04/04-04-A11", u"04/04-04-A12", nullptr};
 const char16_t* const kList15[] = {u"04/04-04-A14", nullptr};
-const char16_t* const kList16[] = {u"04/04-04-A44", u"04/04-04-A45", u"04/04-04-A46", u"04/04-04-A47", u"04/04-04-A48", u"04/04-04-A49", u"04/04-04-A50", u"04/04-04-A51", u"04/04-04-OP1", nullptr};
-const BranchRow kBranch16[] = {{1, 1, 5}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}, {9, 0, 0}, {6, 0, 0}, {7, 0, 0}, {8, 0, 0}, {9, 0, 0}};
+const char16_t* const kList16[] = {
+    u"04/04-04-A44", u"04/04-04-A45", u"04/04-04-A46", u"04/04-04-A47", u"04/04-04-A48", u"04/04-04-A49",
+    u"04/04-04-A50", u"04/04-04-A51", u"04/04-04-OP1", nullptr,
+};
+const BranchRow kBranch16[] = {
+    {1, 1, 5}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}, {9, 0, 0}, {6, 0, 0}, {7, 0, 0}, {8, 0, 0}, {9, 0, 0},
+};
 const char16_t* const kList17[] = {u"04/04-05-A15", nullptr};
 const char16_t* const kList18[] = {u"04/04-05-A24", nullptr};
 const char16_t* const kList19[] = {u"04/04-06-A15", nullptr};
@@ -47,10 +99,14 @@ const char16_t* const kList21[] = {u"04/04-07-A08", nullptr};
 const char16_t* const kList22[] = {nullptr};
 const char16_t* const kList22A[] = {u"04/04-02-A03", u"04/04-02-A04", u"04/04-02-A05", nullptr};
 const char16_t* const kList22B[] = {u"04/04-02-A03", u"04/04-02-A04", u"04/04-02-A05", nullptr};
-const ScenePlayList kVariants22[] = {{u"REP04_02_A03A", kList22A, nullptr}, {u"REP04_02_A03B", kList22B, nullptr}};
+const ScenePlayList kVariants22[] = {
+    {u"REP04_02_A03A", kList22A, nullptr}, {u"REP04_02_A03B", kList22B, nullptr},
+};
 const char16_t* const kList23[] = {u"04/04-07-A10", nullptr};
 const char16_t* const kList24[] = {u"04/04-09-A33", nullptr};
-const char16_t* const kList25[] = {u"04/04-10-A01", u"04/04-10-A02", u"04/04-10-A03", u"04/04-10-A04", u"04/04-10-A05", nullptr};
+const char16_t* const kList25[] = {
+    u"04/04-10-A01", u"04/04-10-A02", u"04/04-10-A03", u"04/04-10-A04", u"04/04-10-A05", nullptr,
+};
 const BranchRow kBranch25[] = {{1, 1, 3}, {2, 0, 0}, {5, 0, 0}, {4, 0, 0}, {5, 0, 0}};
 const char16_t* const kList26[] = {u"04/04-10-A17", nullptr};
 const char16_t* const kList27[] = {u"04/04-10-A19", nullptr};
@@ -61,13 +117,19 @@ const BranchRow kBranch29[] = {{1, 1, 2}, {3, 0, 0}, {3, 0, 0}};
 const char16_t* const kList30[] = {nullptr};
 const char16_t* const kList30A[] = {u"05/05-01-A13", u"05/05-01-A14", u"05/05-01-A15", nullptr};
 const char16_t* const kList30B[] = {u"05/05-01-A13", u"05/05-01-A14", u"05/05-01-A15", nullptr};
-const ScenePlayList kVariants30[] = {{u"REP05_01_A13A", kList30A, nullptr}, {u"REP05_01_A13B", kList30B, nullptr}};
+const ScenePlayList kVariants30[] = {
+    {u"REP05_01_A13A", kList30A, nullptr}, {u"REP05_01_A13B", kList30B, nullptr},
+};
 const char16_t* const kList31[] = {u"05/05-11-A06", nullptr};
-const char16_t* const kList32[] = {u"05/05-13-A01", u"05/05-13-A02", u"05/05-13-A03", u"05/05-13-A04", nullptr};
+const char16_t* const kList32[] = {
+    u"05/05-13-A01", u"05/05-13-A02", u"05/05-13-A03", u"05/05-13-A04", nullptr,
+};
 const char16_t* const kList33[] = {u"05/05-13-A02", nullptr};
 const char16_t* const kList34[] = {u"05/05-13-A08", u"05/05-13-A09", nullptr};
 const char16_t* const kList35[] = {u"05/05-13-A11", u"05/05-13-A12", nullptr};
-const char16_t* const kList36[] = {u"05/05-17-A19", u"05/05-17-A20", u"05/05-17-A21", u"05/05-17-A22", nullptr};
+const char16_t* const kList36[] = {
+    u"05/05-17-A19", u"05/05-17-A20", u"05/05-17-A21", u"05/05-17-A22", nullptr,
+};
 const BranchRow kBranch36[] = {{1, 2, 3}, {4, 0, 0}, {4, 0, 0}, {4, 0, 0}};
 const char16_t* const kList37[] = {u"05/05-18-A28", nullptr};
 const char16_t* const kList38[] = {u"05/05-20-A04", nullptr};

@@ -266,10 +266,14 @@ int SceneView::LoadThumbnails() {
         }
     }
     ReleaseThumbnails();
+    LogReplayTextureError();
+    return 0;
+}
+
+void SceneView::LogReplayTextureError() {
     engine->LogError(engine->GetUseEnglish() ? u"%s : Unable to render textures.\n"
                                              : u"%s : テクスチャの確保に失敗しました。\n",
                      u"Replay");
-    return 0;
 }
 
 void SceneView::LoadPlayDataPage() {
@@ -595,10 +599,7 @@ int32_t SceneView::OnResetDevice(IGfxDevice* newDevice) {
     if (!loaded) return 1;
     if (!menuBase::OnResetDevice(newDevice)) return 0;
     LoadTabClickMap();
-    if (captions.IsReady() && !captions.Recreate())
-        engine->LogError(engine->GetUseEnglish() ? u"%s : Unable to render textures.\n"
-                                                 : u"%s : テクスチャの確保に失敗しました。\n",
-                         u"Replay");
+    if (captions.IsReady() && !captions.Recreate()) LogReplayTextureError();
     LayOutControls();
     if (mode == 0)
         LoadScenePage();

@@ -57,6 +57,7 @@ private:
     void LoadScenePage();
     int LoadThumbnails();
     void ReleaseThumbnails();
+    void LogReplayTextureError();
     void LoadPlayDataPage();
     int RefreshCaptions();
     int LayoutCommentPopup(int row);
