@@ -141,6 +141,13 @@ public:
     int SetTemporarySpeed(int index);
     void RestoreSpeed();
     void BeginEndFade();
+    // Enters the screen switch (state 6), paused; 0 when already there.
+    int RequestFullScreenSwitch();
+    // Enters the in-game menu state with the route-end save screen, paused.
+    void OpenRouteEndSave();
+    // Leaves a menu state when no in-game menus are installed: back to play,
+    // or to idle after an ending.
+    void LeaveMenuState();
 
     // ---- Engine thread: the state passes ----
     bool Tick();

@@ -180,7 +180,7 @@ bool FILMEngine::AdvanceScript(uint32_t t) {
     if (m_routeEnd.load()) {
         if (!m_superSkip.load() && !backSelect) {
             Sleep(kShortPauseMs);
-            if (m_inGame) m_inGame->OpenRouteEndSave();
+            OpenRouteEndSave();
             if (m_sounds) {
                 m_sounds->ClearBgmName();
                 m_sounds->StopBgm(0, true);

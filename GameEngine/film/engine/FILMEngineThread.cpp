@@ -181,26 +181,20 @@ bool FILMEngine::Tick() {
     case kStateMenu:
         if (m_inGame)
             m_inGame->MenuTick();
-        else {
-            m_state = kStateRunning;
-            Resume();
-        }
+        else
+            LeaveMenuState();
         break;
     case kStateReturnDialog:
         if (m_inGame)
             m_inGame->PopupTick();
-        else {
-            m_state = kStateRunning;
-            Resume();
-        }
+        else
+            LeaveMenuState();
         break;
     case kStateScreenSwitch:
         if (m_inGame)
             m_inGame->ScreenSwitchTick();
-        else {
-            m_state = kStateRunning;
-            Resume();
-        }
+        else
+            LeaveMenuState();
         break;
     case kStateScriptChange:
         ScriptChangeTick();
@@ -284,13 +278,10 @@ void FILMEngine::HandleMessage(uint32_t message, intptr_t param) {
     case kMsgLeaveFullScreen:
         if (!DX9GraphicBase::CanToggleFullScreen()) return;
         if (message == kMsgLeaveFullScreen && DX9GraphicBase::IsFullScreen() != 1) return;
-        if (m_state.load() == kStateRunning && m_inGame) {
-            m_state = kStateScreenSwitch;
-            m_substate = 0;
-            AddPause();
-        } else {
+        if (m_state.load() == kStateRunning)
+            RequestFullScreenSwitch();
+        else
             SetFullFlag(1);
-        }
         return;
     default:
         return;
@@ -369,15 +360,39 @@ void FILMEngine::EndFadeTick() {
         } else {
             m_endOfGame = 1;
             m_fadeVisible = false;
-            if (m_inGame)
-                m_inGame->OpenRouteEndSave();
-            else
-                m_state = kStateIdle;
+            OpenRouteEndSave();
         }
     } else {
         SleepMs(1);
     }
     DX9GraphicBase::RenderFrame();
+}
+
+int FILMEngine::RequestFullScreenSwitch() {
+    if (m_state.load() == kStateScreenSwitch) return 0;
+    Pause();
+    m_substate = 0;
+    m_state = kStateScreenSwitch;
+    return 1;
+}
+
+void FILMEngine::OpenRouteEndSave() {
+    Pause();
+    m_substate = 11;
+    m_popupKind = 10;
+    m_popupFromMenu = 1;
+    m_state = kStateMenu;
+    if (m_inGame) m_inGame->OpenRouteEndSave();
+}
+
+void FILMEngine::LeaveMenuState() {
+    m_substate = 0;
+    if (m_endOfGame.load()) {
+        m_state = kStateIdle;
+        return;
+    }
+    m_state = kStateRunning;
+    Resume();
 }
 
 void FILMEngine::BeginEndFade() {

@@ -187,7 +187,7 @@ void EngineTest::InitEngine() {
 }
 
 bool EngineTest::WaitFor(const std::function<bool()>& condition) {
-    for (int i = 0; i < 5000; ++i) {
+    for (int i = 0; i < 3000; ++i) {
         if (condition()) return true;
         SleepMs(1);
     }
@@ -195,14 +195,15 @@ bool EngineTest::WaitFor(const std::function<bool()>& condition) {
 }
 
 bool EngineTest::StartGame(int startRequest) {
+    const uint64_t before = engine.GetTicksDone();
     if (!engine.Start(startRequest)) return false;
     // The engine waits for its clock to move past 0 once the script is loaded.
     for (int i = 0; i < 2000; ++i) {
-        if (engine.GetTicksDone() > 0) return true;
+        if (engine.GetTicksDone() > before) return true;
         if (engine.GetState() == FILM::kStateIdle) return false;
         clock.AdvanceMicros(kTickMicros);
         // Give the engine time to see the move before the clock moves again.
-        for (int j = 0; j < 50 && engine.GetTicksDone() == 0; ++j) SleepMs(1);
+        for (int j = 0; j < 50 && engine.GetTicksDone() == before; ++j) SleepMs(1);
     }
     return false;
 }
@@ -221,7 +222,9 @@ bool EngineTest::StepTicks(int n) {
 }
 
 void EngineTest::StopEngine() {
-    if (engine.PostStop()) engine.WaitStopped();
+    // A run that failed to start has ended by itself and only needs the join.
+    engine.PostStop();
+    engine.WaitStopped();
 }
 
 std::u16string EngineTest::NextPathFrom(int route, int scene) {

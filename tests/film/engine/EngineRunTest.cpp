@@ -1,0 +1,311 @@
+// The engine thread end to end, headless, on a hand-driven clock: game start
+// from the start script, the route library choosing the next script, the
+// preload 20 ticks before the end and the swap, speeds, pause, commands by
+// thread message, the engine states, the story's end and failed starts.
+
+#include <gtest/gtest.h>
+
+#include "EngineTestSupport.h"
+#include "GameEngine/frame/config/EngineSettings.h"
+#include "GameEngine/frame/config/WholeFile.h"
+#include "GameEngine/film/engine/EngineKeys.h"
+#include "common/PanelryExports.h"
+#include "common/PlotweaveExports.h"
+#include "platform/core/Text.h"
+
+namespace enginetest {
+namespace {
+
+constexpr uint32_t kCtrl = 0x40000000;
+constexpr uint32_t kSpace = 0x20;
+
+class EngineRunTest : public EngineTest {
+protected:
+    // The first three scenes of the first route, as the route library names them.
+    void LearnRoute() {
+        engine.SetGameInt(u"ROUTE", 0);
+        engine.SetGameInt(u"SCENE", 1);
+        char16_t buffer[260] = {};
+        ASSERT_EQ(GetBackScriptFile(&engine, buffer, 260), 1);
+        p0 = buffer;
+        p1 = NextPathFrom(0, 0);
+        p2 = NextPathFrom(0, 1);
+        ASSERT_FALSE(p1.empty());
+        ASSERT_FALSE(p2.empty());
+        engine.ClearGameFlags();
+    }
+
+    // What the mode driver does before a new game: the first script from the
+    // start script settings.
+    void NameStartScript() {
+        std::u16string path = GetEngineSettings().GetString(u"[StartScript]", u"");
+        std::u16string text = ReadSettingsFile(path, 1024);
+        engine.SetScriptName(TextGetString(text, MakeSettingsPattern(u"[StartScript]"), u"").c_str());
+    }
+
+    std::u16string MainScript() {
+        FILM::IScriptLayer* layer = engine.MainSlot().GetLayer();
+        return layer ? layer->GetScriptName() : u"";
+    }
+
+    StandInLayer* MainLayer() { return static_cast<StandInLayer*>(engine.MainSlot().GetLayer()); }
+
+    // Steps until the engine has done tick t of the running script.
+    bool StepTo(uint32_t t) {
+        while (engine.GetCurrentTick() < t)
+            if (!Step()) return false;
+        return engine.GetCurrentTick() == t;
+    }
+
+    bool Key(uint32_t code, const std::function<bool()>& done) {
+        engine.OnKey(code);
+        return WaitFor(done);
+    }
+
+    std::u16string p0, p1, p2;
+};
+
+TEST_F(EngineRunTest, FirstScriptFromStartSettingsThenPreloadAndSwap) {
+    InitEngine();
+    LearnRoute();
+    WriteFile("Ini/StartScript.ini", "[StartScript]=\"" + WideToUtf8(p0) + "\"\r\n");
+    WriteScript(p0, "[Next]=\"00:02:00\"\r\n");  // 48 ticks
+    WriteScript(p1, "[Next]=\"00:10:00\"\r\n");
+    engine.SetGameInt(u"SCENE", 9);  // a new game's reset puts it back
+    NameStartScript();
+    EXPECT_EQ(engine.GetState(), FILM::kStateIdle);
+
+    ASSERT_TRUE(StartGame());
+    EXPECT_EQ(engine.GetState(), FILM::kStateRunning);
+    EXPECT_EQ(MainScript(), p0);
+    EXPECT_EQ(engine.GetGameInt(u"ROUTE"), 0);
+    EXPECT_EQ(engine.GetGameInt(u"SCENE"), 0);
+    const uint32_t end = engine.MainSlot().GetEndTime();
+    EXPECT_EQ(end, 49u);  // played from frame 1
+
+    // The scheduler runs 22 ticks ahead: the layer's "[Next]" asks the route
+    // library at end - 22, the engine preloads what it named at end - 20.
+    ASSERT_TRUE(StepTo(end - 23));
+    EXPECT_EQ(engine.GetGameInt(u"SCENE"), 0);
+    ASSERT_TRUE(StepTo(end - 22));
+    EXPECT_EQ(engine.GetGameInt(u"SCENE"), 1);
+    ASSERT_TRUE(StepTo(end - 21));
+    EXPECT_FALSE(engine.PreloadSlot().HasLayer());
+    ASSERT_TRUE(StepTo(end - 20));
+    EXPECT_TRUE(engine.PreloadSlot().IsLoaded());
+    EXPECT_EQ(engine.GetScriptName(), p1);
+    EXPECT_EQ(engine.GetSystemBool(p0.c_str()), -1);  // read
+
+    // At the end the slots swap and the clock starts again at 0.
+    ASSERT_TRUE(StepTo(end - 1));
+    ASSERT_TRUE(Step());
+    EXPECT_EQ(engine.GetCurrentTick(), 0u);
+    EXPECT_EQ(MainScript(), p1);
+    EXPECT_FALSE(engine.PreloadSlot().HasLayer());
+    EXPECT_EQ(engine.MainSlot().GetStartFrame(), 0u);
+    ASSERT_TRUE(Step());
+    EXPECT_EQ(engine.GetCurrentTick(), 1u);
+    EXPECT_EQ(engine.GetState(), FILM::kStateRunning);
+}
+
+TEST_F(EngineRunTest, SpeedKeysScaleTheClock) {
+    config.values[u"Skip"] = 1;  // unread text may be skipped
+    InitEngine();
+    WriteScript(u"00/long", "[Next]=\"10:00:00\"\r\n");
+    engine.SetScriptName(u"00/long");
+    ASSERT_TRUE(StartGame());
+    StandInLayer* layer = MainLayer();
+
+    struct Case {
+        uint32_t key;
+        int index;
+        size_t seeks;  // back in step after leaving the two fastest speeds
+    } cases[] = {{kCtrl | '2', 1, 0}, {kCtrl | '4', 2, 0}, {kCtrl | '6', 3, 0}, {kCtrl | '8', 4, 0},
+                 {kCtrl | '6', 3, 0}, {kCtrl | '1', 0, 1}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Key(c.key, [&] { return engine.GetSpeedIndex() == c.index; })) << c.index;
+        const float factor = FILM::EngineClock::kSpeeds[c.index];
+        EXPECT_EQ(engine.GetSpeed(), factor);
+        EXPECT_EQ(layer->speed, factor);
+        EXPECT_EQ(layer->seeks.size(), c.seeks);
+        const uint32_t t0 = engine.GetCurrentTick();
+        const uint64_t done = engine.GetTicksDone();
+        AdvanceMs(1000);
+        ASSERT_TRUE(WaitFor([&] { return engine.GetTicksDone() > done; }));
+        EXPECT_EQ(engine.GetCurrentTick(), t0 + uint32_t(24 * factor)) << "speed index " << c.index;
+    }
+}
+
+TEST_F(EngineRunTest, SpeedKeysAreIgnoredOnAnUnreadScript) {
+    InitEngine();
+    WriteScript(u"00/long", "[Next]=\"10:00:00\"\r\n");
+    engine.SetScriptName(u"00/long");
+    ASSERT_TRUE(StartGame());
+    engine.OnKey(kCtrl | '8');
+    ASSERT_TRUE(Key(kSpace, [&] { return engine.IsPaused() == 1; }));  // handled after the speed key
+    EXPECT_EQ(engine.GetSpeedIndex(), 0);
+}
+
+TEST_F(EngineRunTest, PauseHoldsTheClockWhereItStood) {
+    InitEngine();
+    WriteScript(u"00/long", "[Next]=\"10:00:00\"\r\n");
+    engine.SetScriptName(u"00/long");
+    ASSERT_TRUE(StartGame());
+    ASSERT_TRUE(StepTicks(3));
+    const uint32_t t0 = engine.GetCurrentTick();
+    ASSERT_TRUE(Key(kSpace, [&] { return engine.IsPaused() == 1; }));
+    EXPECT_EQ(engine.GetPauseCount(), 1);
+    EXPECT_EQ(MainLayer()->pauses, 1);
+    AdvanceMs(5000);  // time passes while paused
+    ASSERT_TRUE(Key(kCtrl | 'P', [&] { return engine.IsPaused() == 0; }));
+    EXPECT_EQ(engine.GetPauseCount(), 0);
+    EXPECT_EQ(MainLayer()->resumes, 1);
+    ASSERT_TRUE(Step());
+    EXPECT_EQ(engine.GetCurrentTick(), t0 + 1);
+}
+
+TEST_F(EngineRunTest, StatesAsCommandsEnterThem) {
+    InitEngine();
+    engine.SetInGameStates(states);
+    LearnRoute();
+    WriteScript(p0, "[Next]=\"00:04:00\"\r\n");
+    WriteScript(p1, "[Next]=\"00:10:00\"\r\n");
+    engine.SetScriptName(p0.c_str());
+    ASSERT_TRUE(StartGame());
+    ASSERT_TRUE(StepTicks(2));
+
+    // In-game menu (3) and the return question (5) hold the game paused until closed.
+    ASSERT_TRUE(Key(kCtrl | 'S', [&] { return engine.GetState() == FILM::kStateMenu; }));
+    EXPECT_EQ(engine.GetMenuRequest(), REQ_SAVE);
+    EXPECT_EQ(engine.IsPaused(), 1);
+    states->close = true;
+    ASSERT_TRUE(WaitFor([&] { return engine.GetState() == FILM::kStateRunning; }));
+    EXPECT_EQ(engine.IsPaused(), 0);
+
+    ASSERT_TRUE(Key(kCtrl | 'T', [&] { return engine.GetState() == FILM::kStateReturnDialog; }));
+    EXPECT_EQ(engine.GetPopupKind(), 1);
+    states->close = true;
+    ASSERT_TRUE(WaitFor([&] { return engine.GetState() == FILM::kStateRunning; }));
+
+    if (DX9GraphicBase::CanToggleFullScreen()) {
+        engine.PostMessage(FILM::kMsgFullScreen, 0, 0);
+        ASSERT_TRUE(WaitFor([&] { return engine.GetState() == FILM::kStateScreenSwitch; }));
+        states->close = true;
+        ASSERT_TRUE(WaitFor([&] { return engine.GetState() == FILM::kStateRunning; }));
+    }
+
+    // Ctrl+K on a script without a skip point: a 500 ms fade out in state 4,
+    // then the clock stands at the script's end and the next script follows.
+    const uint32_t end = engine.MainSlot().GetEndTime();
+    ASSERT_TRUE(Key(kCtrl | 'K', [&] { return engine.GetState() == FILM::kStateScriptChange; }));
+    AdvanceMs(500);
+    ASSERT_TRUE(WaitFor([&] { return engine.GetState() == FILM::kStateRunning; }));
+    EXPECT_EQ(engine.GetJumpFlag(), 1);
+    EXPECT_EQ(engine.GetPauseCount(), 0);
+    ASSERT_TRUE(Step());
+    EXPECT_EQ(MainScript(), p1);
+    EXPECT_EQ(engine.GetCurrentTick(), 0u);
+    EXPECT_GT(end, 3u);
+}
+
+TEST_F(EngineRunTest, SkipKeyLandsOneSecondBeforeTheSkipPoint) {
+    InitEngine();
+    WriteScript(u"00/skip", "[SkipFRAME]=\"00:01:12\"\r\n[Next]=\"00:10:00\"\r\n");
+    engine.SetScriptName(u"00/skip");
+    ASSERT_TRUE(StartGame());
+    ASSERT_TRUE(StepTicks(2));
+    const uint32_t target = engine.MainSlot().GetChangeTarget();
+    EXPECT_EQ(target, 37u);  // 36 frames after frame 1
+    ASSERT_TRUE(Key(kCtrl | 'K', [&] { return engine.GetState() == FILM::kStateScriptChange; }));
+    AdvanceMs(500);
+    ASSERT_TRUE(WaitFor([&] { return engine.GetState() == FILM::kStateRunning; }));
+    EXPECT_EQ(engine.GetJumpFlag(), 0);
+    EXPECT_EQ(MainLayer()->seeks.back(), (std::vector<uint32_t>{target - 24, 0}));
+    ASSERT_TRUE(Step());
+    EXPECT_EQ(engine.GetCurrentTick(), target - 23);
+}
+
+TEST_F(EngineRunTest, ScriptWithoutANextOneWaitsAtItsEnd) {
+    InitEngine();
+    WriteScript(u"00/exit", "[Exit]=\"00:01:00\"\r\n");
+    engine.SetScriptName(u"00/exit");
+    ASSERT_TRUE(StartGame());
+    const uint32_t end = engine.MainSlot().GetEndTime();
+    ASSERT_TRUE(StepTo(end + 5));
+    EXPECT_EQ(engine.GetState(), FILM::kStateRunning);
+    EXPECT_EQ(MainScript(), u"00/exit");
+    EXPECT_FALSE(engine.PreloadSlot().HasLayer());
+}
+
+TEST_F(EngineRunTest, PlayListEndsTheStoryWithTheEndFade) {
+    InitEngine();
+    engine.SetInGameStates(states);
+    WriteScript(u"00/listed", "[Next]=\"00:01:00\"\r\n");
+    EXPECT_EQ(engine.AddScriptList(u"00/listed"), 1);
+    ASSERT_TRUE(StartGame());
+    EXPECT_EQ(MainScript(), u"00/listed");
+    // No save menu in list mode: the save key is dropped, the pause after it is not.
+    engine.OnKey(kCtrl | 'S');
+    ASSERT_TRUE(Key(kSpace, [&] { return engine.IsPaused() == 1; }));
+    EXPECT_EQ(engine.GetState(), FILM::kStateRunning);
+    ASSERT_TRUE(Key(kSpace, [&] { return engine.IsPaused() == 0; }));
+
+    const uint32_t end = engine.MainSlot().GetEndTime();
+    ASSERT_TRUE(StepTo(end - 1));
+    ASSERT_TRUE(Step());
+    ASSERT_TRUE(WaitFor([&] { return engine.GetState() == FILM::kStateEndFade; }));
+    AdvanceMs(1000);
+    ASSERT_TRUE(WaitFor([&] { return engine.GetState() == FILM::kStateIdle; }));
+    EXPECT_FALSE(engine.IsRunning());
+}
+
+TEST_F(EngineRunTest, BackSelectGoesToThePreviousScriptThroughTheRouteLibrary) {
+    InitEngine();
+    LearnRoute();
+    WriteScript(p0, "[Next]=\"00:02:00\"\r\n");
+    WriteScript(p1, "[Next]=\"00:02:00\"\r\n");
+    engine.SetScriptName(p0.c_str());
+    ASSERT_TRUE(StartGame());
+    ASSERT_TRUE(StepTo(engine.MainSlot().GetEndTime() - 1));
+    ASSERT_TRUE(Step());
+    ASSERT_EQ(MainScript(), p1);
+    EXPECT_EQ(engine.GetGameInt(u"SCENE"), 1);
+
+    engine.RequestBackSelect(false);
+    const uint32_t end = engine.MainSlot().GetEndTime();
+    ASSERT_TRUE(StepTo(end - 20));
+    EXPECT_EQ(engine.GetScriptName(), p0);
+    EXPECT_EQ(engine.GetGameInt(u"SCENE"), 0);
+    ASSERT_TRUE(StepTo(end - 1));
+    ASSERT_TRUE(Step());
+    EXPECT_EQ(MainScript(), p0);
+    EXPECT_FALSE(engine.IsBackSelect());
+}
+
+TEST_F(EngineRunTest, StartFailsWithoutAScript) {
+    struct Case {
+        const char16_t* name;
+        bool listMode;
+        int loads;  // the first load and the fallbacks the route library named
+    } cases[] = {{u"", false, 0}, {u"00/missing", false, 17}, {u"00/missing", true, 1}};
+    InitEngine();
+    for (const Case& c : cases) {
+        if (c.listMode)
+            engine.AddScriptList(c.name);
+        else
+            engine.SetScriptName(c.name);
+        {
+            std::lock_guard<std::mutex> lock(layersLock);
+            layers.clear();
+        }
+        ASSERT_TRUE(engine.Start(-1));
+        ASSERT_TRUE(engine.WaitStopped());
+        EXPECT_EQ(engine.GetState(), FILM::kStateIdle);
+        std::lock_guard<std::mutex> lock(layersLock);
+        EXPECT_EQ(layers.empty() ? 0 : layers.front()->loads, c.loads) << WideToUtf8(c.name);
+        engine.SetScriptListMode(0);
+    }
+}
+
+}  // namespace
+}  // namespace enginetest
