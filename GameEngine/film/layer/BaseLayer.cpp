@@ -48,6 +48,7 @@ int32_t BaseLayer::PostRender() { return m_objects.GetDrawList()->PostRender(); 
 void BaseLayer::Load(std::u16string_view name, float version) {
     // A load never overlaps another: a running loader is waited for.
     Join();
+    m_loadFlags.Reset();
     if (FILM::FlagsHash* flags = m_host ? m_host->GetGameFlags() : nullptr) m_loadFlags.Attach(flags->Clone());
     m_loadError = 0;
     m_scriptName = name;
