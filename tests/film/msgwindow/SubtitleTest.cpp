@@ -507,6 +507,20 @@ TEST_F(SubtitleTest, DeviceLossAndResetKeepTheWindowDrawing) {
     EXPECT_TRUE(Near(target.PixelAt(TextX(x0, 4 * 36 + 18), 508), Grey(GreyOf(u'E'))));
 }
 
+TEST_F(SubtitleTest, DisplayTypeSwitchMovesTheTextWithTheReset) {
+    Open();
+    Message({u"ABCDE"});
+    const float x0 = (800 - 192 * 0.75f) / 2 - 0.5f;
+    DX9GraphicBase::ToggleDisplayType();
+    ASSERT_EQ(DX9GraphicBase::GetDisplayType(), 1);
+    EXPECT_FLOAT_EQ(window->Layout().verticalOffset, -0.5f);
+    EXPECT_FLOAT_EQ(window->Layout().bottomMargin, 48.0f);
+    Frame();
+    // Wide Japanese text keeps 48 x 0.75 free below it: the line's top is 450 - 88 x 0.75 - 0.5 = 383.5.
+    EXPECT_TRUE(Near(target.PixelAt(TextX(x0, 18), int(383.5f + 14)), Grey(GreyOf(u'A'))));
+    EXPECT_TRUE(IsBlack(target.PixelAt(TextX(x0, 18), int(383.5f + 40))));
+}
+
 TEST_F(SubtitleTest, ClickMapPicksInWideFullScreen) {
     msgtest::LooseFolder files;
     ASSERT_EQ(DX9GraphicBase::ChangeWindowMode(1), 1);
