@@ -380,9 +380,7 @@ int32_t BackLogView::OnResetDevice(IGfxDevice* newDevice) {
     if (!loaded) return 1;
     LoadShapedMap();
     PlaceButtons();
-    if (text.IsReady() && !text.Recreate())
-        engine->LogError(english ? u"%s : Unable to render textures.\n" : u"%s : テクスチャの確保に失敗しました。\n",
-                         u"BackLog");
+    text.Recreate(u"BackLog");
     PlaceTextSprite();
     Redraw(currentEntry);
     return 1;

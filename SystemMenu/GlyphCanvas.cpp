@@ -71,4 +71,11 @@ bool GlyphCanvas::Recreate() {
     return texture->CreateFromFrameBuffer(buffer.Get(), 1) != 0;
 }
 
+void GlyphCanvas::Recreate(const char16_t* owner) {
+    if (!texture || !buffer || Recreate()) return;
+    engine->LogError(engine->GetUseEnglish() ? u"%s : Unable to render textures.\n"
+                                             : u"%s : テクスチャの確保に失敗しました。\n",
+                     owner);
+}
+
 }  // namespace MENU

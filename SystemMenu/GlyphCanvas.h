@@ -35,6 +35,9 @@ public:
     // Device loss and reset of the texture.
     void Invalidate();
     bool Recreate();
+    // Makes the texture again from the picture after a device reset; a failure
+    // is logged with the owner's name and the screen goes on without it.
+    void Recreate(const char16_t* owner);
 
     ITexture* Texture() const { return texture.Get(); }
     int Width() const { return width; }

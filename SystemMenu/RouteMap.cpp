@@ -263,10 +263,7 @@ int32_t RouteMap::OnResetDevice(IGfxDevice* newDevice) {
     if (!loaded) return 1;
     LoadShapedMap();
     PlaceSprites();
-    if (completion.IsReady() && !completion.Recreate())
-        engine->LogError(engine->GetUseEnglish() ? u"%s : Unable to render textures.\n"
-                                                 : u"%s : テクスチャの確保に失敗しました。\n",
-                         u"RouteMap");
+    completion.Recreate(u"RouteMap");
     PlaceCompletion();
     return 1;
 }

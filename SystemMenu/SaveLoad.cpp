@@ -382,9 +382,7 @@ int32_t SaveLoad::OnResetDevice(IGfxDevice* newDevice) {
     if (!loaded) return 1;
     LoadShapedMap();
     PlaceChipSprites();
-    if (captions.IsReady() && !captions.Recreate())
-        engine->LogError(english ? u"%s : Unable to render textures.\n" : u"%s : テクスチャの確保に失敗しました。\n",
-                         u"SaveLoad");
+    captions.Recreate(u"SaveLoad");
     PlaceCaptionSprites();
     RefreshCaptions();
     if (saveMode && popupTexture) {

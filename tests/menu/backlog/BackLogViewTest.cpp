@@ -150,7 +150,7 @@ TEST_F(BackLogTest, WheelButtonsAndKeysMoveTheCurrentEntryWithinTheLog) {
             engine.input.wheel = s.wheel;
             EXPECT_EQ(view.Process(), 1);
         } else {
-            EXPECT_EQ(Click(view, CentreOf(s.click)), 1);
+            EXPECT_EQ(ClickOn(view, CentreOf(s.click)), 1);
         }
         EXPECT_EQ(view.CurrentEntry(), s.expected);
     }
@@ -169,14 +169,14 @@ TEST_F(BackLogTest, DirectionKeysMoveBetweenTheButtons) {
     AddMessages(2);
     Open();
     for (const Case& c : cases) {
-        Hover(view, {0.01f, 0.02f});  // away first, so the next place counts as a move
+        Rest(view, {0.01f, 0.02f});  // away first, so the next place counts as a move
         if (c.from < 0) {
-            Hover(view, {0.5f, 0.5f});
+            Rest(view, {0.5f, 0.5f});
         } else {
-            Hover(view, CentreOf(kVerticalButtons[c.from]));
+            Rest(view, CentreOf(kVerticalButtons[c.from]));
         }
         ASSERT_EQ(view.HoverItem(), c.from);
-        Key(view, c.key);
+        Press(view, c.key);
         EXPECT_EQ(view.HoverItem(), c.to);
     }
 }
@@ -185,14 +185,14 @@ TEST_F(BackLogTest, CloseAndCancelReturnToTheGameAndAnEmptyLogStillWorks) {
     Open();
     EXPECT_EQ(view.EntryCount(), 0);
     EXPECT_TRUE(engine.glyphs.empty());
-    EXPECT_EQ(Click(view, CentreOf(kVerticalButtons[0])), 1);
-    EXPECT_EQ(Click(view, CentreOf(kVerticalButtons[4])), 0);
+    EXPECT_EQ(ClickOn(view, CentreOf(kVerticalButtons[0])), 1);
+    EXPECT_EQ(ClickOn(view, CentreOf(kVerticalButtons[4])), 0);
     EXPECT_EQ(engine.menuRequests.back(), REQ_NONE);
     view.Term();
 
     Open();
     engine.sounds.clear();
-    EXPECT_EQ(Key(view, &InputScript::cancel), 0);
+    EXPECT_EQ(Press(view, &InputScript::cancel), 0);
     EXPECT_EQ(engine.sounds, std::vector<int>{0});
     EXPECT_EQ(engine.menuRequests.back(), REQ_NONE);
 }
@@ -209,7 +209,7 @@ TEST_F(BackLogTest, RubyIsDrawnIntoItsOwnRegionWhenShown) {
         }
     EXPECT_EQ(rubyGlyphs, 3);
     // Base, text and the 26 ruby quads.
-    EXPECT_EQ(Frame(view).size(), 28u);
+    EXPECT_EQ(Drawn(view).size(), 28u);
 }
 
 TEST_F(BackLogTest, ManyRubyLinesNeverReachPastTheAtlas) {
@@ -241,8 +241,8 @@ TEST_F(BackLogTest, AMissingBasePictureStillLetsTheScreenClose) {
     IMenuBase* menu = nullptr;
     setSystemInit(REQ_BACKLOG, &menu);
     EXPECT_EQ(menu->Init(&device, &engine), 0);
-    EXPECT_TRUE(Frame(*menu).empty());
-    EXPECT_EQ(Key(*menu, &InputScript::cancel), 0);
+    EXPECT_TRUE(Drawn(*menu).empty());
+    EXPECT_EQ(Press(*menu, &InputScript::cancel), 0);
 }
 
 }  // namespace

@@ -102,10 +102,10 @@ TEST_F(RouteMapTest, InGameTheMapOpensOnThePositionAndAReachedPointRestartsThere
     EXPECT_TRUE(map.NodeReached(node));
     EXPECT_EQ(engine.opened[0], u"System/RouteMap/05/RouteMap05-2.png");
     // The locator is drawn from its own row of the chip picture.
-    EXPECT_TRUE(DrawsSource(Frame(map), 1 + 39.0f * node, 183));
+    EXPECT_TRUE(DrawsSource(Drawn(map), 1 + 39.0f * node, 183));
 
     engine.sounds.clear();
-    EXPECT_EQ(Click(map, NodePoint(node)), 0);
+    EXPECT_EQ(ClickOn(map, NodePoint(node)), 0);
     EXPECT_EQ(engine.sounds, std::vector<int>{2});
     EXPECT_EQ(engine.startRequest, 500 + 11 + node);
     EXPECT_EQ(engine.menuRequests.back(), REQ_LEAVE_GAME);
@@ -120,14 +120,14 @@ TEST_F(RouteMapTest, OnTheTitleSideNodesAreShownButNeverPicked) {
     Open(false);
     EXPECT_TRUE(map.NodeShown(1));
     EXPECT_FALSE(map.NodeReached(1));
-    EXPECT_TRUE(DrawsSource(Frame(map), 40, 144));
+    EXPECT_TRUE(DrawsSource(Drawn(map), 40, 144));
     engine.sounds.clear();
-    EXPECT_EQ(Click(map, NodePoint(1)), 1);
+    EXPECT_EQ(ClickOn(map, NodePoint(1)), 1);
     EXPECT_TRUE(engine.sounds.empty());
     EXPECT_EQ(engine.startRequest, -1);
     // Up from a tab goes to the first tab: the position item is 0 here.
-    Hover(map, CentreOf(Tab(3)));
-    Key(map, &InputScript::up);
+    Rest(map, CentreOf(Tab(3)));
+    Press(map, &InputScript::up);
     EXPECT_EQ(map.HoverItem(), 0);
 }
 
@@ -173,8 +173,8 @@ TEST_F(RouteMapTest, KeysRunAroundTheirRingsAndSwitchStories) {
         SCOPED_TRACE(c.story * 1000 + c.to);
         map.ShowPage(c.story, c.page);
         Open(false);
-        Hover(map, CentreOf(c.from));
-        Key(map, c.key);
+        Rest(map, CentreOf(c.from));
+        Press(map, c.key);
         EXPECT_EQ(map.HoverItem(), c.to);
         EXPECT_EQ(map.StoryIndex(), c.storyAfter);
         EXPECT_EQ(map.PageShown(), c.pageAfter);
@@ -186,19 +186,19 @@ TEST_F(RouteMapTest, ArrowsThatCannotMoveDoNothingAndPlayNoSound) {
     map.ShowPage(0, 0);
     Open(false);
     engine.sounds.clear();
-    EXPECT_EQ(Click(map, CentreOf(Arrow(0))), 1);  // previous story on story 1
+    EXPECT_EQ(ClickOn(map, CentreOf(Arrow(0))), 1);  // previous story on story 1
     EXPECT_TRUE(engine.sounds.empty());
-    EXPECT_TRUE(DrawsSource(Frame(map), 236, 62));  // its disabled look
+    EXPECT_TRUE(DrawsSource(Drawn(map), 236, 62));  // its disabled look
     map.Term();
 
     map.ShowPage(3, 3);
     Open(false);
-    EXPECT_EQ(Click(map, CentreOf(Arrow(3))), 1);  // next page on the last page
+    EXPECT_EQ(ClickOn(map, CentreOf(Arrow(3))), 1);  // next page on the last page
     EXPECT_TRUE(engine.sounds.empty());
-    EXPECT_EQ(Click(map, CentreOf(Arrow(2))), 1);  // previous page works
+    EXPECT_EQ(ClickOn(map, CentreOf(Arrow(2))), 1);  // previous page works
     EXPECT_EQ(engine.sounds, std::vector<int>{2});
     EXPECT_EQ(map.PageShown(), 2);
-    EXPECT_EQ(Click(map, CentreOf(Arrow(1))), 1);  // next story: story 5 on its second page
+    EXPECT_EQ(ClickOn(map, CentreOf(Arrow(1))), 1);  // next story: story 5 on its second page
     EXPECT_EQ(map.StoryIndex(), 4);
 }
 
@@ -213,10 +213,10 @@ TEST_F(RouteMapTest, ReturnAndCancelGoBackWhereTheMapWasOpenedFrom) {
         Open(false);
         engine.sounds.clear();
         if (c.cancel) {
-            EXPECT_EQ(Key(map, &InputScript::cancel), 0);
+            EXPECT_EQ(Press(map, &InputScript::cancel), 0);
             EXPECT_EQ(engine.sounds, std::vector<int>{0});
         } else {
-            EXPECT_EQ(Click(map, CentreOf(kReturn)), 0);
+            EXPECT_EQ(ClickOn(map, CentreOf(kReturn)), 0);
         }
         EXPECT_EQ(engine.menuRequests.back(), c.request);
         EXPECT_EQ(map.GetKeepBgm(), c.keepBgm);
@@ -255,7 +255,7 @@ TEST_F(RouteMapTest, AResetKeepsTheHighlightAndShowsNoLocatorOffItsPage) {
     ASSERT_TRUE(PlaceOn(4, 1));
     Open(true);
     ASSERT_TRUE(map.LocatorShown());
-    EXPECT_EQ(Click(map, CentreOf(Arrow(2))), 1);  // previous page: the locator's page is no longer shown
+    EXPECT_EQ(ClickOn(map, CentreOf(Arrow(2))), 1);  // previous page: the locator's page is no longer shown
     EXPECT_FALSE(map.LocatorShown());
     map.OnLostDevice();
     engine.displayType = 1;
@@ -271,8 +271,8 @@ TEST_F(RouteMapTest, AMissingPageLeavesTheMapWithoutPicturesButCancelStillWorks)
     IMenuBase* menu = nullptr;
     SystemInit(MODE_ROUTEMAP, &menu);
     EXPECT_EQ(menu->Init(&device, &engine), 0);
-    EXPECT_TRUE(Frame(*menu).empty());
-    EXPECT_EQ(Key(*menu, &InputScript::cancel), 0);
+    EXPECT_TRUE(Drawn(*menu).empty());
+    EXPECT_EQ(Press(*menu, &InputScript::cancel), 0);
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ TEST_F(SaveLoadTest, LoadingTakesUsedSlotsOnlyAndThePageStaysForTheNextOpening) 
     engine.slots[34] = {u"d", u"c", u""};
     Open(false);
     EXPECT_EQ(screen.Page(), 0);
-    EXPECT_EQ(Click(screen, CentreOf(PageButton(3))), 1);
+    EXPECT_EQ(ClickOn(screen, CentreOf(PageButton(3))), 1);
     EXPECT_EQ(screen.Page(), 3);
     screen.Term();
 
@@ -71,10 +71,10 @@ TEST_F(SaveLoadTest, LoadingTakesUsedSlotsOnlyAndThePageStaysForTheNextOpening) 
     EXPECT_EQ(screen.Page(), 3);
     EXPECT_TRUE(screen.SlotUsed(4));
     engine.sounds.clear();
-    EXPECT_EQ(Click(screen, CentreOf(RowArea(2))), 1);  // empty: the click sound and nothing else
+    EXPECT_EQ(ClickOn(screen, CentreOf(RowArea(2))), 1);  // empty: the click sound and nothing else
     EXPECT_EQ(engine.sounds, std::vector<int>{2});
     EXPECT_EQ(engine.startRequest, -1);
-    EXPECT_EQ(Click(screen, CentreOf(RowArea(4))), 0);
+    EXPECT_EQ(ClickOn(screen, CentreOf(RowArea(4))), 0);
     EXPECT_EQ(engine.startRequest, 34);
     EXPECT_EQ(engine.menuRequests.back(), REQ_LEAVE_GAME);
     EXPECT_EQ(getNextMode(MODE_LOAD, &engine), MODE_GAME);
@@ -82,12 +82,12 @@ TEST_F(SaveLoadTest, LoadingTakesUsedSlotsOnlyAndThePageStaysForTheNextOpening) 
 
 TEST_F(SaveLoadTest, SavingWithoutCommentsSavesAtTheNextTickAndStaysOpen) {
     Open(true);
-    Click(screen, CentreOf(PageButton(1)));
-    EXPECT_EQ(Click(screen, CentreOf(RowArea(5))), 1);
+    ClickOn(screen, CentreOf(PageButton(1)));
+    EXPECT_EQ(ClickOn(screen, CentreOf(RowArea(5))), 1);
     EXPECT_TRUE(screen.SavePending());
     EXPECT_TRUE(engine.saves.empty());
     // The frame between shows the saving popup over everything, without highlights.
-    const auto frame = Frame(screen);
+    const auto frame = Drawn(screen);
     ASSERT_FALSE(frame.empty());
     EXPECT_FLOAT_EQ(frame.back().x, -0.5f);
     EXPECT_FLOAT_EQ(frame.back().y, 74.5f);
@@ -118,7 +118,7 @@ TEST_F(SaveLoadTest, TheCommentDialogDecidesWhetherASaveHappens) {
         engine.dialogShown.clear();
         engine.dialogAnswer = c.answer;
         Open(true);
-        EXPECT_EQ(Click(screen, CentreOf(RowArea(2))), 1);
+        EXPECT_EQ(ClickOn(screen, CentreOf(RowArea(2))), 1);
         ASSERT_EQ(engine.dialogShown.size(), 1u);
         EXPECT_EQ(engine.dialogShown[0], u"old words");
         EXPECT_EQ(screen.SavePending(), c.saved);
@@ -135,7 +135,7 @@ TEST_F(SaveLoadTest, AnOverlongCommentIsCutToTheSlotBuffer) {
     engine.textInput = 1;
     engine.dialogAnswer = std::u16string(400, u'x');
     Open(true);
-    Click(screen, CentreOf(RowArea(0)));
+    ClickOn(screen, CentreOf(RowArea(0)));
     screen.Process();
     ASSERT_EQ(engine.saves.size(), 1u);
     EXPECT_EQ(engine.saves[0].second.comment.size(), 255u);
@@ -143,7 +143,7 @@ TEST_F(SaveLoadTest, AnOverlongCommentIsCutToTheSlotBuffer) {
 
 TEST_F(SaveLoadTest, TheRouteMapButtonHandsOverInLoadModeOnly) {
     Open(false);
-    EXPECT_EQ(Click(screen, CentreOf(kRouteButton)), 0);
+    EXPECT_EQ(ClickOn(screen, CentreOf(kRouteButton)), 0);
     EXPECT_EQ(engine.menuRequests.back(), REQ_ROUTEMAP);
     EXPECT_EQ(screen.ToRouteMap(), 1);
     EXPECT_EQ(screen.GetKeepBgm(), 1);
@@ -153,18 +153,18 @@ TEST_F(SaveLoadTest, TheRouteMapButtonHandsOverInLoadModeOnly) {
     Open(true);
     EXPECT_EQ(screen.ToRouteMap(), 0);
     engine.menuRequests.clear();
-    EXPECT_EQ(Click(screen, CentreOf(kRouteButton)), 1);
+    EXPECT_EQ(ClickOn(screen, CentreOf(kRouteButton)), 1);
     EXPECT_TRUE(engine.menuRequests.empty());
 }
 
 TEST_F(SaveLoadTest, BackAndCancelLeaveForTheGame) {
     Open(false);
-    EXPECT_EQ(Click(screen, CentreOf(kBack)), 0);
+    EXPECT_EQ(ClickOn(screen, CentreOf(kBack)), 0);
     EXPECT_EQ(engine.menuRequests.back(), REQ_NONE);
     screen.Term();
 
     Open(false);
-    Hover(screen, CentreOf(RowArea(3)));
+    Rest(screen, CentreOf(RowArea(3)));
     engine.sounds.clear();
     engine.input.right = 1;
     EXPECT_EQ(screen.Process(), 0);
@@ -176,7 +176,7 @@ TEST_F(SaveLoadTest, BackAndCancelLeaveForTheGame) {
 TEST_F(SaveLoadTest, ClicksCountOnlyOnTheHighlightedItem) {
     engine.slots[1] = {u"d", u"c", u""};
     Open(false);
-    Hover(screen, CentreOf(RowArea(0)));
+    Rest(screen, CentreOf(RowArea(0)));
     // Moved (in both directions, so the cursor counts as moved) and clicked in the same tick.
     engine.ClickAt(CentreOf({0, 96 + 33, 200, 31, 0, 0}));
     EXPECT_EQ(screen.Process(), 1);
@@ -203,9 +203,9 @@ TEST_F(SaveLoadTest, DirectionKeysFollowTheScreensRings) {
         SCOPED_TRACE(c.from * 100 + c.to);
         Open(c.save);
         // Start from the item by the mouse, then leave the mouse still.
-        Hover(screen, PointOf(c.from));
+        Rest(screen, PointOf(c.from));
         ASSERT_EQ(screen.HoverItem(), c.from);
-        Key(screen, c.key);
+        Press(screen, c.key);
         EXPECT_EQ(screen.HoverItem(), c.to);
         // Left and right onto a page button show that page.
         if (c.to >= 10 && c.to < 20 && (c.key == &InputScript::keyLeft || c.key == &InputScript::keyRight)) {
@@ -269,7 +269,7 @@ TEST_F(SaveLoadTest, UsedSlotsAreDrawnIntoTheAtlasRowByRow) {
         if (g.y == y && g.x >= 1024) xs.push_back(g.x);
     EXPECT_EQ(xs, (std::vector<int>{1024, 1069, 1093}));
     // Every used row's captions are drawn; the empty rows draw nothing.
-    const auto frame = Frame(screen);
+    const auto frame = Drawn(screen);
     EXPECT_GE(frame.size(), 31u);  // base, current page, 10 dates, 10 chapters, 10 comments
 }
 
@@ -279,11 +279,11 @@ TEST_F(SaveLoadTest, TheCommentPopupShowsOnRestWithItsSoundOnce) {
     engine.slots[9] = {u"d", u"c", u"短い"};
     Open(true);
     engine.sounds.clear();
-    Hover(screen, CentreOf(CommentArea(1)));
+    Rest(screen, CentreOf(CommentArea(1)));
     EXPECT_EQ(screen.HoverItem(), 23);
     screen.Process();
     EXPECT_EQ(engine.sounds, std::vector<int>{6});
-    const auto frame = Frame(screen);
+    const auto frame = Drawn(screen);
     EXPECT_EQ(screen.PopupLineCount(), 2);
     EXPECT_TRUE(DrawsSource(frame, 474, 442));  // the box of row 1 on the chip picture
     engine.glyphs.clear();
@@ -296,7 +296,7 @@ TEST_F(SaveLoadTest, TheCommentPopupShowsOnRestWithItsSoundOnce) {
     EXPECT_EQ(screen.PopupLineCount(), 1);
     // An empty row has no popup and no sound.
     engine.sounds.clear();
-    Hover(screen, CentreOf(CommentArea(4)));
+    Rest(screen, CentreOf(CommentArea(4)));
     EXPECT_TRUE(engine.sounds.empty());
     EXPECT_EQ(screen.LayoutCommentPopup(4), 0);
 }
@@ -349,7 +349,7 @@ TEST_F(SaveLoadTest, MissingPicturesAreLoggedAndTheScreenCanStillBeLeft) {
     IMenuBase* menu = nullptr;
     SystemInit(MODE_LOAD, &menu);
     EXPECT_EQ(menu->Init(&device, &engine), 0);
-    EXPECT_TRUE(Frame(*menu).empty());
+    EXPECT_TRUE(Drawn(*menu).empty());
     engine.input.cancel = 1;
     EXPECT_EQ(menu->Process(), 0);
 }

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/PanelryExports.h"
-#include "tests/menu/support/ScreenTest.h"
+#include "tests/menu/gallery/DrivenScreen.h"
 
 namespace menutest {
 
@@ -168,35 +168,6 @@ private:
 };
 
 // The fixture of the text screens.
-class TextScreenTest : public ::testing::Test {
-protected:
-    TextEngine engine;
-    FakeDevice device;
-
-    void MapItems(const std::u16string& path, const std::vector<MENU::ItemRect>& items) {
-        std::vector<MapRegion> regions;
-        for (size_t i = 0; i < items.size(); ++i) regions.push_back({items[i], int(i) + 1});
-        engine.clickMaps[path] = regions;
-    }
-    void Hover(IMenuBase& menu, Point p) {
-        engine.MoveTo(p);
-        menu.Process();
-        menu.Process();
-    }
-    int Click(IMenuBase& menu, Point p) {
-        Hover(menu, p);
-        engine.ClickAt(p);
-        return menu.Process();
-    }
-    int Key(IMenuBase& menu, int InputScript::*key) {
-        engine.input.*key = 1;
-        return menu.Process();
-    }
-    std::vector<SpriteState> Frame(IMenuBase& menu) {
-        engine.draws.clear();
-        menu.Render();
-        return engine.draws;
-    }
-};
+using TextScreenTest = DrivenScreen<TextEngine>;
 
 }  // namespace menutest

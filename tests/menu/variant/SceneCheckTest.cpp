@@ -58,7 +58,7 @@ TEST_F(SceneCheckTest, EachKindLoadsItsPicturesAndLabel) {
         Open(c.four, c.kind);
         EXPECT_EQ(engine.opened[0], c.base);
         EXPECT_EQ(popup.VariantCount(), c.count);
-        const auto frame = Frame(popup);
+        const auto frame = Drawn(popup);
         ASSERT_FALSE(frame.empty());
         EXPECT_FLOAT_EQ(frame.back().u, c.labelU);  // the label is drawn last
         EXPECT_FLOAT_EQ(frame.back().v, c.labelV);
@@ -72,14 +72,14 @@ TEST_F(SceneCheckTest, OnlyUnlockedVariantsStartAReplay) {
     Unlock(2, 1);
     Open(0, 2);
     engine.sounds.clear();
-    EXPECT_EQ(Click(popup, CentreOf(Button(false, 0))), 1);  // locked: no sound, the popup stays
+    EXPECT_EQ(ClickOn(popup, CentreOf(Button(false, 0))), 1);  // locked: no sound, the popup stays
     EXPECT_TRUE(engine.sounds.empty());
     EXPECT_TRUE(started.empty());
     EXPECT_EQ(popup.replayFlag, 0);
     // A locked variant shows no highlight.
-    EXPECT_EQ(Frame(popup).size(), 2u);  // base and label
+    EXPECT_EQ(Drawn(popup).size(), 2u);  // base and label
 
-    EXPECT_EQ(Click(popup, CentreOf(Button(false, 1))), 0);
+    EXPECT_EQ(ClickOn(popup, CentreOf(Button(false, 1))), 0);
     EXPECT_EQ(engine.sounds, std::vector<int>{2});
     EXPECT_EQ(started, std::vector<int>{1});
     EXPECT_EQ(engine.menuRequests.back(), REQ_NONE);
@@ -101,9 +101,9 @@ TEST_F(SceneCheckTest, LeftAndRightWrapAroundTheVariants) {
     };
     for (const Case& c : cases) {
         Open(c.four, c.four ? 0 : 3);
-        Hover(popup, CentreOf(Button(c.four, c.from)));
+        Rest(popup, CentreOf(Button(c.four, c.from)));
         ASSERT_EQ(popup.HoverItem(), c.from);
-        Key(popup, c.key);
+        Press(popup, c.key);
         EXPECT_EQ(popup.HoverItem(), c.to);
         popup.Term();
     }
@@ -112,15 +112,15 @@ TEST_F(SceneCheckTest, LeftAndRightWrapAroundTheVariants) {
 TEST_F(SceneCheckTest, KeysPickTheHighlightedVariantAndCancelReturnsToTheGallery) {
     for (int i = 0; i < 4; ++i) Unlock(0, i);
     Open(1, 0);
-    Key(popup, &InputScript::keyLeft);  // no highlight yet: the last variant
+    Press(popup, &InputScript::keyLeft);  // no highlight yet: the last variant
     EXPECT_EQ(popup.HoverItem(), 3);
-    EXPECT_EQ(Key(popup, &InputScript::decide), 0);
+    EXPECT_EQ(Press(popup, &InputScript::decide), 0);
     EXPECT_EQ(started, std::vector<int>{3});
     popup.Term();
 
     Open(1, 0);
     engine.sounds.clear();
-    EXPECT_EQ(Key(popup, &InputScript::cancel), 0);
+    EXPECT_EQ(Press(popup, &InputScript::cancel), 0);
     EXPECT_EQ(engine.sounds, std::vector<int>{0});
     EXPECT_EQ(popup.replayFlag, 0);
 }
@@ -146,8 +146,8 @@ TEST_F(SceneCheckTest, AResetReloadsTheClickMapAndAMissingPictureFailsInit) {
     engine.missingFiles.insert(u"System/Replay/Pop_Replay_2.png");
     popup.Configure(0, 2);
     EXPECT_EQ(popup.Init(&device, &engine), 0);
-    EXPECT_TRUE(Frame(popup).empty());
-    EXPECT_EQ(Key(popup, &InputScript::cancel), 0);
+    EXPECT_TRUE(Drawn(popup).empty());
+    EXPECT_EQ(Press(popup, &InputScript::cancel), 0);
 }
 
 }  // namespace
