@@ -209,12 +209,10 @@ void Subtitle::DrawSelect(IGfxDevice* device) {
         DrawChoice(m_choices[0], 1);
         return;
     }
-    // The chosen entry draws last, over the other.
-    const ChoiceEntry& second = m_choices[1];
-    const bool secondChosen = second.chosenRequest || second.state == kChoiceFlash;
-    DrawChoice(m_choices[secondChosen ? 0 : 1], 2);
-    // The first draw may have ended the display.
-    if (m_selectMode == 2) DrawChoice(m_choices[secondChosen ? 1 : 0], 2);
+    // The second entry goes first when it is the chosen one.
+    const bool secondFirst = m_choices[1].chosenRequest;
+    DrawChoice(m_choices[secondFirst ? 1 : 0], 2);
+    DrawChoice(m_choices[secondFirst ? 0 : 1], 2);
 }
 
 void Subtitle::FinishChoice(ChoiceEntry& entry) {
