@@ -310,7 +310,11 @@ void SaveLoad::LoadShapedMap() { LoadShapedClickMap(u"System/SaveLoad/SaveLoad")
 
 int32_t SaveLoad::Init(IGfxDevice* newDevice, IEngine* newEngine) {
     engine = newEngine;
+    // Cleared before the pictures load, so a screen that cannot show itself
+    // hands back nothing from an earlier opening.
     savePending = 0;
+    toRouteMap = 0;
+    keepBgm = 0;
     const char16_t* base = saveMode ? u"System/SaveLoad/Save.png" : u"System/SaveLoad/Load.png";
     if (!LoadImages(base, u"System/SaveLoad/SaveLoad_Chip.png")) return 0;
     english = engine->GetUseEnglish() != 0;

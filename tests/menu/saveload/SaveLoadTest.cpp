@@ -345,6 +345,8 @@ TEST_F(SaveLoadTest, MissingPicturesAreLoggedAndTheScreenCanStillBeLeft) {
               engine.logged.end());
     screen.Term();
 
+    // An earlier opening went to the route map; this one cannot load its picture.
+    screen.toRouteMap = 1;
     engine.missingFiles.insert(u"System/SaveLoad/Load.png");
     IMenuBase* menu = nullptr;
     SystemInit(MODE_LOAD, &menu);
@@ -352,6 +354,7 @@ TEST_F(SaveLoadTest, MissingPicturesAreLoggedAndTheScreenCanStillBeLeft) {
     EXPECT_TRUE(Drawn(*menu).empty());
     engine.input.cancel = 1;
     EXPECT_EQ(menu->Process(), 0);
+    EXPECT_EQ(getNextMode(MODE_LOAD, &engine), MODE_TITLE);
 }
 
 }  // namespace

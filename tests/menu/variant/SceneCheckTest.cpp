@@ -144,8 +144,10 @@ TEST_F(SceneCheckTest, AResetReloadsTheClickMapAndAMissingPictureFailsInit) {
     popup.Term();
 
     engine.missingFiles.insert(u"System/Replay/Pop_Replay_2.png");
+    popup.replayFlag = 1;  // left by an earlier opening
     popup.Configure(0, 2);
     EXPECT_EQ(popup.Init(&device, &engine), 0);
+    EXPECT_EQ(GetReplay(), 0);
     EXPECT_TRUE(Drawn(popup).empty());
     EXPECT_EQ(Press(popup, &InputScript::cancel), 0);
 }
