@@ -130,6 +130,16 @@ TEST_F(BackLogTest, TheHorizontalLayoutDrawsRowsBelowEachOther) {
     for (const Glyph& g : engine.glyphs) xs.push_back(g.x);
     EXPECT_EQ(xs, (std::vector<int>{110, 146}));
     EXPECT_EQ(engine.opened[0], u"System/BackLog/BackLog_Horizon.png");
+    view.Term();
+
+    // In English the advance is 23 with each letter's own adjustment.
+    engine.english = 1;
+    engine.backLog = {{2, u"", u"MiAb"}};
+    engine.glyphs.clear();
+    Open();
+    xs.clear();
+    for (const Glyph& g : engine.glyphs) xs.push_back(g.x);
+    EXPECT_EQ(xs, (std::vector<int>{110, 144, 160, 187}));
 }
 
 TEST_F(BackLogTest, WheelButtonsAndKeysMoveTheCurrentEntryWithinTheLog) {
