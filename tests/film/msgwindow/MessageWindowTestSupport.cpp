@@ -55,8 +55,12 @@ void TestEngine::LogError(const char16_t* format, const char16_t* argument) {
 #include <fstream>
 
 #include "GameEngine/frame/files/GameFile.h"
+#include "GameEngine/frame/files/PackGroup.h"
+#include "GameEngine/frame/files/PackTable.h"
 #include "GameEngine/frame/system/Paths.h"
 #include "platform/core/Text.h"
+#include "resources/CipherCode.h"
+#include "tools/packbuilder/PackWriter.h"
 
 namespace fs = std::filesystem;
 
@@ -72,6 +76,7 @@ LooseFolder::LooseFolder() {
 }
 
 LooseFolder::~LooseFolder() {
+    ClosePacks();
     std::error_code ec;
     if (!m_root.empty()) fs::remove_all(m_root, ec);
 }
@@ -81,6 +86,24 @@ void LooseFolder::Write(const std::string& name, const std::vector<uint8_t>& byt
     fs::create_directories(p.parent_path());
     std::ofstream f(p, std::ios::binary | std::ios::trunc);
     f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+bool LooseFolder::WritePack(const std::u16string& base,
+                            const std::vector<std::pair<std::u16string, std::vector<uint8_t>>>& files) {
+    size_t n = 0;
+    const uint8_t* key = LoadCipherCode(&n);
+    PackGroup::SetIndexKey(key, n);
+    packbuilder::PackWriter writer({std::begin(resources::kCipherCode), std::end(resources::kCipherCode)});
+    for (const auto& [name, bytes] : files) {
+        packbuilder::PackInput in;
+        in.name = name;
+        in.data = bytes;
+        writer.Add(std::move(in));
+    }
+    std::string error;
+    if (!writer.Write(m_root + "/Packs/" + WideToUtf8(base) + ".GPK", &error)) return false;
+    SetPackExtension(u".GPK");
+    return OpenPatchFile(base);
 }
 
 std::vector<uint8_t> MakeClickMap(int width, int height, const std::vector<uint8_t>& regions) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "GameEngine/film/font/FontData.h"
@@ -147,6 +148,9 @@ public:
     LooseFolder();
     ~LooseFolder();
     void Write(const std::string& name, const std::vector<uint8_t>& bytes) const;
+    // Builds the pack "<base>.GPK" in the pack folder with the pack builder and
+    // opens it; false when either fails.
+    bool WritePack(const std::u16string& base, const std::vector<std::pair<std::u16string, std::vector<uint8_t>>>& files);
 
 private:
     std::string m_root;

@@ -571,6 +571,28 @@ TEST_F(SubtitleTest, ClickMapPicksInWideFullScreen) {
     sizer->SetScreenSize(800, 600);
 }
 
+TEST_F(SubtitleTest, StackedEnglishChoicesTakeTheirClickMapFromTheSystemPack) {
+    msgtest::LooseFolder files;
+    // Top half choice 1, bottom half choice 2.
+    ASSERT_TRUE(files.WritePack(u"System", {{u"Select/Select_2_Full_H.cmap", msgtest::MakeClickMap(1, 2, {1, 2})}}));
+    ASSERT_EQ(DX9GraphicBase::ChangeWindowMode(1), 1);
+    if (DX9GraphicBase::GetDisplayType() != 1) DX9GraphicBase::ToggleDisplayType();
+    IFaceHolder<ClickableMap> sizer(new ClickableMap());
+    sizer->SetScreenSize(1, 2);
+    engine.english = 1;
+    options.selectType = true;
+    Open();
+    engine.MoveTo(0.5f, 0.75f);
+    window->ClearSelectPage();
+    window->SetSelectMapsTwo(u"Yes", u"No");
+    window->ShowSelect();
+    EXPECT_EQ(window->Hovered(), 1);
+    engine.MoveTo(0.5f, 0.25f);
+    engine.Press(0);
+    EXPECT_EQ(window->PollSelect(), 0);
+    sizer->SetScreenSize(800, 600);
+}
+
 TEST(SubtitleLayout, DisplayModesGiveTheirSizesAndOffsets) {
     struct Case {
         bool full;
