@@ -242,6 +242,17 @@ TEST_F(SubtitleTest, PageRefusesLinesItHasNoRoomFor) {
     window->BeginPage();
     EXPECT_TRUE(window->AddLine(std::u16string(70, u'あ'), std::u16string(70, u'a'), 1));
     EXPECT_EQ(window->LineWidth(0), 2048);
+    IFBuffer* page = window->TextPage();
+    auto px = [&](int x, int y) { return static_cast<uint32_t*>(page->GetBits())[y * page->GetPitch() / 4 + x]; };
+    // The glyph at 56 x 36 = 2016 crosses the edge: its part on the page is drawn.
+    EXPECT_EQ(px(2047, 20) & 0xFFFFFFu, uint32_t(GreyOf(u'あ')) * 0x010101u);
+    // A ruby line that starts with a space starts half an advance left of the page.
+    window->BeginPage();
+    EXPECT_TRUE(window->AddLine(u"A", u" ab", 1));
+    EXPECT_EQ(window->RubyWidth(0), 90);
+    EXPECT_EQ(px(18 + 10, 192 + 20) & 0xFFFFFFu, uint32_t(GreyOf(u'a')) * 0x010101u);
+    window->BeginPage();
+    EXPECT_TRUE(window->AddLine(std::u16string(70, u'あ'), std::u16string(70, u'a'), 1));
     window->SetVisible(1);
     Frame();
     EXPECT_GT(Lit(), 1000);
