@@ -321,6 +321,19 @@ TEST_F(SaveLoadTest, EnglishPopupsBreakBetweenWordsAndKeepInsideTheAtlas) {
     }
 }
 
+TEST_F(SaveLoadTest, CaptionsScaleWithTheWideFullScreenLayout) {
+    engine.displayType = engine.fullScreen = engine.miniNote = 1;
+    engine.slots[0] = {u"d", u"c", u""};
+    Open(false);
+    EXPECT_EQ(engine.opened.back(), u"System/SaveLoad/SaveLoad_Wide_Note.cmap");
+    // The date of row 0: content (1, 100.5), 252 x 24, without the item rule's half pixel.
+    bool found = false;
+    for (const SpriteState& st : Drawn(screen))
+        found = found || (std::fabs(st.x - 1.28f) < 1e-3f && std::fabs(st.y - 1.28f * 100.5f) < 1e-3f &&
+                          std::fabs(st.w - 1.28f * 252) < 1e-3f && std::fabs(st.h - 1.28f * 24) < 1e-3f);
+    EXPECT_TRUE(found);
+}
+
 TEST_F(SaveLoadTest, ADeviceResetReloadsTheClickMapForTheNewShape) {
     Open(false);
     screen.OnLostDevice();
