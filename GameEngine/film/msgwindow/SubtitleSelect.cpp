@@ -16,6 +16,7 @@ namespace FILMOBJ {
 namespace {
 constexpr uint32_t kTickRate = 24;  // frames of the script clock per second
 constexpr float kChoiceWidth = 533.4f;
+constexpr float kCentreX = 533.4f;  // the middle of the picture at scale 1 (1066.8 wide)
 constexpr float kWideChoiceWidth = 1066.8f;
 constexpr float kChoiceTop = 568.0f;
 constexpr int kInputLeftClick = 0, kInputRightClick = 1, kInputLeft = 4, kInputRight = 5, kInputDecide = 6,
@@ -38,9 +39,10 @@ void Subtitle::ClearSelectPage() { ClearPage(m_choicePage.Get()); }
 
 bool Subtitle::ArmOne(std::u16string_view text) {
     if (!text.data()) return false;
+    m_clickMap.Reset();
     m_selectMode = 1;
     const float s = m_layout.scale;
-    SetChoiceText(0, text, EnglishStacked() ? -268.0f * s : 533.4f * s, 1);
+    SetChoiceText(0, text, EnglishStacked() ? -268.0f * s : kCentreX * s, 1);
     if (WideFullScreen())
         LoadClickMap(DX9GraphicBase::IsTypeMiniNote() ? u"System/Select/Select_1_Note.cmap"
                                                       : u"System/Select/Select_1_Full.cmap");
@@ -49,6 +51,7 @@ bool Subtitle::ArmOne(std::u16string_view text) {
 
 bool Subtitle::ArmTwo(std::u16string_view first, std::u16string_view second) {
     if (!first.data() || !second.data()) return false;
+    m_clickMap.Reset();
     m_selectMode = 2;
     const float s = m_layout.scale;
     const bool mini = DX9GraphicBase::IsTypeMiniNote() != 0;
@@ -84,7 +87,7 @@ void Subtitle::SetChoiceText(int c, std::u16string_view text, float position, in
     const bool wideLines = m_english && (m_options.selectType || count == 1);
     const int maxChars = !m_english ? 11 : wideLines ? 66 : 33;
     if (EnglishStacked()) {
-        e.x = 533.4f * m_layout.scale;
+        e.x = kCentreX * m_layout.scale;
         e.y = position;
     } else {
         e.x = position;
