@@ -146,8 +146,9 @@ int32_t Subtitle::OnResetDevice(IGfxDevice*) {
 }
 
 int32_t Subtitle::PreRender() {
-    if (m_textOk && m_textTexture) m_textTexture->Update(nullptr);
-    if (m_choiceOk && m_choiceTexture) m_choiceTexture->Update(nullptr);
+    // Only a page that changed is copied again (a restored texture is refilled by its restore).
+    if (m_textOk && m_textTexture && m_textDirty) m_textDirty = !m_textTexture->Update(nullptr);
+    if (m_choiceOk && m_choiceTexture && m_choiceDirty) m_choiceDirty = !m_choiceTexture->Update(nullptr);
     return 1;
 }
 
@@ -224,6 +225,7 @@ void Subtitle::ClearPage(IFBuffer* page) {
 void Subtitle::BeginPage() {
     if (!m_textPage) return;
     ClearPage(m_textPage.Get());
+    m_textDirty = true;
     m_lineCount = 0;
     m_visible = 0;
     m_lineWidth.fill(0);
@@ -261,6 +263,7 @@ bool Subtitle::AddLine(std::u16string_view text, std::u16string_view ruby, int h
         m_rubyWidth[row] = std::max(m_rubyWidth[row], rx);
     }
     // Texels past the page are not on it: the line is cut at the page's edge.
+    m_textDirty = true;
     m_lineWidth[row] = std::max(m_lineWidth[row], std::min(x + kLineEndPadding, kTextPageWidth));
     ++m_lineCount;
     return true;

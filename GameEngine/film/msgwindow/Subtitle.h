@@ -181,6 +181,9 @@ private:
     SubtitleLayout m_layout;
     int m_textOk = 0;
     int m_choiceOk = 0;
+    // A page changed since its texture was last filled.
+    bool m_textDirty = false;
+    bool m_choiceDirty = false;
     IFaceHolder<ICMap> m_clickMap;
 };
 

@@ -35,7 +35,10 @@ void Subtitle::SetSelectTexts(std::u16string_view first, std::u16string_view sec
     m_labels[1] = std::u16string(second);
 }
 
-void Subtitle::ClearSelectPage() { ClearPage(m_choicePage.Get()); }
+void Subtitle::ClearSelectPage() {
+    ClearPage(m_choicePage.Get());
+    m_choiceDirty = true;
+}
 
 bool Subtitle::ArmOne(std::u16string_view text) {
     if (!text.data()) return false;
@@ -115,6 +118,7 @@ void Subtitle::SetChoiceText(int c, std::u16string_view text, float position, in
     }
     if (line < kChoiceLines) e.offsets[size_t(line)] = -float(onLine * half);
     e.lineCount = std::min(line + 1, kChoiceLines);
+    m_choiceDirty = true;
     const float atlasWidth = wideLines ? 1024.0f : 2048.0f;
     for (int k = 0; k < e.lineCount; ++k) {
         if (ISprite* sprite = e.sprites[size_t(k)].Get())
