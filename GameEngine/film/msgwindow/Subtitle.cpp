@@ -172,13 +172,13 @@ int32_t Subtitle::Render() {
     device->SetRenderState(kGfxRsSrcBlend, kGfxBlendSrcAlpha);
     device->SetRenderState(kGfxRsDestBlend, kGfxBlendInvSrcAlpha);
     device->SetRenderState(kGfxRsBlendOp, kGfxBlendOpAdd);
-    if (m_textOk && BindTexture(device, m_textTexture.Get()) && GetDrawMessage() != 0 && m_visible) DrawText(device);
+    if (m_textOk && BindTexture(device, m_textTexture.Get()) && GetDrawMessage() != 0 && m_visible) DrawText();
     if (m_choiceOk) DrawSelect(device);
     device->SetTexture(0, nullptr);
     return 1;
 }
 
-void Subtitle::DrawText(IGfxDevice*) {
+void Subtitle::DrawText() {
     const SubtitleLayout& l = m_layout;
     const float s = l.scale;
     const float width = float(l.width);

@@ -147,7 +147,7 @@ private:
     void SetChoiceText(int c, std::u16string_view text, float position, int count);
     void LoadClickMap(const char16_t* path);
     int MapHitTest();
-    void DrawText(IGfxDevice* device);
+    void DrawText();
     void DrawSelect(IGfxDevice* device);
     void DrawChoice(ChoiceEntry& entry, int count);
     void FinishChoice(ChoiceEntry& entry);
