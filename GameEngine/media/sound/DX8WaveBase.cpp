@@ -63,7 +63,15 @@ bool DX8WaveBase::Prepare() {
 }
 
 bool DX8WaveBase::Play(int32_t volume) {
-    PostMessage(kWaveMsgPlay, 0, volume);
+    // Counted before posting, so the thread can never take a start not yet counted.
+    {
+        CriticalSectionLock lock(m_stateLock);
+        ++m_startsPending;
+    }
+    if (!PostMessage(kWaveMsgPlay, 0, volume)) {
+        CriticalSectionLock lock(m_stateLock);
+        --m_startsPending;
+    }
     return true;
 }
 
@@ -138,7 +146,7 @@ bool DX8WaveBase::GetLength(int64_t* out) {
 
 bool DX8WaveBase::IsFinished() {
     CriticalSectionLock lock(m_stateLock);
-    return m_endCounter >= 3;
+    return m_startsPending == 0 && m_endCounter >= 3;
 }
 
 uint32_t DX8WaveBase::GetLevelAt(int64_t time) {
@@ -198,7 +206,10 @@ bool DX8WaveBase::HandleCommand(const ThreadMsg& msg) {
             return false;
         case kWaveMsgSetSource: DoSetSource(reinterpret_cast<IAudioCodecModule*>(msg.lParam)); break;
         case kWaveMsgPrepare: DoPrepare(); break;
-        case kWaveMsgPlay: DoPlay(static_cast<int32_t>(msg.lParam)); break;
+        case kWaveMsgPlay:
+            DoPlay(static_cast<int32_t>(msg.lParam));
+            TakeStart();
+            break;
         case kWaveMsgStop: DoStop(); break;
         case kWaveMsgSpeed: DoSpeed(BitsFloat(static_cast<uint32_t>(msg.lParam))); break;
         case kWaveMsgFade: DoFade(); break;
@@ -433,6 +444,13 @@ void DX8WaveBase::DoPlay(int32_t volume) {
     if (!m_paused) PlayLooping();
     m_stopped = false;
     m_playing = true;
+}
+
+void DX8WaveBase::TakeStart() {
+    // After DoPlay: a player without a buffer stays finished, one that started has
+    // already cleared its end counter.
+    CriticalSectionLock lock(m_stateLock);
+    if (m_startsPending > 0) --m_startsPending;
 }
 
 void DX8WaveBase::DoStop() {

@@ -62,6 +62,8 @@ public:
     bool SetPosition(int64_t position);
     bool SetMute(bool on);
 
+    // True when the sound has played to its end, was stopped, or cannot sound at
+    // all; never between Play and the thread taking the start.
     bool IsFinished();
     uint32_t GetLevelAt(int64_t time);
 
@@ -83,6 +85,7 @@ private:
     void DoSetSource(IAudioCodecModule* decoder);
     void DoPrepare();
     void DoPlay(int32_t volume);
+    void TakeStart();
     void DoStop();
     void DoSpeed(float factor);
     void DoFade();
@@ -136,6 +139,9 @@ private:
     // Guarded by the state lock.
     CriticalSection m_stateLock;
     int32_t m_endCounter = 3;
+    // Plays posted and not yet taken by the thread: until then the sound has not
+    // begun and must not count as finished.
+    int32_t m_startsPending = 0;
     WaveVolumeRamp m_ramp;
     struct Fade {
         int32_t target;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <string>
@@ -132,6 +133,41 @@ TEST_F(Player, AShortSoundFinishesWhenItsLastHalfHasPlayed) {
     Run(10);
     EXPECT_TRUE(p->IsFinished());
     p->Stop();
+    Sync(p.Get());
+    EXPECT_TRUE(p->IsFinished());
+}
+
+// A decoder that is not ready until the test says so: the player's thread stays
+// in Prepare, and whatever is posted after it waits there.
+class HeldDecoder : public MemoryDecoder {
+public:
+    using MemoryDecoder::MemoryDecoder;
+    bool IsReady() override { return ready.load(); }
+    std::atomic<bool> ready{false};
+};
+
+TEST_F(Player, ASoundIsNotFinishedBetweenPlayAndItsThreadTakingTheStart) {
+    const std::vector<int16_t> src = Noise(kRate);
+    IFaceHolder<HeldDecoder> dec(new HeldDecoder(src, 2, kRate));
+    IFaceHolder<DX8WaveBase> p(new DX8WaveBase(false));
+    p->SetSource(dec.Get());
+    p->Prepare();
+    EXPECT_TRUE(p->IsFinished());
+    p->Play(0);
+    EXPECT_FALSE(p->IsFinished());  // the start is still queued behind Prepare
+    dec->ready = true;
+    Sync(p.Get());
+    EXPECT_FALSE(p->IsFinished());
+    EXPECT_TRUE(Slice(Run(200), 0, kRate / 5) == Slice(src, 0, kRate / 5));
+
+    // A start stopped before the thread took it ends finished once both are done.
+    IFaceHolder<HeldDecoder> held(new HeldDecoder(src, 2, kRate));
+    p->SetSource(held.Get());
+    p->Prepare();
+    p->Play(0);
+    p->Stop();
+    EXPECT_FALSE(p->IsFinished());
+    held->ready = true;
     Sync(p.Get());
     EXPECT_TRUE(p->IsFinished());
 }
