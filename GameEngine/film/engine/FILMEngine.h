@@ -171,6 +171,8 @@ public:
 
     // ---- What the script slots and commands use ----
     bool IsBackSelect() const { return m_backSelect.load(); }
+    // The script layer passes over "[Next]" while a super skip runs.
+    bool IsSuperSkip() const { return m_superSkip.load(); }
     void SetSelectPending(bool on);
     void SetSelectShowing(int value) { m_selectShowing = value; }
     int GetChangeKind() const { return m_changeKind.load(); }
@@ -378,7 +380,7 @@ private:
 
     // ---- State and clock ----
     std::atomic<int> m_state{kStateIdle};
-    int m_substate = 0;
+    std::atomic<int> m_substate{0};
     EngineClock m_clock;
     std::atomic<uint32_t> m_tickSeen{0};
     std::atomic<uint64_t> m_ticksDone{0};

@@ -48,6 +48,13 @@ protected:
         return layer ? layer->GetScriptName() : u"";
     }
 
+    // A new game whose first script is name with the given text.
+    bool StartWith(const std::u16string& name, const std::string& text) {
+        WriteScript(name, text);
+        engine.SetScriptName(name.c_str());
+        return StartGame();
+    }
+
     StandInLayer* MainLayer() { return static_cast<StandInLayer*>(engine.MainSlot().GetLayer()); }
 
     // Steps until the engine has done tick t of the running script.
@@ -55,6 +62,14 @@ protected:
         while (engine.GetCurrentTick() < t)
             if (!Step()) return false;
         return engine.GetCurrentTick() == t;
+    }
+
+    // Enters a state whose fade runs on the millisecond clock, waits until the
+    // fade has started and lets its time pass.
+    bool FadeThrough(int state, uint64_t ms) {
+        if (!WaitFor([&] { return engine.GetState() == state && engine.GetSubstate() >= 1; })) return false;
+        AdvanceMs(ms);
+        return true;
     }
 
     bool Key(uint32_t code, const std::function<bool()>& done) {
@@ -111,9 +126,7 @@ TEST_F(EngineRunTest, FirstScriptFromStartSettingsThenPreloadAndSwap) {
 TEST_F(EngineRunTest, SpeedKeysScaleTheClock) {
     config.values[u"Skip"] = 1;  // unread text may be skipped
     InitEngine();
-    WriteScript(u"00/long", "[Next]=\"10:00:00\"\r\n");
-    engine.SetScriptName(u"00/long");
-    ASSERT_TRUE(StartGame());
+    ASSERT_TRUE(StartWith(u"00/long", "[Next]=\"10:00:00\"\r\n"));
     StandInLayer* layer = MainLayer();
 
     struct Case {
@@ -138,9 +151,7 @@ TEST_F(EngineRunTest, SpeedKeysScaleTheClock) {
 
 TEST_F(EngineRunTest, SpeedKeysAreIgnoredOnAnUnreadScript) {
     InitEngine();
-    WriteScript(u"00/long", "[Next]=\"10:00:00\"\r\n");
-    engine.SetScriptName(u"00/long");
-    ASSERT_TRUE(StartGame());
+    ASSERT_TRUE(StartWith(u"00/long", "[Next]=\"10:00:00\"\r\n"));
     engine.OnKey(kCtrl | '8');
     ASSERT_TRUE(Key(kSpace, [&] { return engine.IsPaused() == 1; }));  // handled after the speed key
     EXPECT_EQ(engine.GetSpeedIndex(), 0);
@@ -148,9 +159,7 @@ TEST_F(EngineRunTest, SpeedKeysAreIgnoredOnAnUnreadScript) {
 
 TEST_F(EngineRunTest, PauseHoldsTheClockWhereItStood) {
     InitEngine();
-    WriteScript(u"00/long", "[Next]=\"10:00:00\"\r\n");
-    engine.SetScriptName(u"00/long");
-    ASSERT_TRUE(StartGame());
+    ASSERT_TRUE(StartWith(u"00/long", "[Next]=\"10:00:00\"\r\n"));
     ASSERT_TRUE(StepTicks(3));
     const uint32_t t0 = engine.GetCurrentTick();
     ASSERT_TRUE(Key(kSpace, [&] { return engine.IsPaused() == 1; }));
@@ -197,8 +206,8 @@ TEST_F(EngineRunTest, StatesAsCommandsEnterThem) {
     // Ctrl+K on a script without a skip point: a 500 ms fade out in state 4,
     // then the clock stands at the script's end and the next script follows.
     const uint32_t end = engine.MainSlot().GetEndTime();
-    ASSERT_TRUE(Key(kCtrl | 'K', [&] { return engine.GetState() == FILM::kStateScriptChange; }));
-    AdvanceMs(500);
+    engine.OnKey(kCtrl | 'K');
+    ASSERT_TRUE(FadeThrough(FILM::kStateScriptChange, 500));
     ASSERT_TRUE(WaitFor([&] { return engine.GetState() == FILM::kStateRunning; }));
     EXPECT_EQ(engine.GetJumpFlag(), 1);
     EXPECT_EQ(engine.GetPauseCount(), 0);
@@ -210,14 +219,12 @@ TEST_F(EngineRunTest, StatesAsCommandsEnterThem) {
 
 TEST_F(EngineRunTest, SkipKeyLandsOneSecondBeforeTheSkipPoint) {
     InitEngine();
-    WriteScript(u"00/skip", "[SkipFRAME]=\"00:01:12\"\r\n[Next]=\"00:10:00\"\r\n");
-    engine.SetScriptName(u"00/skip");
-    ASSERT_TRUE(StartGame());
+    ASSERT_TRUE(StartWith(u"00/skip", "[SkipFRAME]=\"00:01:12\"\r\n[Next]=\"00:10:00\"\r\n"));
     ASSERT_TRUE(StepTicks(2));
     const uint32_t target = engine.MainSlot().GetChangeTarget();
     EXPECT_EQ(target, 37u);  // 36 frames after frame 1
-    ASSERT_TRUE(Key(kCtrl | 'K', [&] { return engine.GetState() == FILM::kStateScriptChange; }));
-    AdvanceMs(500);
+    engine.OnKey(kCtrl | 'K');
+    ASSERT_TRUE(FadeThrough(FILM::kStateScriptChange, 500));
     ASSERT_TRUE(WaitFor([&] { return engine.GetState() == FILM::kStateRunning; }));
     EXPECT_EQ(engine.GetJumpFlag(), 0);
     EXPECT_EQ(MainLayer()->seeks.back(), (std::vector<uint32_t>{target - 24, 0}));
@@ -227,9 +234,7 @@ TEST_F(EngineRunTest, SkipKeyLandsOneSecondBeforeTheSkipPoint) {
 
 TEST_F(EngineRunTest, ScriptWithoutANextOneWaitsAtItsEnd) {
     InitEngine();
-    WriteScript(u"00/exit", "[Exit]=\"00:01:00\"\r\n");
-    engine.SetScriptName(u"00/exit");
-    ASSERT_TRUE(StartGame());
+    ASSERT_TRUE(StartWith(u"00/exit", "[Exit]=\"00:01:00\"\r\n"));
     const uint32_t end = engine.MainSlot().GetEndTime();
     ASSERT_TRUE(StepTo(end + 5));
     EXPECT_EQ(engine.GetState(), FILM::kStateRunning);
@@ -253,8 +258,7 @@ TEST_F(EngineRunTest, PlayListEndsTheStoryWithTheEndFade) {
     const uint32_t end = engine.MainSlot().GetEndTime();
     ASSERT_TRUE(StepTo(end - 1));
     ASSERT_TRUE(Step());
-    ASSERT_TRUE(WaitFor([&] { return engine.GetState() == FILM::kStateEndFade; }));
-    AdvanceMs(1000);
+    ASSERT_TRUE(FadeThrough(FILM::kStateEndFade, 1000));
     ASSERT_TRUE(WaitFor([&] { return engine.GetState() == FILM::kStateIdle; }));
     EXPECT_FALSE(engine.IsRunning());
 }
@@ -304,6 +308,63 @@ TEST_F(EngineRunTest, StartFailsWithoutAScript) {
         std::lock_guard<std::mutex> lock(layersLock);
         EXPECT_EQ(layers.empty() ? 0 : layers.front()->loads, c.loads) << WideToUtf8(c.name);
         engine.SetScriptListMode(0);
+    }
+}
+
+
+TEST_F(EngineRunTest, SuperSkipPassesReadScriptsAndStopsAtAnUnreadOne) {
+    config.values[u"SuperSkip"] = 1;
+    InitEngine();
+    LearnRoute();
+    engine.SetGameInt(u"ROUTE", 0);
+    engine.SetGameInt(u"SCENE", 2);
+    char16_t buffer[260] = {};
+    ASSERT_EQ(GetNextScriptFile(&engine, buffer, 260), 1);
+    const std::u16string p3 = buffer;
+    engine.ClearGameFlags();
+    for (const auto& name : {p0, p1, p2, p3}) WriteScript(name, "[Next]=\"00:10:00\"\r\n");
+    for (const auto& name : {p0, p1, p2}) engine.SetSystemBool(name.c_str(), 1);  // read before
+    engine.SetScriptName(p0.c_str());
+    ASSERT_TRUE(StartGame());
+    ASSERT_TRUE(StepTicks(2));
+
+    engine.OnKey(kCtrl | 'F');
+    ASSERT_TRUE(FadeThrough(FILM::kStateScriptChange, 500));
+    ASSERT_TRUE(WaitFor([&] { return engine.GetState() == FILM::kStateRunning; }));
+    EXPECT_EQ(engine.GetScriptName(), p3);
+    EXPECT_TRUE(engine.PreloadSlot().IsLoaded());
+    EXPECT_FALSE(engine.IsSuperSkip());
+    ASSERT_TRUE(Step());  // the clock stands at the end: the swap
+    EXPECT_EQ(MainScript(), p3);
+    EXPECT_EQ(engine.GetCurrentTick(), 0u);
+    EXPECT_EQ(engine.GetSpeedIndex(), 0);
+    EXPECT_EQ(engine.GetGameInt(u"SCENE"), 3);
+}
+
+TEST_F(EngineRunTest, ChoiceTimesOutWithoutAPickOrTakesThePlayersPick) {
+    for (int playerPick : {-2, 1}) {
+        RecordingWindow window;
+        RecordingSounds sounds;
+        engine.SetMessageWindow(&window);
+        engine.SetEngineSounds(&sounds);
+        if (!initialized) InitEngine();
+        ASSERT_TRUE(StartWith(u"00/choice", "[SetSELECT]=\"00:00:05, 00:01:00, Stay, Leave\"\r\n[Next]=\"00:10:00\"\r\n"));
+        ASSERT_TRUE(StepTo(10));  // the choice is shown at frame 1 + 5
+        EXPECT_EQ(window.options, 2);
+        EXPECT_EQ(window.shown, 1);
+        EXPECT_TRUE(engine.IsSelectPending());
+        window.pick = playerPick;
+        ASSERT_TRUE(StepTo(24));  // ends at 1 + 24 - 1 when nothing was picked
+        EXPECT_EQ(engine.GetSelectResult(), playerPick == -2 ? -1 : 1);
+        EXPECT_EQ(engine.IsSelectShowing(), 0);
+        EXPECT_EQ(window.fadedOut, 1);
+        EXPECT_EQ(engine.GetBackLog().GetSelectRecord(u"00/choice"), playerPick == -2 ? -1 : 1);
+        // Shown (view), then cancel for no pick or select for a pick.
+        EXPECT_EQ(sounds.systemSe, (std::vector<int>{5, playerPick == -2 ? 0 : 1}));
+        EXPECT_EQ(window.flashed, playerPick == -2 ? -9 : 1);
+        StopEngine();
+        engine.SetMessageWindow(nullptr);
+        engine.SetEngineSounds(nullptr);
     }
 }
 

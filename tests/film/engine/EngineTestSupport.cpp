@@ -73,9 +73,14 @@ int StandInLayer::PollLoad() {
 
 int StandInLayer::Update(uint32_t t) {
     if (t > highestUpdate) highestUpdate = t;
+    if (!m_options.empty() && !m_armed && t >= m_selectStart) {
+        m_armed = true;  // what "[SetSELECT]" does
+        m_engine.SetSelectPending(true);
+        m_engine.SetSelectShowing(1);
+    }
     if (m_hasNext && !m_asked && t >= m_end) {
         m_asked = true;
-        if (!m_engine.IsBackSelect()) {
+        if (!m_engine.IsBackSelect() && !m_engine.IsSuperSkip()) {
             char16_t buffer[260] = {};
             if (GetNextScriptFile(&m_engine, buffer, 260)) m_next = buffer;
         }
@@ -86,6 +91,7 @@ int StandInLayer::Update(uint32_t t) {
 void StandInLayer::Reset(uint32_t t) {
     m_start = t;
     m_asked = false;
+    m_armed = false;
     m_pick = -1;
     m_hasPick = false;
 }
@@ -93,8 +99,8 @@ void StandInLayer::Reset(uint32_t t) {
 bool HeldStates::Pass() {
     ++passes;
     if (close.exchange(false)) {
-        m_e.SetState(FILM::kStateRunning);
         m_e.Resume();
+        m_e.SetState(FILM::kStateRunning);
     }
     return true;
 }
@@ -150,6 +156,8 @@ void EngineTest::TearDown() {
     if (initialized) engine.Release();
     initialized = false;
     engine.SetInGameStates(nullptr);
+    engine.SetMessageWindow(nullptr);
+    engine.SetEngineSounds(nullptr);
     engine.SetLayerFactory({});
     engine.SetSleeper(nullptr);
     engine.SetScriptListMode(0);

@@ -104,8 +104,56 @@ private:
     std::u16string m_next;
     uint32_t m_selectStart = 0, m_selectEnd = 0;
     std::vector<std::u16string> m_options;
+    bool m_armed = false;
     int m_pick = -1;
     bool m_hasPick = false;
+};
+
+// A message window and engine sounds that record what the engine asked of them.
+class RecordingWindow final : public InterfaceBaseNoRef<FILM::IMessageWindow> {
+public:
+    int32_t OnLostDevice() override { return 1; }
+    int32_t OnResetDevice(IGfxDevice*) override { return 1; }
+    int32_t PreRender() override { return 1; }
+    int32_t Render() override { return 1; }
+    int32_t PostRender() override { return 1; }
+    void SetSelectTexts(std::u16string_view, std::u16string_view) override {}
+    void SetClock(uint32_t) override {}
+    void SetVisible(int) override {}
+    void BeginPage() override {}
+    void RenderLine(std::u16string_view, std::u16string_view, int) override {}
+    void ClearSelectPage() override {}
+    void SetSelectMapsOne(std::u16string_view) override { options = 1; }
+    void SetSelectMapsTwo(std::u16string_view, std::u16string_view) override { options = 2; }
+    void ShowSelect() override { ++shown; }
+    int PollSelect() override { return pick.load(); }
+    void FadeOutSelect() override { ++fadedOut; }
+    void FlashChosen(int option) override { flashed = option; }
+
+    std::atomic<int> pick{-2};
+    int options = 0, shown = 0, fadedOut = 0, flashed = -9;
+};
+
+class RecordingSounds final : public FILM::IEngineSounds {
+public:
+    void PlaySystemSe(int kind) override { systemSe.push_back(kind); }
+    void PlaySe(const char16_t*) override {}
+    void SetBgmVolume(float) override {}
+    void SetMute(int) override {}
+    void PauseMusic(uint32_t) override {}
+    void ResumeMusic() override {}
+    void SetBgmSpeed(float) override {}
+    void FadeBgmStep(uint32_t) override {}
+    void CheckBgmEnd(uint32_t, int) override {}
+    void ClearBgmName() override {}
+    void StopBgm(uint32_t, bool) override {}
+    void SomStop() override {}
+    void SomResume() override {}
+    void SomCheckEnd(uint32_t) override {}
+    void ReleaseFinishedSe() override {}
+    void StopAllMusic() override {}
+
+    std::vector<int> systemSe;
 };
 
 // In-game menu states that stay open until the test closes them.
