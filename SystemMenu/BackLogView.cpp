@@ -3,15 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "SystemMenu/EngineCodes.h"
 #include "common/PanelryExports.h"
 
 namespace MENU {
 
 namespace {
-constexpr int kKindSprite = 3;
-constexpr int kSoundCancel = 0;
 constexpr int kItemClose = 4;
-constexpr int kAtlasHeight = 1024;
 constexpr int kLinePitch = 57;
 constexpr int kRubyRegionX = 1536;
 constexpr int kCell = GlyphCanvas::kCell;
@@ -233,7 +231,7 @@ void BackLogView::DrawEntryText(int p) {
 
 void BackLogView::DrawRuby(int p) {
     if (!rubyShown || !hasRuby || entryKind != 2) return;
-    const int capacity = vertical ? kRubySprites : std::min(kRubySprites, (kAtlasHeight - 16) / kCell);
+    const int capacity = vertical ? kRubySprites : std::min(kRubySprites, (GlyphCanvas::kAtlasHeight - 16) / kCell);
     const int step = english ? 23 : 36;
     for (int i = 0; i < lineCount; ++i) {
         float q = float(p + (speakerName[0] ? 84 : 27) + kLinePitch * i);
@@ -297,7 +295,7 @@ void BackLogView::Redraw(int c) {
             next += room;
         }
     }
-    text.Upload(0, 0, atlasWidth - 1, kAtlasHeight - 1);
+    text.Upload(0, 0, atlasWidth - 1, GlyphCanvas::kAtlasHeight - 1);
 }
 
 // ---- lifecycle --------------------------------------------------------------
@@ -338,8 +336,9 @@ int32_t BackLogView::Init(IGfxDevice* newDevice, IEngine* newEngine) {
     for (int i = 0; i < kItems; ++i) CreateItemSprite(buttonSprites[i], buttonRows[i]);
 
     rubyShown = engine->GetUseAgate() != 0;
-    atlasWidth = rubyShown ? 4096 : 2048;
-    if (!text.Create(engine, atlasWidth, kAtlasHeight)) LogTextureError(true);
+    // With ruby shown the picture is twice as wide, for the ruby texts.
+    atlasWidth = rubyShown ? 2 * GlyphCanvas::kAtlasWidth : GlyphCanvas::kAtlasWidth;
+    if (!text.Create(engine, atlasWidth, GlyphCanvas::kAtlasHeight)) LogTextureError(true);
     textSprite.Assign(Create<ISprite>(kKindSprite));
     if (textSprite) {
         textSprite->Create(0, 1);

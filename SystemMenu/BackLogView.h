@@ -83,7 +83,7 @@ private:
     bool rubyShown = false;
     int charsPerLine = 13;
     int layoutExtent = 1206;
-    int atlasWidth = 2048;
+    int atlasWidth = GlyphCanvas::kAtlasWidth;
 
     // Ruby state of the line being broken, and the ruby sprites of a redraw.
     float rubyBaseStart = 0;

@@ -2,13 +2,12 @@
 
 #include <algorithm>
 
+#include "SystemMenu/EngineCodes.h"
 #include "common/PanelryExports.h"
 
 namespace MENU {
 
 namespace {
-constexpr int kKindSprite = 3;
-constexpr int kSoundCancel = 0;
 constexpr int kFixedLevel = 2;  // the level of volume kind 3
 
 // The level rows of the sound page: music, sound effects, voice.

@@ -1,5 +1,6 @@
 #include "SystemMenu/ExitView.h"
 
+#include "SystemMenu/EngineCodes.h"
 #include "SystemMenu/Menus.h"
 #include "common/PanelryExports.h"
 
@@ -11,7 +12,6 @@ constexpr ItemRect kItems[2] = {
     {404, 334, 167, 39, 168, 1},  // no
 };
 constexpr char16_t kClickMapStem[] = u"System/Exit/Popup";
-constexpr int kSoundCancel = 0;
 }  // namespace
 
 int32_t ExitView::Init(IGfxDevice* newDevice, IEngine* newEngine) {

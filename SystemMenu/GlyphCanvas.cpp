@@ -3,12 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-namespace MENU {
+#include "SystemMenu/EngineCodes.h"
 
-namespace {
-constexpr int kKindTexture = 0;
-constexpr int kKindFrameBuffer = 4;
-}  // namespace
+namespace MENU {
 
 bool GlyphCanvas::Create(IEngine* newEngine, int newWidth, int newHeight) {
     Release();

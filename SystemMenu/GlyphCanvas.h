@@ -16,6 +16,9 @@ namespace MENU {
 class GlyphCanvas {
 public:
     static constexpr int kCell = 48;
+    // The size of the caption pictures the screens draw their texts into.
+    static constexpr int kAtlasWidth = 2048;
+    static constexpr int kAtlasHeight = 1024;
 
     // Creates the frame buffer (A8R8G8B8) and the texture from it; false when
     // either cannot be made. The pixels are taken once here.

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "SystemMenu/EngineCodes.h"
 #include "common/PanelryExports.h"
 #include "platform/core/Clock.h"
 
@@ -9,13 +10,13 @@ namespace FILM {
 
 namespace {
 
-constexpr int kKindTexture = 0;
-constexpr int kKindSprite = 3;
-constexpr int kKindFrameBuffer = 4;
-constexpr int kKindClickMap = 5;
+using MENU::kKindClickMap;
+using MENU::kKindFrameBuffer;
+using MENU::kKindSprite;
+using MENU::kKindTexture;
+using MENU::kSoundDecide;
 constexpr uint32_t kSpriteDiffuse = 1;
 
-constexpr int kSoundClick = 2;
 constexpr GfxColor kOpaqueWhite = 0xFFFFFFFFu;
 constexpr GfxColor kClearWhite = 0x00FFFFFFu;
 
@@ -322,7 +323,7 @@ int32_t MenuBar::Process(uint32_t now) {
         visible = 0;
     }
     if (hoverItem >= 0 && engine->GetInputState(0)) {
-        if (IsItemEnabled(hoverItem)) engine->PlaySystemSe(kSoundClick);
+        if (IsItemEnabled(hoverItem)) engine->PlaySystemSe(kSoundDecide);
         DoItem(hoverItem);
     }
     if (engine->GetScriptListMode() && engine->IsCancelInput()) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "SystemMenu/EngineCodes.h"
 #include "SystemMenu/MenuBar.h"
 #include "platform/core/Clock.h"
 
@@ -12,14 +13,14 @@ namespace FILM {
 
 namespace {
 
+using MENU::kSoundFall;
+using MENU::kSoundRise;
 constexpr float kPixelsPerPoint = 2.5f;
 constexpr float kCentre = 208.5f;     // half the balance window
 constexpr float kSwitch = 417.0f;     // the balance window's width
 constexpr float kLongestBar = 485.0f;
 constexpr uint32_t kSlideMs = 1500;
 constexpr uint32_t kHoldMs = 2000;
-constexpr int kSoundRise = 3;
-constexpr int kSoundFall = 4;
 
 enum GaugeState { kIdle = 0, kCompare = 1, kSliding = 2, kHolding = 3, kFinishing = 4 };
 

@@ -1,14 +1,8 @@
 #include "SystemMenu/MenuBase.h"
 
-namespace MENU {
+#include "SystemMenu/EngineCodes.h"
 
-namespace {
-constexpr int kKindTexture = 0;
-constexpr int kKindSprite = 3;
-constexpr int kKindFrameBuffer = 4;
-constexpr int kKindClickMap = 5;
-constexpr int kSoundDecide = 2;
-}  // namespace
+namespace MENU {
 
 menuBase::~menuBase() {
     Term();

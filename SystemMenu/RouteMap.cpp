@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "SystemMenu/EngineCodes.h"
 #include "SystemMenu/Menus.h"
 #include "common/PanelryExports.h"
 #include "common/PlotweaveExports.h"
@@ -10,8 +11,6 @@
 namespace MENU {
 
 namespace {
-constexpr int kKindSprite = 3;
-constexpr int kSoundCancel = 0;
 constexpr int kItemPrevStory = 7, kItemNextStory = 8, kItemPrevPage = 9, kItemNextPage = 10;
 
 struct PageInfo {

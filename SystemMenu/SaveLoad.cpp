@@ -3,20 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "SystemMenu/EngineCodes.h"
 #include "common/PanelryExports.h"
 #include "common/PlotweaveExports.h"
 
 namespace MENU {
 
 namespace {
-constexpr int kKindTexture = 0;
-constexpr int kKindSprite = 3;
-constexpr int kKindFrameBuffer = 4;
-constexpr int kSoundCancel = 0;
-constexpr int kSoundOpen = 6;
-
-constexpr int kAtlasWidth = 2048;
-constexpr int kAtlasHeight = 1024;
 constexpr int kChapterX = 1024;   // chapters, and the popup lines, start here
 constexpr int kCommentY = 514;    // comments of the rows, and the popup lines
 constexpr int kPopupLinePitch = 64;
@@ -189,7 +182,7 @@ void SaveLoad::RefreshCaptions() {
         if (!slotUsed[i]) continue;
         const int y = 48 * i + 2;
         DrawText(Terminated(date, kTextCapacity), english ? 21 : 20, 0, y, kChapterX);
-        DrawText(Terminated(chapter, kTextCapacity), 20, kChapterX, y, kAtlasWidth);
+        DrawText(Terminated(chapter, kTextCapacity), 20, kChapterX, y, GlyphCanvas::kAtlasWidth);
         if (commentsEnabled) {
             comments[i] = Terminated(comment, kTextCapacity);
             // A comment keeps to its own part of the atlas, left of the chapters.
@@ -331,7 +324,7 @@ int32_t SaveLoad::Init(IGfxDevice* newDevice, IEngine* newEngine) {
     CreateCaptionSprite(currentPageSprite);
     CreateCaptionSprite(currentPageHoverSprite);
 
-    if (!captions.Create(engine, kAtlasWidth, kAtlasHeight)) LogTextureError(true);
+    if (!captions.Create(engine, GlyphCanvas::kAtlasWidth, GlyphCanvas::kAtlasHeight)) LogTextureError(true);
     for (int i = 0; i < kRows; ++i) {
         CreateCaptionSprite(dateSprites[i]);
         CreateCaptionSprite(chapterSprites[i]);

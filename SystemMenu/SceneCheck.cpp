@@ -1,13 +1,12 @@
 #include "SystemMenu/SceneCheck.h"
 
+#include "SystemMenu/EngineCodes.h"
 #include "SystemMenu/SceneTable.h"
 #include "common/PanelryExports.h"
 
 namespace MENU {
 
 namespace {
-constexpr int kSoundCancel = 0;
-
 // Records of the two popups: the variant highlights, then the labels.
 constexpr ItemRect kTwoVariantRects[5] = {
     {232, 337, 164, 35, 1, 1},    {405, 337, 164, 35, 166, 1}, {0, 0, 0, 0, 0, 0},

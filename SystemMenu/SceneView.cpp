@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "SystemMenu/EngineCodes.h"
 #include "SystemMenu/Menus.h"
 #include "SystemMenu/SceneTable.h"
 #include "common/PanelryExports.h"
@@ -10,13 +11,6 @@
 namespace MENU {
 
 namespace {
-
-constexpr int kKindTexture = 0;
-constexpr int kKindSprite = 3;
-constexpr int kKindFrameBuffer = 4;
-
-constexpr int kSoundCancel = 0;
-constexpr int kSoundView = 6;
 
 // Items shared by both tabs.
 constexpr int kItemScenesTab = 0;
@@ -34,8 +28,6 @@ constexpr int kDataPageLast = 22;
 constexpr int kCommentFirst = 23;    // 23..32
 constexpr int kCommentLast = 32;
 
-constexpr int kCaptionWidth = 2048;
-constexpr int kCaptionHeight = 1024;
 constexpr int kTextCapacity = 260;
 
 const ItemRect kTopHighlights[3] = {
@@ -139,7 +131,7 @@ int32_t SceneView::Init(IGfxDevice* newDevice, IEngine* newEngine) {
     engine = newEngine;
     textInput = engine->GetTextInput() ? 1 : 0;
     CreateSprites();
-    captions.Create(engine, kCaptionWidth, kCaptionHeight);
+    captions.Create(engine, GlyphCanvas::kAtlasWidth, GlyphCanvas::kAtlasHeight);
     balloonRow = -1;
     const int ok = LoadMode();
     entry = -1;
@@ -532,7 +524,7 @@ int32_t SceneView::Process() {
     }
     if (mode == 1 && hoverItem != lastHoverItem && hoverItem >= kCommentFirst && hoverItem <= kCommentLast &&
         HasComment(hoverItem - kCommentFirst))
-        engine->PlaySystemSe(kSoundView);
+        engine->PlaySystemSe(kSoundOpen);
     if (!DecideStep()) return 0;
     if (rightClick || keyCancel) {
         engine->PlaySystemSe(kSoundCancel);
