@@ -10,37 +10,46 @@
 namespace {
 std::mutex g_lock;
 AudioBackend* g_installed = nullptr;
+std::unique_ptr<AudioBackend> g_default;  // made on first use, until released
 
-AudioBackend* DefaultBackend() {
-    // Made once and kept for the life of the process (outputs may still close late).
-    static AudioBackend* backend = [] () -> AudioBackend* {
-        const char* choice = std::getenv("MERIDALUNE_AUDIO");
-        const bool headless = std::getenv("MERIDALUNE_HEADLESS") != nullptr;
-        bool wantSdl = !headless;
-        if (choice && std::strcmp(choice, "null") == 0) wantSdl = false;
-        if (choice && std::strcmp(choice, "sdl") == 0) wantSdl = true;
-        if (wantSdl) {
-            auto* sdl = new SdlAudioBackend();
-            if (sdl->IsAvailable()) return sdl;
-            delete sdl;
-        }
-        return new NullAudioBackend(true);
-    }();
-    return backend;
+bool WantSdl() {
+    const char* choice = std::getenv("MERIDALUNE_AUDIO");
+    if (choice && std::strcmp(choice, "null") == 0) return false;
+    if (choice && std::strcmp(choice, "sdl") == 0) return true;
+    const char* headless = std::getenv("MERIDALUNE_HEADLESS");
+    return !(headless && *headless && std::strcmp(headless, "0") != 0);
 }
 }  // namespace
 
-AudioBackend* GetAudioBackend() {
-    {
-        std::lock_guard<std::mutex> lock(g_lock);
-        if (g_installed) return g_installed;
+std::unique_ptr<AudioBackend> MakeAudioBackend() {
+    if (WantSdl()) {
+        // SDL2 audio starts on machines without any output device too, and then
+        // cannot open one: those play into the null sink instead.
+        auto sdl = std::make_unique<SdlAudioBackend>();
+        if (sdl->IsAvailable() && !sdl->ListDevices().empty()) return sdl;
     }
-    return DefaultBackend();
+    return std::make_unique<NullAudioBackend>(true);
+}
+
+AudioBackend* GetAudioBackend() {
+    std::lock_guard<std::mutex> lock(g_lock);
+    if (g_installed) return g_installed;
+    if (!g_default) g_default = MakeAudioBackend();
+    return g_default.get();
 }
 
 void SetAudioBackend(AudioBackend* backend) {
     std::lock_guard<std::mutex> lock(g_lock);
     g_installed = backend;
+}
+
+void ReleaseDefaultAudioBackend() {
+    std::unique_ptr<AudioBackend> gone;
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        gone = std::move(g_default);
+    }
+    // Destroyed outside the lock: its threads may still be finishing a step.
 }
 
 ScopedAudioBackend::ScopedAudioBackend(AudioBackend* b) {

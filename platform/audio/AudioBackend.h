@@ -44,12 +44,22 @@ private:
     std::atomic<int32_t> m_master{0};
 };
 
-// The backend in use: the one installed, else the default (SDL2 audio when it is
-// built in and works and MERIDALUNE_HEADLESS is not set, else a null sink that paces
-// itself by the clock; MERIDALUNE_AUDIO=null or =sdl chooses).
+// Makes the output a run plays through: SDL2 audio when it is built in, starts and
+// lists at least one output device, unless MERIDALUNE_HEADLESS is set to anything
+// but "0"; otherwise a null sink that paces itself by the clock.
+// MERIDALUNE_AUDIO=null or =sdl chooses (a chosen SDL2 output without devices still
+// falls back to the null sink). The caller owns what it gets.
+std::unique_ptr<AudioBackend> MakeAudioBackend();
+
+// The backend in use: the one installed, else the default (made on first use by
+// MakeAudioBackend and kept until ReleaseDefaultAudioBackend).
 AudioBackend* GetAudioBackend();
 // Installs a backend (null restores the default); the caller keeps it alive while installed.
 void SetAudioBackend(AudioBackend* backend);
+// Destroys the default backend, if one was made, with its threads; the next use
+// makes a new one. Only when none of its outputs is open any more (after the sound
+// base has stopped).
+void ReleaseDefaultAudioBackend();
 
 class ScopedAudioBackend {
 public:

@@ -38,15 +38,20 @@ private:
     Event m_stop{true, false};
 };
 
-NullAudioBackend::NullAudioBackend(bool ownThread) {
-    if (ownThread) {
-        m_thread = std::make_unique<PumpThread>(this);
-        m_thread->Start();
-    }
-}
+NullAudioBackend::NullAudioBackend(bool ownThread) : m_ownThread(ownThread) {}
 
 NullAudioBackend::~NullAudioBackend() {
-    if (m_thread) m_thread->Stop();
+    std::unique_ptr<PumpThread> thread;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        thread = std::move(m_thread);
+    }
+    StopPump(std::move(thread));
+}
+
+void NullAudioBackend::StopPump(std::unique_ptr<PumpThread> thread) {
+    // Never under m_lock: the pump takes it for every step.
+    if (thread) thread->Stop();
 }
 
 std::vector<std::string> NullAudioBackend::ListDevices() { return {kDeviceName}; }
@@ -58,12 +63,23 @@ std::unique_ptr<AudioStream> NullAudioBackend::Open(const std::string* device, c
     auto s = std::make_unique<Stream>(this, format, renderer);
     std::lock_guard<std::mutex> lock(m_lock);
     m_streams.push_back(s.get());
+    if (m_ownThread && !m_thread) {
+        m_thread = std::make_unique<PumpThread>(this);
+        m_thread->Start();
+    }
     return s;
 }
 
 void NullAudioBackend::Remove(Stream* s) {
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_streams.erase(std::remove(m_streams.begin(), m_streams.end(), s), m_streams.end());
+    std::unique_ptr<PumpThread> idle;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_streams.erase(std::remove(m_streams.begin(), m_streams.end(), s), m_streams.end());
+        // With the last stream gone nothing is left to pump; an Open in the meantime
+        // starts a new thread, and the two never mix at once (both take m_lock).
+        if (m_streams.empty()) idle = std::move(m_thread);
+    }
+    StopPump(std::move(idle));
 }
 
 uint64_t NullAudioBackend::Pump() {
@@ -125,4 +141,9 @@ WaveFormat NullAudioBackend::CurrentFormat() {
 uint32_t NullAudioBackend::OpenStreams() {
     std::lock_guard<std::mutex> lock(m_lock);
     return static_cast<uint32_t>(m_streams.size());
+}
+
+bool NullAudioBackend::IsPumping() {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_thread != nullptr;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The null sink: mixes as much sound as the clock says has been played, and can
 // keep what it mixed. Without its own thread the owner drives it with Pump (tests,
-// with a ManualClock); with one it pumps itself every few milliseconds.
+// with a ManualClock); with one it pumps itself every few milliseconds while any
+// stream is open (the thread starts with the first stream and ends with the last).
 
 #include <cstdint>
 #include <memory>
@@ -33,6 +34,8 @@ public:
     std::vector<int16_t> TakeCapture16();
     WaveFormat CurrentFormat();
     uint32_t OpenStreams();
+    // Whether the sink's own pump thread is running.
+    bool IsPumping();
 
     static constexpr const char* kDeviceName = "Null Output";
 
@@ -41,6 +44,7 @@ private:
     class PumpThread;
     friend class Stream;
     void Remove(Stream* s);
+    static void StopPump(std::unique_ptr<PumpThread> thread);
 
     std::mutex m_lock;  // streams, capture, settings; held while mixing
     std::vector<Stream*> m_streams;
@@ -48,5 +52,6 @@ private:
     bool m_capturing = false;
     bool m_lockstep = false;
     uint32_t m_lockstepTimeout = 5000;
-    std::unique_ptr<PumpThread> m_thread;
+    const bool m_ownThread;
+    std::unique_ptr<PumpThread> m_thread;  // while streams are open
 };
