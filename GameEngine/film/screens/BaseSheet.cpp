@@ -40,7 +40,7 @@ int BaseSheet::Load(const std::u16string& path) {
         FILM::LogBilingual(u" Unable to generate frame buffer.\n", u"フレームバッファの作成に失敗しました。\n");
         return 0;
     }
-    if (!texture->CreateFromFrameBuffer(picture.Get(), 1) || !sprite->Create(0, 1)) {
+    if (!texture->CreateFromFrameBuffer(picture.Get(), 1) || !sprite->Create(1, 1)) {
         FILM::LogBilingual(u"%s : Unable to render textures.\n", u"%s : テクスチャの確保に失敗しました。\n",
                            std::u16string(u"BaseSheet"));
         return 0;

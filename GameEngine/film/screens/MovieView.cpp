@@ -45,7 +45,8 @@ int MovieView::Load(const std::u16string& path, int loop) {
     m_yuvFormat = static_cast<uint32_t>(DX9GraphicBase::GetYuvFormat());
     m_loader = std::make_unique<wmvLoader>(path, m_yuvFormat);
     m_loader->SetLoop(loop == 0 ? 1 : 0);
-    if (!m_loader->Start(false)) {
+    // The loader opens the movie on its thread; the length is known once it has.
+    if (!m_loader->Start(false) || (m_loader->GetDuration(), m_loader->IsOpenFailed())) {
         FILM::LogBilingual(u" Unable to open file %s\n", u"ファイル「%s」を開くことができません。\n", path);
         Unload();
         return 0;
