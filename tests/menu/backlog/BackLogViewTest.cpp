@@ -3,6 +3,7 @@
 // keys, closing, an empty log and device reset.
 
 #include "SystemMenu/Menus.h"
+#include "tests/menu/support/ScreenTest.h"
 #include "tests/menu/textfake/TextEngine.h"
 
 namespace menutest {
@@ -21,7 +22,7 @@ std::u16string Repeat(const char16_t* s, int n) {
     return out;
 }
 
-class BackLogTest : public TextScreenTest {
+class BackLogTest : public ScreenTest<TextEngine> {
 protected:
     BackLogView& view = MENU::Menus().backLog;
 

@@ -5,8 +5,8 @@
 #include "SystemMenu/Menus.h"
 #include "common/PanelryExports.h"
 #include "platform/core/Clock.h"
-#include "tests/menu/gallery/DrivenScreen.h"
 #include "tests/menu/gallery/GalleryEngine.h"
+#include "tests/menu/support/ScreenTest.h"
 
 namespace menutest {
 namespace {
@@ -15,7 +15,7 @@ const MENU::ItemRect kYes{232, 274, 164, 35, 0, 0};
 const MENU::ItemRect kNo{405, 274, 163, 35, 0, 0};
 const Point kAway{0.02f, 0.02f};
 
-class SaveFeelViewTest : public DrivenScreen<GalleryEngine> {
+class SaveFeelViewTest : public ScreenTest<GalleryEngine> {
 protected:
     ManualClock clock{10'000'000};
     ScopedClockSource useClock{&clock};

@@ -6,8 +6,8 @@
 #include "SystemMenu/Menus.h"
 #include "SystemMenu/SceneTable.h"
 #include "common/PanelryExports.h"
-#include "tests/menu/gallery/DrivenScreen.h"
 #include "tests/menu/gallery/GalleryEngine.h"
+#include "tests/menu/support/ScreenTest.h"
 
 namespace menutest {
 namespace {
@@ -16,7 +16,7 @@ using MENU::SceneAt;
 
 constexpr int kNoPick = -2;
 
-class PlayListTest : public DrivenScreen<GalleryEngine> {
+class PlayListTest : public ScreenTest<GalleryEngine> {
 protected:
     MENU::SceneView& gallery = MENU::Menus().scene;
 

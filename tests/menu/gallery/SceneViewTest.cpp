@@ -7,8 +7,8 @@
 #include "SystemMenu/SceneTable.h"
 #include "SystemMenu/SceneView.h"
 #include "common/PanelryExports.h"
-#include "tests/menu/gallery/DrivenScreen.h"
 #include "tests/menu/gallery/GalleryEngine.h"
+#include "tests/menu/support/ScreenTest.h"
 
 namespace menutest {
 namespace {
@@ -42,7 +42,7 @@ std::vector<ItemRect> PlayDataItems() {
     return items;
 }
 
-class SceneViewTest : public DrivenScreen<GalleryEngine> {
+class SceneViewTest : public ScreenTest<GalleryEngine> {
 protected:
     MENU::SceneView& gallery = MENU::Menus().scene;
     std::vector<ItemRect> scenes = SceneItems();

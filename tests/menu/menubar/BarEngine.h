@@ -14,6 +14,7 @@
 #include "SystemMenu/Menus.h"
 #include "platform/core/Clock.h"
 #include "tests/menu/support/FakeEngine.h"
+#include "tests/menu/support/ScreenTest.h"
 
 namespace menutest {
 
@@ -149,10 +150,8 @@ public:
 
 // A bar driven tick by tick on a hand-driven clock; the bar is the library's
 // one static object, started for each test and stopped after it.
-class MenuBarTest : public ::testing::Test {
+class MenuBarTest : public ScreenTest<BarEngine> {
 protected:
-    BarEngine engine;
-    FakeDevice device;
     ManualClock clock{10'000'000};  // ten seconds in: the clock is never 0
     ScopedClockSource useClock{&clock};
     FILM::MenuBar& bar = MENU::Menus().menuBar;
@@ -171,17 +170,7 @@ protected:
         bar.Process(now);
         engine.clickNow = 0;
     }
-    std::vector<SpriteState> Drawn() {
-        engine.draws.clear();
-        bar.Render();
-        return engine.draws;
-    }
-    // The sprite that was drawn with this chip corner, or null.
-    static const SpriteState* Find(const std::vector<SpriteState>& frame, float u, float v) {
-        for (const SpriteState& s : frame)
-            if (std::fabs(s.u - u) < 0.01f && std::fabs(s.v - v) < 0.01f) return &s;
-        return nullptr;
-    }
+    std::vector<SpriteState> Drawn() { return ScreenTest::Drawn(bar); }
 };
 
 }  // namespace menutest

@@ -130,18 +130,18 @@ TEST_F(FeelGaugeTest, GaugeShowsDuringANoteEvenWhileTheBarIsHidden) {
     Feelings(20, 10);
     bar.SetFeelGauge(&engine);
     EXPECT_EQ(0, bar.Visible());
-    EXPECT_EQ(nullptr, Find(Drawn(), 1, 346));  // no frame while hidden and at rest
+    EXPECT_EQ(nullptr, FindSource(Drawn(), 1, 346));  // no frame while hidden and at rest
     engine.feelingChanged = 1;
     Step();
     EXPECT_EQ(0xFFFFFFFFu, engine.sprites[18]->colour);  // the frame is made opaque
-    EXPECT_NE(nullptr, Find(Drawn(), 1, 346));
+    EXPECT_NE(nullptr, FindSource(Drawn(), 1, 346));
     // The bar's fade leaves the gauge alone while the note is set.
     const int sets = engine.sprites[18]->colourSets;
     Tick(BarPoint(460, 10));
     EXPECT_EQ(sets, engine.sprites[18]->colourSets);
     // Not while the choice window shows.
     engine.selectShowing = 1;
-    EXPECT_EQ(nullptr, Find(Drawn(), 1, 346));
+    EXPECT_EQ(nullptr, FindSource(Drawn(), 1, 346));
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ TEST_F(BarTest, PiecesAreScaledInWideFullScreen) {
     Start();
     Tick(OnItem(13));
     const auto frame = Drawn();
-    const SpriteState* h = Find(frame, 187, 29);  // hover picture of item 13
+    const SpriteState* h = FindSource(frame, 187, 29);  // hover picture of item 13
     ASSERT_NE(nullptr, h);
     EXPECT_NEAR(1.28f * 666.5f, h->x, 0.01f);
     EXPECT_NEAR(1.28f * 62, h->w, 0.01f);
@@ -87,7 +87,7 @@ TEST_F(BarTest, FadesInOnTheMapAndOutOffIt) {
     EXPECT_EQ(255, FILM::MenuBar::FadeAlpha());
     EXPECT_EQ(0xFFFFFFFFu, BarSprite()->colour);
     // No highlight on the strip between items.
-    EXPECT_EQ(nullptr, Find(Drawn(), 1, 67));
+    EXPECT_EQ(nullptr, FindSource(Drawn(), 1, 67));
 
     Tick(kBelow);
     EXPECT_EQ(-2, bar.HoverItem());
@@ -151,20 +151,20 @@ TEST_F(BarTest, HoverShowsTheItemsPictureAndCaption) {
     Start();
     Tick(OnItem(7));
     auto frame = Drawn();
-    EXPECT_NE(nullptr, Find(frame, 273, 1));  // hover picture of item 7
-    EXPECT_NE(nullptr, Find(frame, 1, 246));  // caption of the speeds
+    EXPECT_NE(nullptr, FindSource(frame, 273, 1));  // hover picture of item 7
+    EXPECT_NE(nullptr, FindSource(frame, 1, 246));  // caption of the speeds
     // A disabled item shows nothing.
     engine.listMode = 1;
     Tick(OnItem(10));
     frame = Drawn();
-    EXPECT_EQ(nullptr, Find(frame, 1, 29));
-    EXPECT_EQ(nullptr, Find(frame, 141, 246));
+    EXPECT_EQ(nullptr, FindSource(frame, 1, 29));
+    EXPECT_EQ(nullptr, FindSource(frame, 141, 246));
     // Auto and pause take the picture of their state.
     engine.autoMode = 1;
     Tick(OnItem(0));
-    EXPECT_NE(nullptr, Find(Drawn(), 108, 67));
+    EXPECT_NE(nullptr, FindSource(Drawn(), 108, 67));
     Tick(OnItem(1));
-    EXPECT_NE(nullptr, Find(Drawn(), 311, 29));
+    EXPECT_NE(nullptr, FindSource(Drawn(), 311, 29));
 }
 
 TEST_F(BarTest, HoverMusicCyclesThroughFortyOneNames) {
@@ -194,12 +194,12 @@ TEST_F(BarTest, SpeedIndicatorMovesOnlyForFasterSpeeds) {
     Tick(OnItem(6), true);
     EXPECT_EQ(0, bar.SpeedChanged());
     const auto frame = Drawn();
-    const SpriteState* indicator = Find(frame, 231, 1);
+    const SpriteState* indicator = FindSource(frame, 231, 1);
     ASSERT_NE(nullptr, indicator);
     EXPECT_NEAR(272.5f, indicator->x, 0.01f);
     // 1x: no indicator at all.
     Tick(OnItem(5), true);
-    EXPECT_EQ(nullptr, Find(Drawn(), 231, 1));
+    EXPECT_EQ(nullptr, FindSource(Drawn(), 231, 1));
     // A speed change that cannot be shown yet waits.
     engine.skipBlocked = 1;
     bar.SetSpeedChanged(1);
@@ -276,10 +276,10 @@ TEST_F(BarTest, AutoModeCommandMovesTheHighlightOntoItsButton) {
     bar.ToggleAutoMode();
     EXPECT_EQ(std::vector<std::string>{"ToggleAutoMode"}, engine.calls);
     auto frame = Drawn();
-    EXPECT_NE(nullptr, Find(frame, 108, 67));   // highlight, auto on
-    EXPECT_EQ(nullptr, Find(frame, 285, 224));  // no caption
+    EXPECT_NE(nullptr, FindSource(frame, 108, 67));   // highlight, auto on
+    EXPECT_EQ(nullptr, FindSource(frame, 285, 224));  // no caption
     bar.ToggleAutoMode();
-    EXPECT_NE(nullptr, Find(Drawn(), 1, 67));
+    EXPECT_NE(nullptr, FindSource(Drawn(), 1, 67));
 }
 
 TEST_F(BarTest, PauseButtonFollowsThePauseState) {
@@ -289,8 +289,8 @@ TEST_F(BarTest, PauseButtonFollowsThePauseState) {
     EXPECT_EQ(1, engine.paused);
     // The engine is paused: the button is updated by the next running tick.
     const auto frame = Drawn();
-    EXPECT_NE(nullptr, Find(frame, 1, 127));  // paused button
-    EXPECT_NE(nullptr, Find(frame, 1, 1));    // hover picture while paused
+    EXPECT_NE(nullptr, FindSource(frame, 1, 127));  // paused button
+    EXPECT_NE(nullptr, FindSource(frame, 1, 1));    // hover picture while paused
 }
 
 TEST_F(BarTest, AutoAnimationRunsWithTheSpeedAndFadesUnlessAutoDraw) {
@@ -298,12 +298,12 @@ TEST_F(BarTest, AutoAnimationRunsWithTheSpeedAndFadesUnlessAutoDraw) {
     engine.autoModeStart = TimeGetTime();
     engine.speedIndex = 1;  // 500 ms a frame
     Start();
-    EXPECT_EQ(nullptr, Find(Drawn(), 215, 67));  // frame 0, hidden with the bar
+    EXPECT_EQ(nullptr, FindSource(Drawn(), 215, 67));  // frame 0, hidden with the bar
     MENU::Menus().config.autoDraw = 1;
     clock.AdvanceMs(1200);
-    EXPECT_NE(nullptr, Find(Drawn(), 429, 67));  // frame 2
+    EXPECT_NE(nullptr, FindSource(Drawn(), 429, 67));  // frame 2
     clock.AdvanceMs(13 * 500);
-    EXPECT_NE(nullptr, Find(Drawn(), 429, 67));  // frame 2 again after 13 frames
+    EXPECT_NE(nullptr, FindSource(Drawn(), 429, 67));  // frame 2 again after 13 frames
 }
 
 TEST_F(BarTest, ChoiceWindowLeavesOnlyIndicatorLabelAndAnimation) {
@@ -314,14 +314,14 @@ TEST_F(BarTest, ChoiceWindowLeavesOnlyIndicatorLabelAndAnimation) {
     engine.selectShowing = 1;
     const auto frame = Drawn();
     EXPECT_EQ(2u, frame.size());
-    EXPECT_NE(nullptr, Find(frame, 414, 21));  // replay label
+    EXPECT_NE(nullptr, FindSource(frame, 414, 21));  // replay label
     engine.selectShowing = 0;
     engine.skipBlocked = 1;
     const auto blocked = Drawn();
-    EXPECT_NE(nullptr, Find(blocked, 43, 290));    // speeds unavailable
-    EXPECT_NE(nullptr, Find(blocked, 1, 290));     // super skip unavailable
-    EXPECT_EQ(nullptr, Find(blocked, 414, 1));     // no scale
-    EXPECT_EQ(nullptr, Find(blocked, 1, 379));     // no knob
+    EXPECT_NE(nullptr, FindSource(blocked, 43, 290));    // speeds unavailable
+    EXPECT_NE(nullptr, FindSource(blocked, 1, 290));     // super skip unavailable
+    EXPECT_EQ(nullptr, FindSource(blocked, 414, 1));     // no scale
+    EXPECT_EQ(nullptr, FindSource(blocked, 1, 379));     // no knob
 }
 
 TEST_F(BarTest, DeviceResetRecreatesTexturesWithoutReadingPictures) {

@@ -7,6 +7,7 @@
 
 #include "SystemMenu/Menus.h"
 #include "common/PlotweaveExports.h"
+#include "tests/menu/support/ScreenTest.h"
 #include "tests/menu/textfake/TextEngine.h"
 
 namespace menutest {
@@ -40,7 +41,7 @@ std::u16string PointFlag(int number) {
     return Widen(name);
 }
 
-class RouteMapTest : public TextScreenTest {
+class RouteMapTest : public ScreenTest<TextEngine> {
 protected:
     RouteMap& map = MENU::Menus().routeMap;
 

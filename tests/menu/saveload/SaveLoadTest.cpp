@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "SystemMenu/Menus.h"
+#include "tests/menu/support/ScreenTest.h"
 #include "tests/menu/textfake/TextEngine.h"
 
 namespace menutest {
@@ -25,7 +26,7 @@ Point PointOf(int item) {
     return CentreOf(CommentArea(item - 22));
 }
 
-class SaveLoadTest : public TextScreenTest {
+class SaveLoadTest : public ScreenTest<TextEngine> {
 protected:
     SaveLoad& screen = MENU::Menus().saveLoad;
 

@@ -13,7 +13,7 @@ namespace {
 using MENU::ConfigMenu;
 using MENU::GetConfigPage;
 
-class ConfigTest : public ScreenTest {
+class ConfigTest : public ScreenTest<> {
 protected:
     ConfigMenu menu;
     FakeConfig settings;
@@ -32,7 +32,7 @@ protected:
     }
     void TearDown() override { menu.Term(); }
     Point At(int item) { return CentreOf(GetConfigPage(menu.Page()).rows[item]); }
-    int Pick(int item) { return Click(menu, At(item)); }
+    int Pick(int item) { return ClickOn(menu, At(item)); }
     void OpenPage(int page) {
         menu.page = page;
         ASSERT_EQ(menu.Init(&device, &engine), 1);
@@ -177,7 +177,7 @@ TEST_F(ConfigTest, LevelBarsSpanTheLitButtons) {
     menu.bgmLevel = 0;
     menu.seLevel = 10;
     menu.voiceLevel = 1;
-    auto frame = Frame(menu);
+    auto frame = Drawn(menu);
     // Base, tab, two state pictures, then the three bars.
     ASSERT_GE(frame.size(), 7u);
     const SpriteState& music = frame[4];
@@ -194,15 +194,15 @@ TEST_F(ConfigTest, LevelBarsSpanTheLitButtons) {
 TEST_F(ConfigTest, HoverOverTheSettingInForceShowsThePressedPicture) {
     OpenPage(1);
     menu.menVoice = 0;
-    Hover(menu, At(11));  // male voices off, while off
-    auto frame = Frame(menu);
+    Rest(menu, At(11));  // male voices off, while off
+    auto frame = Drawn(menu);
     EXPECT_NEAR(frame.back().v, 320, 0.01);
     EXPECT_NEAR(frame.back().u, 165, 0.01);
-    Hover(menu, At(10));  // male voices on, while off
-    frame = Frame(menu);
+    Rest(menu, At(10));  // male voices on, while off
+    frame = Drawn(menu);
     EXPECT_NEAR(frame.back().v, 76, 0.01);
-    Hover(menu, At(1));  // the page's own tab
-    frame = Frame(menu);
+    Rest(menu, At(1));  // the page's own tab
+    frame = Drawn(menu);
     EXPECT_NEAR(frame.back().v, 281, 0.01);
     EXPECT_NEAR(frame.back().u, 196, 0.01);
 }
@@ -216,29 +216,29 @@ TEST_F(ConfigTest, DirectionKeysFollowThePageTables) {
                    {&InputScript::up, 8},    {&InputScript::keyRight, 9}, {&InputScript::down, 13},
                    {&InputScript::down, 3},  {&InputScript::down, 0},  {&InputScript::keyLeft, 2}};
     for (const Step& s : general) {
-        Key(menu, s.key);
+        Press(menu, s.key);
         EXPECT_EQ(menu.HoverItem(), s.expect);
     }
     Pick(1);  // to the sound page
-    Key(menu, &InputScript::down);
+    Press(menu, &InputScript::down);
     EXPECT_EQ(menu.HoverItem(), 4);
-    Key(menu, &InputScript::keyRight);
+    Press(menu, &InputScript::keyRight);
     EXPECT_EQ(menu.HoverItem(), 5);
-    Key(menu, &InputScript::up);
+    Press(menu, &InputScript::up);
     EXPECT_EQ(menu.HoverItem(), 2);
-    Key(menu, &InputScript::down);
+    Press(menu, &InputScript::down);
     EXPECT_EQ(menu.HoverItem(), 5);
-    Hover(menu, At(20));  // a level button: every key leads to close
-    Key(menu, &InputScript::keyLeft);
+    Rest(menu, At(20));  // a level button: every key leads to close
+    Press(menu, &InputScript::keyLeft);
     EXPECT_EQ(menu.HoverItem(), 3);
     Pick(2);  // to the motion device page, device off
-    Key(menu, &InputScript::down);
+    Press(menu, &InputScript::down);
     EXPECT_EQ(menu.HoverItem(), 5);
-    Key(menu, &InputScript::up);
+    Press(menu, &InputScript::up);
     EXPECT_EQ(menu.HoverItem(), 2);
-    Key(menu, &InputScript::down);
+    Press(menu, &InputScript::down);
     EXPECT_EQ(menu.HoverItem(), 5);
-    Key(menu, &InputScript::keyLeft);
+    Press(menu, &InputScript::keyLeft);
     EXPECT_EQ(menu.HoverItem(), 4);
 }
 

@@ -11,7 +11,7 @@ namespace {
 const MENU::ItemRect kYes = {230, 334, 166, 39, 1, 1};
 const MENU::ItemRect kNo = {404, 334, 167, 39, 168, 1};
 
-class ExitTest : public ScreenTest {
+class ExitTest : public ScreenTest<> {
 protected:
     void SetUp() override {
         MapItems(u"System/Exit/Popup.cmap", {kYes, kNo});
@@ -46,7 +46,7 @@ TEST_F(ExitTest, AnswersLeaveTheirRequest) {
         engine.opened.clear();
         IMenuBase* popup = Open(c.request, c.reMenu);
         EXPECT_EQ(engine.opened.front(), c.picture);
-        EXPECT_EQ(Click(*popup, CentreOf(c.item)), 0);
+        EXPECT_EQ(ClickOn(*popup, CentreOf(c.item)), 0);
         EXPECT_EQ(GetResFlag(), c.answer);
         EXPECT_EQ(engine.menuRequests, std::vector<int>{c.menuRequest});
         EXPECT_EQ(engine.sounds.back(), 2);
@@ -70,7 +70,7 @@ TEST_F(ExitTest, CancelGoesBackAndKeepsTheAnswer) {
 TEST_F(ExitTest, NoAbandonsAStartedReplayVariant) {
     IMenuBase* popup = Open(REQ_QUIT, 0);
     MENU::Menus().sceneCheck.replayFlag = 1;
-    EXPECT_EQ(Click(*popup, CentreOf(kNo)), 0);
+    EXPECT_EQ(ClickOn(*popup, CentreOf(kNo)), 0);
     EXPECT_EQ(GetReplay(), 0);
     popup->Term();
 }
@@ -79,22 +79,22 @@ TEST_F(ExitTest, KeysFromNoItemHighlightYesAndStopAtTheEnds) {
     IMenuBase* popup = Open(REQ_QUIT, 0);
     auto* view = static_cast<MENU::ExitView*>(popup);
     EXPECT_EQ(view->HoverItem(), -1);
-    Key(*popup, &InputScript::keyRight);
+    Press(*popup, &InputScript::keyRight);
     EXPECT_EQ(view->HoverItem(), 0);
-    Key(*popup, &InputScript::keyRight);
-    Key(*popup, &InputScript::keyRight);
+    Press(*popup, &InputScript::keyRight);
+    Press(*popup, &InputScript::keyRight);
     EXPECT_EQ(view->HoverItem(), 1);
-    Key(*popup, &InputScript::keyLeft);
-    Key(*popup, &InputScript::keyLeft);
+    Press(*popup, &InputScript::keyLeft);
+    Press(*popup, &InputScript::keyLeft);
     EXPECT_EQ(view->HoverItem(), 0);
-    EXPECT_EQ(Key(*popup, &InputScript::decide), 0);
+    EXPECT_EQ(Press(*popup, &InputScript::decide), 0);
     EXPECT_EQ(GetResFlag(), 1);
     popup->Term();
 }
 
 TEST_F(ExitTest, AnswerSurvivesASecondVisitUntilReset) {
     IMenuBase* popup = Open(REQ_QUIT, 0);
-    Click(*popup, CentreOf(kYes));
+    ClickOn(*popup, CentreOf(kYes));
     popup->Term();
     popup = Open(REQ_QUIT, 0);
     EXPECT_EQ(GetResFlag(), 1);

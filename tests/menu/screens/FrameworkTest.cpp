@@ -10,7 +10,7 @@ namespace {
 const MENU::ItemRect kYes = {230, 334, 166, 39, 1, 1};
 const MENU::ItemRect kNo = {404, 334, 167, 39, 168, 1};
 
-class FrameworkTest : public ScreenTest {
+class FrameworkTest : public ScreenTest<> {
 protected:
     MENU::ExitView popup;
     void SetUp() override { MapItems(u"System/Exit/Popup.cmap", {kYes, kNo}); }
@@ -18,7 +18,7 @@ protected:
     SpriteState YesSprite() {
         engine.input.keyLeft = 1;  // highlights yes
         popup.Process();
-        auto frame = Frame(popup);
+        auto frame = Drawn(popup);
         EXPECT_EQ(frame.size(), 2u);  // base quad, then the highlight
         return frame.empty() ? SpriteState{} : frame.back();
     }
@@ -59,7 +59,7 @@ TEST_F(FrameworkTest, ItemsArePlacedByTheDisplayShape) {
 
 TEST_F(FrameworkTest, BaseQuadCoversThePictureOrTheWideScreen) {
     ASSERT_EQ(popup.Init(&device, &engine), 1);
-    auto frame = Frame(popup);
+    auto frame = Drawn(popup);
     ASSERT_FALSE(frame.empty());
     EXPECT_FLOAT_EQ(frame[0].x, -0.5f);
     EXPECT_FLOAT_EQ(frame[0].y, 74.5f);
@@ -69,7 +69,7 @@ TEST_F(FrameworkTest, BaseQuadCoversThePictureOrTheWideScreen) {
 
     engine.displayType = engine.fullScreen = 1;
     ASSERT_EQ(popup.Init(&device, &engine), 1);
-    frame = Frame(popup);
+    frame = Drawn(popup);
     EXPECT_FLOAT_EQ(frame[0].y, -0.5f);
     EXPECT_FLOAT_EQ(frame[0].w, 1281);
     EXPECT_FLOAT_EQ(frame[0].h, 721);
@@ -84,11 +84,11 @@ TEST_F(FrameworkTest, MissingBasePictureFailsInitAndIsLoggedInTheGameLanguage) {
     ASSERT_EQ(engine.logged.size(), 2u);
     EXPECT_EQ(engine.logged[0], u"ファイル「%s」を開けません。\n|System/Exit/Popup_Exit.png");
     EXPECT_EQ(engine.logged[1], u"Unable to open file %s\n|System/Exit/Popup_Exit.png");
-    EXPECT_TRUE(Frame(popup).empty());
+    EXPECT_TRUE(Drawn(popup).empty());
     EXPECT_EQ(popup.Term(), 0);
     // Without pictures only the cancel key ends the popup.
-    EXPECT_EQ(Key(popup, &InputScript::decide), 1);
-    EXPECT_EQ(Key(popup, &InputScript::cancel), 0);
+    EXPECT_EQ(Press(popup, &InputScript::decide), 1);
+    EXPECT_EQ(Press(popup, &InputScript::cancel), 0);
 }
 
 TEST_F(FrameworkTest, TextureFailureIsLoggedAndMissingChipDrawsNoItems) {
@@ -102,9 +102,9 @@ TEST_F(FrameworkTest, TextureFailureIsLoggedAndMissingChipDrawsNoItems) {
     ASSERT_EQ(popup.Init(&device, &engine), 1);
     engine.input.keyLeft = 1;
     popup.Process();
-    EXPECT_EQ(Frame(popup).size(), 1u);  // the base quad only
+    EXPECT_EQ(Drawn(popup).size(), 1u);  // the base quad only
     // The items still work.
-    EXPECT_EQ(Key(popup, &InputScript::decide), 0);
+    EXPECT_EQ(Press(popup, &InputScript::decide), 0);
     EXPECT_EQ(popup.answer, 1);
     popup.Term();
 }
@@ -120,18 +120,18 @@ TEST_F(FrameworkTest, SecondInitWithoutTermChangesNothing) {
 
 TEST_F(FrameworkTest, RegionsMapToItemsAndNoItem) {
     ASSERT_EQ(popup.Init(&device, &engine), 1);
-    Hover(popup, CentreOf(kYes));
+    Rest(popup, CentreOf(kYes));
     EXPECT_EQ(popup.HoverItem(), 0);
-    Hover(popup, CentreOf(kNo));
+    Rest(popup, CentreOf(kNo));
     EXPECT_EQ(popup.HoverItem(), 1);
-    Hover(popup, {0.05f, 0.05f});  // region 0
+    Rest(popup, {0.05f, 0.05f});  // region 0
     EXPECT_EQ(popup.HoverItem(), -1);
     popup.Term();
 }
 
 TEST_F(FrameworkTest, ClickOnAnotherItemThanTheHighlightSelectsNothing) {
     ASSERT_EQ(popup.Init(&device, &engine), 1);
-    Hover(popup, CentreOf(kNo));
+    Rest(popup, CentreOf(kNo));
     engine.input.keyLeft = 1;  // keys move the highlight to yes
     popup.Process();
     EXPECT_EQ(popup.HoverItem(), 0);

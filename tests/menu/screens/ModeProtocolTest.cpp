@@ -9,7 +9,7 @@ namespace {
 
 using MENU::Menus;
 
-class ProtocolTest : public ScreenTest {
+class ProtocolTest : public ScreenTest<> {
 protected:
     void SetUp() override {
         MENU::MenuSet& m = Menus();

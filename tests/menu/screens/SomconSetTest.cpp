@@ -10,7 +10,7 @@ namespace {
 
 const MENU::ItemRect kConfirm = {320, 338, 162, 32, 1, 1};
 
-class SomconSetTest : public ScreenTest {
+class SomconSetTest : public ScreenTest<> {
 protected:
     MENU::SomconSet popup;
     void SetUp() override {
@@ -24,8 +24,8 @@ TEST_F(SomconSetTest, CloseRequestAndCancelLeaveItRunning) {
     popup.SetCloseRequest(1);
     EXPECT_EQ(popup.GetCloseRequest(), 0);
     EXPECT_EQ(popup.Process(), 1);
-    EXPECT_EQ(Key(popup, &InputScript::cancel), 1);
-    EXPECT_EQ(Key(popup, &InputScript::right), 1);
+    EXPECT_EQ(Press(popup, &InputScript::cancel), 1);
+    EXPECT_EQ(Press(popup, &InputScript::right), 1);
     EXPECT_TRUE(engine.sounds.empty());
     EXPECT_TRUE(engine.menuRequests.empty());
 }
@@ -35,12 +35,12 @@ TEST_F(SomconSetTest, AnyDirectionKeyThenDecideLeadsBackToTheSettings) {
                                   &InputScript::keyRight}) {
         popup.Init(&device, &engine);  // opened again without Term
         EXPECT_EQ(popup.HoverItem(), -1);
-        EXPECT_EQ(Key(popup, key), 1);
+        EXPECT_EQ(Press(popup, key), 1);
         EXPECT_EQ(popup.HoverItem(), 0);
-        auto frame = Frame(popup);
+        auto frame = Drawn(popup);
         ASSERT_EQ(frame.size(), 2u);
         EXPECT_FLOAT_EQ(frame[1].x, 319.5f);
-        EXPECT_EQ(Key(popup, &InputScript::decide), 0);
+        EXPECT_EQ(Press(popup, &InputScript::decide), 0);
     }
     EXPECT_EQ(engine.menuRequests, std::vector<int>(4, REQ_CONFIG));
     EXPECT_EQ(engine.sounds, std::vector<int>(4, 2));
@@ -48,7 +48,7 @@ TEST_F(SomconSetTest, AnyDirectionKeyThenDecideLeadsBackToTheSettings) {
 }
 
 TEST_F(SomconSetTest, ClickOnConfirm) {
-    EXPECT_EQ(Click(popup, CentreOf(kConfirm)), 0);
+    EXPECT_EQ(ClickOn(popup, CentreOf(kConfirm)), 0);
     EXPECT_EQ(engine.menuRequests, std::vector<int>{REQ_CONFIG});
 }
 

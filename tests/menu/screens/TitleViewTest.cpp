@@ -15,7 +15,7 @@ MENU::ItemRect Item(int i, bool cleared) {
     return {xs[i], cleared ? 405.0f : 353.0f, ws[i], 38, srcXs[i], 1};
 }
 
-class TitleTest : public ScreenTest {
+class TitleTest : public ScreenTest<> {
 protected:
     IMenuBase* title = nullptr;
     void SetUp() override {
@@ -47,7 +47,7 @@ TEST_F(TitleTest, EachChoiceLeadsToItsMode) {
         engine.startRequest = 12;
         ASSERT_EQ(title->Init(&device, &engine), 1);
         EXPECT_EQ(engine.startRequest, -1);  // no start request survives
-        EXPECT_EQ(Click(*title, CentreOf(Item(c.item, c.cleared))), c.ends ? 0 : 1);
+        EXPECT_EQ(ClickOn(*title, CentreOf(Item(c.item, c.cleared))), c.ends ? 0 : 1);
         EXPECT_EQ(engine.sounds.size(), c.ends ? 1u : 0u);
         EXPECT_EQ(getNextMode(MODE_TITLE, &engine), c.nextMode);
         title->Term();
@@ -56,29 +56,29 @@ TEST_F(TitleTest, EachChoiceLeadsToItsMode) {
 
 TEST_F(TitleTest, KeysSkipTheLockedGalleryAndWrap) {
     ASSERT_EQ(title->Init(&device, &engine), 1);
-    Hover(*title, CentreOf(Item(1, false)));
+    Rest(*title, CentreOf(Item(1, false)));
     EXPECT_EQ(HoverItem(), 1);
-    Key(*title, &InputScript::keyRight);
+    Press(*title, &InputScript::keyRight);
     EXPECT_EQ(HoverItem(), 3);
-    Key(*title, &InputScript::keyLeft);
+    Press(*title, &InputScript::keyLeft);
     EXPECT_EQ(HoverItem(), 1);
-    Key(*title, &InputScript::keyLeft);
-    Key(*title, &InputScript::keyLeft);
+    Press(*title, &InputScript::keyLeft);
+    Press(*title, &InputScript::keyLeft);
     EXPECT_EQ(HoverItem(), 4);  // wrapped from 0
-    Key(*title, &InputScript::keyRight);
+    Press(*title, &InputScript::keyRight);
     EXPECT_EQ(HoverItem(), 0);
     // The highlight set by keys stays while the cursor rests.
     title->Process();
     EXPECT_EQ(HoverItem(), 0);
     // Decide picks the highlighted item.
-    EXPECT_EQ(Key(*title, &InputScript::decide), 0);
+    EXPECT_EQ(Press(*title, &InputScript::decide), 0);
     EXPECT_EQ(getNextMode(MODE_TITLE, &engine), MODE_GAME);
 }
 
 TEST_F(TitleTest, GalleryIsLockedUntilTheStoryIsCleared) {
     ASSERT_EQ(title->Init(&device, &engine), 1);
-    Hover(*title, CentreOf(Item(2, false)));
-    auto frame = Frame(*title);
+    Rest(*title, CentreOf(Item(2, false)));
+    auto frame = Drawn(*title);
     // Base quad and the locked picture; no highlight on the locked item.
     ASSERT_EQ(frame.size(), 2u);
     EXPECT_TRUE(DrawsSource(frame, 235, 40));
@@ -86,8 +86,8 @@ TEST_F(TitleTest, GalleryIsLockedUntilTheStoryIsCleared) {
 
     engine.endClear1 = 1;
     ASSERT_EQ(title->Init(&device, &engine), 1);
-    Hover(*title, CentreOf(Item(2, false)));
-    frame = Frame(*title);
+    Rest(*title, CentreOf(Item(2, false)));
+    frame = Drawn(*title);
     ASSERT_EQ(frame.size(), 2u);
     EXPECT_TRUE(DrawsSource(frame, 235, 1));
     EXPECT_FALSE(DrawsSource(frame, 235, 40));
@@ -112,24 +112,24 @@ TEST_F(TitleTest, WithoutPicturesTheKeysStillPickAndNothingStaleSurvives) {
     EXPECT_EQ(title->Init(&device, &engine), 0);
     EXPECT_EQ(engine.startRequest, -1);
     EXPECT_EQ(getNextMode(MODE_TITLE, &engine), MODE_TITLE);
-    EXPECT_TRUE(Frame(*title).empty());
-    EXPECT_EQ(Key(*title, &InputScript::keyRight), 1);
-    EXPECT_EQ(Key(*title, &InputScript::keyRight), 1);
-    EXPECT_EQ(Key(*title, &InputScript::decide), 0);
+    EXPECT_TRUE(Drawn(*title).empty());
+    EXPECT_EQ(Press(*title, &InputScript::keyRight), 1);
+    EXPECT_EQ(Press(*title, &InputScript::keyRight), 1);
+    EXPECT_EQ(Press(*title, &InputScript::decide), 0);
     EXPECT_EQ(getNextMode(MODE_TITLE, &engine), MODE_LOAD);
 }
 
 TEST_F(TitleTest, HighlightsGrowByTwoPixelsAfterADeviceReset) {
     ASSERT_EQ(title->Init(&device, &engine), 1);
-    Hover(*title, CentreOf(Item(0, false)));
+    Rest(*title, CentreOf(Item(0, false)));
     // The highlight, then the locked picture over the gallery.
-    SpriteState before = Frame(*title)[1];
+    SpriteState before = Drawn(*title)[1];
     EXPECT_FLOAT_EQ(before.w, 115);
     EXPECT_FLOAT_EQ(before.h, 37);
     title->OnLostDevice();
     title->OnResetDevice(&device);
-    Hover(*title, CentreOf(Item(0, false)));
-    SpriteState after = Frame(*title)[1];
+    Rest(*title, CentreOf(Item(0, false)));
+    SpriteState after = Drawn(*title)[1];
     EXPECT_FLOAT_EQ(after.w, 117);
     EXPECT_FLOAT_EQ(after.h, 39);
     EXPECT_FLOAT_EQ(after.x, before.x);

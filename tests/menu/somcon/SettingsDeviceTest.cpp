@@ -7,26 +7,24 @@
 #include "SystemMenu/Menus.h"
 #include "common/PanelryExports.h"
 #include "tests/menu/somcon/PtyDevice.h"
-#include "tests/menu/support/FakeEngine.h"
+#include "tests/menu/support/ScreenTest.h"
 
 namespace menutest {
 namespace {
 
 using MENU::Menus;
 
-class DeviceTest : public ::testing::Test {
+class DeviceTest : public ScreenTest<> {
 protected:
-    PtyDevice device;
+    PtyDevice pty;
     FakeConfig settings;
-    FakeEngine engine;
-    FakeDevice gfx;
 
     void SetUp() override {
-        ASSERT_TRUE(device.Ok());
+        ASSERT_TRUE(pty.Ok());
         Menus().config.Port().SetWaitMs(100);
         // The device sits on the third port; the others name nothing.
         for (int i = 0; i < 9; ++i) {
-            std::string path = i == 2 ? device.Path() : "/dev/menu-test-absent-" + std::to_string(i);
+            std::string path = i == 2 ? pty.Path() : "/dev/menu-test-absent-" + std::to_string(i);
             settings.strings[u"SomConPort" + std::u16string(1, char16_t(u'1' + i))] =
                 std::u16string(path.begin(), path.end());
         }
@@ -43,34 +41,34 @@ TEST_F(DeviceTest, ProbeFindsTheDeviceAndExitStopsIt) {
     SystemMenuInit(&settings);
     EXPECT_EQ(GetSomFlag(), 1);
     EXPECT_EQ(Menus().config.portIndex, 2);
-    EXPECT_EQ(device.Received(), "s00");
+    EXPECT_EQ(pty.Received(), "s00");
     EXPECT_EQ(Menus().config.RefCount(), 1);
 
     EXPECT_EQ(SomMove(150), 1);
     EXPECT_EQ(SomStop(), 1);
-    EXPECT_EQ(device.Received(), "s00s96b");
+    EXPECT_EQ(pty.Received(), "s00s96b");
 
-    device.SetMode(PtyDevice::Mode::Silent);
+    pty.SetMode(PtyDevice::Mode::Silent);
     EXPECT_EQ(SomMove(3), 0);
-    device.SetMode(PtyDevice::Mode::Answer);
+    pty.SetMode(PtyDevice::Mode::Answer);
 
     FakeConfig out;
-    device.ClearReceived();
+    pty.ClearReceived();
     SystemMenuExit(&out);
     EXPECT_EQ(out.ints[u"UseSOM"], 1);
-    EXPECT_EQ(device.Received(), "b");
+    EXPECT_EQ(pty.Received(), "b");
     EXPECT_EQ(GetSomFlag(), 0);
     EXPECT_FALSE(Menus().config.Port().IsOpen());
     EXPECT_EQ(Menus().config.RefCount(), 0);
     // Without a device the commands do nothing.
-    device.ClearReceived();
+    pty.ClearReceived();
     EXPECT_EQ(SomMove(1), 0);
     EXPECT_EQ(SomStop(), 0);
-    EXPECT_EQ(device.Received(), "");
+    EXPECT_EQ(pty.Received(), "");
 }
 
 TEST_F(DeviceTest, SilentDeviceSwitchesTheSettingOff) {
-    device.SetMode(PtyDevice::Mode::Silent);
+    pty.SetMode(PtyDevice::Mode::Silent);
     settings.ints[u"UseSOM"] = 1;
     SystemMenuInit(&settings);
     EXPECT_EQ(GetSomFlag(), 0);
@@ -80,7 +78,7 @@ TEST_F(DeviceTest, SilentDeviceSwitchesTheSettingOff) {
 }
 
 TEST_F(DeviceTest, GarbageAnswersStillCount) {
-    device.SetMode(PtyDevice::Mode::Garbage);
+    pty.SetMode(PtyDevice::Mode::Garbage);
     settings.ints[u"UseSOM"] = 1;
     SystemMenuInit(&settings);
     EXPECT_EQ(GetSomFlag(), 1);
@@ -93,7 +91,7 @@ TEST_F(DeviceTest, DevicePageSwitchesTestsAndChoosesPorts) {
     SystemMenuInit(&settings);
     MENU::ConfigMenu& config = Menus().config;
     config.page = 2;
-    ASSERT_EQ(config.Init(&gfx, &engine), 1);
+    ASSERT_EQ(config.Init(&device, &engine), 1);
     EXPECT_EQ(engine.opened.front(), u"System/Option/Option_SomCon.png");
 
     engine.opened.clear();
@@ -110,20 +108,19 @@ TEST_F(DeviceTest, DevicePageSwitchesTestsAndChoosesPorts) {
                  {&InputScript::keyRight, 17}, {&InputScript::up, 2}, {&InputScript::down, 17},
                  {&InputScript::down, 5}};
     for (const Step& s : steps) {
-        engine.input.*s.key = 1;
-        EXPECT_EQ(config.Process(), 1);
+        EXPECT_EQ(Press(config, s.key), 1);
         EXPECT_EQ(config.HoverItem(), s.expect);
     }
 
-    device.ClearReceived();
+    pty.ClearReceived();
     config.Select(16);  // test start
     EXPECT_EQ(config.testRunning, 1);
     config.Select(16);  // already running: nothing is sent
     config.Select(17);  // test stop
     EXPECT_EQ(config.testRunning, 0);
-    EXPECT_EQ(device.Received(), "s96b");
+    EXPECT_EQ(pty.Received(), "s96b");
 
-    device.ClearReceived();
+    pty.ClearReceived();
     config.Select(6 + 5);  // a port without a device
     EXPECT_EQ(config.portIndex, 2);
     config.Select(6 + 9);  // the tenth button opens nothing
@@ -132,7 +129,7 @@ TEST_F(DeviceTest, DevicePageSwitchesTestsAndChoosesPorts) {
     config.Select(6 + 2);
     EXPECT_EQ(config.portIndex, 2);
     EXPECT_TRUE(config.Port().IsOpen());
-    EXPECT_EQ(device.Received(), "bs00");
+    EXPECT_EQ(pty.Received(), "bs00");
 
     config.Select(5);  // off: the port stays open, the commands stop
     EXPECT_EQ(GetSomFlag(), 0);
@@ -151,12 +148,12 @@ TEST_F(DeviceTest, TermStopsARunningTest) {
     SystemMenuInit(&settings);
     MENU::ConfigMenu& config = Menus().config;
     config.page = 2;
-    ASSERT_EQ(config.Init(&gfx, &engine), 1);
+    ASSERT_EQ(config.Init(&device, &engine), 1);
     config.Select(16);
-    device.ClearReceived();
+    pty.ClearReceived();
     config.Term();
     EXPECT_EQ(config.testRunning, 0);
-    EXPECT_EQ(device.Received(), "b");
+    EXPECT_EQ(pty.Received(), "b");
     FakeConfig out;
     SystemMenuExit(&out);
     config.page = 0;

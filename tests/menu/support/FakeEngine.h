@@ -89,6 +89,19 @@ struct SpriteState {
     float u = 0, v = 0, tw = 0, th = 0;  // texture rectangle, in pixels of the fake texture
 };
 
+// The sprite of a frame drawn with this texture corner (chip picture pixels),
+// or null.
+inline const SpriteState* FindSource(const std::vector<SpriteState>& frame, float u, float v) {
+    for (const SpriteState& s : frame)
+        if (std::fabs(s.u - u) < 0.01f && std::fabs(s.v - v) < 0.01f) return &s;
+    return nullptr;
+}
+
+// Whether a frame holds a sprite with this texture corner.
+inline bool DrawsSource(const std::vector<SpriteState>& frame, float u, float v) {
+    return FindSource(frame, u, v) != nullptr;
+}
+
 struct FakeSprite : InterfaceBase<ISprite> {
     FakeEngine* engine;
     SpriteState state;

@@ -1,15 +1,21 @@
 #pragma once
-// A fixture that drives a screen through its ticks with the fake engine.
+// The fixture of every menu screen's tests: it drives a screen tick by tick
+// through its Process with a stand-in engine. Engine is the FakeEngine or one
+// grown from it with the state a screen also reads (texts, save slots, flags).
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "tests/menu/support/FakeEngine.h"
 
 namespace menutest {
 
+template <class Engine = FakeEngine>
 class ScreenTest : public ::testing::Test {
 protected:
-    FakeEngine engine;
+    Engine engine;
     FakeDevice device;
 
     // A click map at path whose regions are the rectangles, item i as i + 1.
@@ -18,36 +24,30 @@ protected:
         for (size_t i = 0; i < items.size(); ++i) regions.push_back({items[i], int(i) + 1});
         engine.clickMaps[path] = regions;
     }
-    // Moves the cursor onto a place and lets it rest for one tick, so the
-    // highlight follows it.
-    void Hover(IMenuBase& menu, Point p) {
+    // Two ticks on the place: the first moves the cursor, the second lets the
+    // highlight follow the resting cursor.
+    void Rest(IMenuBase& menu, Point p) {
         engine.MoveTo(p);
-        menu.Process();
-        menu.Process();
+        for (int tick = 0; tick < 2; ++tick) menu.Process();
     }
     // Rests on the place, then clicks it; the result of the clicking tick.
-    int Click(IMenuBase& menu, Point p) {
-        Hover(menu, p);
+    int ClickOn(IMenuBase& menu, Point p) {
+        Rest(menu, p);
         engine.ClickAt(p);
         return menu.Process();
     }
-    int Key(IMenuBase& menu, int InputScript::*key) {
+    // One tick with a key latched; the result of that tick.
+    int Press(IMenuBase& menu, int InputScript::*key) {
         engine.input.*key = 1;
         return menu.Process();
     }
-    // The sprites drawn in one frame.
-    std::vector<SpriteState> Frame(IMenuBase& menu) {
+    // The sprites drawn in one frame of a screen (or of the menu bar).
+    template <class Screen>
+    std::vector<SpriteState> Drawn(Screen& screen) {
         engine.draws.clear();
-        menu.Render();
+        screen.Render();
         return engine.draws;
     }
 };
-
-// Whether a frame holds a sprite with this texture corner (chip picture pixels).
-inline bool DrawsSource(const std::vector<SpriteState>& frame, float u, float v) {
-    for (const SpriteState& s : frame)
-        if (std::fabs(s.u - u) < 0.01f && std::fabs(s.v - v) < 0.01f) return true;
-    return false;
-}
 
 }  // namespace menutest

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/PanelryExports.h"
-#include "tests/menu/gallery/DrivenScreen.h"
+#include "tests/menu/support/FakeEngine.h"
 
 namespace menutest {
 
@@ -166,8 +166,5 @@ private:
         out[n] = 0;
     }
 };
-
-// The fixture of the text screens.
-using TextScreenTest = DrivenScreen<TextEngine>;
 
 }  // namespace menutest

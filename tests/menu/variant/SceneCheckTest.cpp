@@ -2,6 +2,7 @@
 // and locked variants, the key ring, cancel, and close requests.
 
 #include "SystemMenu/Menus.h"
+#include "tests/menu/support/ScreenTest.h"
 #include "tests/menu/textfake/TextEngine.h"
 
 namespace menutest {
@@ -14,7 +15,7 @@ MENU::ItemRect Button(bool four, int i) {
     return {232.0f + 173 * i, 337, 160, 35, 0, 0};
 }
 
-class SceneCheckTest : public TextScreenTest {
+class SceneCheckTest : public ScreenTest<TextEngine> {
 protected:
     SceneCheck& popup = MENU::Menus().sceneCheck;
     std::vector<int> started;
