@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "GameEngine/film/assembly/EngineAssembly.h"
 #include "GameEngine/frame/app/CpuInfo.h"
 #include "GameEngine/frame/config/EngineSettings.h"
 #include "GameEngine/frame/app/DirectXCheck.h"
@@ -66,6 +67,8 @@ public:
     void Close() {
         if (m_closed) return;
         m_closed = true;
+        // The engine's parts go once the engine and its threads are down.
+        FILM::RemoveEngineParts();
         install.Term();
         Registory::Instance().Term();
         sound.Close();
@@ -119,6 +122,8 @@ int main() {
     InstallScript = p.install.GetScript();
     if (!CreateScriptWindow(nullptr, &MainWindowProc)) return p.Fail("cannot create the main window");
     p.sound.Open();
+    // Every part of the script engine goes in before the modules' first reference.
+    FILM::InstallEngineParts();
     if (!InitializeEngine(&p.install)) return p.Fail("cannot start the engine");
 
     // Any later exit() still takes the engine down (once).

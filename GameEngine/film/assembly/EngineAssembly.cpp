@@ -1,0 +1,67 @@
+#include "GameEngine/film/assembly/EngineAssembly.h"
+
+#include "GameEngine/film/assembly/LayerHost.h"
+#include "GameEngine/film/assembly/MenuSoundSettings.h"
+#include "GameEngine/film/engine/FILMEngine.h"
+#include "GameEngine/film/layer/LayerFactory.h"
+#include "GameEngine/film/modes/engine/FilmModeDriver.h"
+#include "GameEngine/film/msgwindow/Subtitle.h"
+#include "GameEngine/film/objects/ObjectServices.h"
+#include "GameEngine/film/screens/EngineSounds.h"
+#include "GameEngine/frame/app/EngineStartup.h"
+#include "GameEngine/frame/app/ModeDriver.h"
+
+namespace FILM {
+
+namespace {
+
+FILMEngine& E() { return FILMEngine::Instance(); }
+
+// The parts live as long as the process: threads that end late (a layer's
+// loader, the deferred-release thread) may still reach them, so they are made
+// once and never destroyed.
+struct Parts {
+    EngineLayerHost layerHost{E(), EngineSoundsInstance()};
+    MenuSoundSettings menuSettings;
+    // The window follows the engine settings read at the engine's start.
+    FILMOBJ::Subtitle messageWindow{E(), [] {
+                                        const FilmEngineSettings& s = E().GetSettings();
+                                        return FILMOBJ::SubtitleOptions{s.leftArrangement, s.selectType};
+                                    }};
+};
+
+Parts& P() {
+    static Parts* parts = new Parts;
+    return *parts;
+}
+
+bool g_installed = false;
+
+}  // namespace
+
+void InstallEngineParts() {
+    if (g_installed) return;
+    Parts& p = P();
+    FILMEngine& engine = E();
+    // The installer's values were read by start-up before this point.
+    engine.SetInstallValues(InstallVersion, InstallScript);
+    engine.SetLayerFactory(FILMOBJ::MakeBaseLayerFactory(&engine, &p.layerHost));
+    engine.SetMessageWindow(&p.messageWindow);
+    SetMenuSettings(&p.menuSettings);
+    SetModeDriver(&FilmModeDriver());
+    g_installed = true;
+}
+
+void RemoveEngineParts() {
+    if (!g_installed) return;
+    SetModeDriver(nullptr);
+    SetMenuSettings(nullptr);
+    FILMEngine& engine = E();
+    engine.SetMessageWindow(nullptr);
+    engine.SetLayerFactory(nullptr);
+    g_installed = false;
+}
+
+bool AreEnginePartsInstalled() { return g_installed; }
+
+}  // namespace FILM
