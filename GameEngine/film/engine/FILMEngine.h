@@ -132,6 +132,8 @@ public:
     // (readable from any thread).
     uint32_t GetCurrentTick() const { return m_tickSeen.load(); }
     uint64_t GetTicksDone() const { return m_ticksDone.load(); }
+    // Thread messages taken from the queue so far, acted on or dropped.
+    uint64_t GetMessagesHandled() const { return m_messagesHandled.load(); }
     void StartClock() { m_clock.Start(); }
     void AddPause();
     void RemovePause();
@@ -384,6 +386,7 @@ private:
     EngineClock m_clock;
     std::atomic<uint32_t> m_tickSeen{0};
     std::atomic<uint64_t> m_ticksDone{0};
+    std::atomic<uint64_t> m_messagesHandled{0};
     std::atomic<int> m_speedIndex{0};
     int m_savedSpeedIndex = 0;
     std::atomic<float> m_speedFactor{1.0f};

@@ -216,6 +216,7 @@ bool FILMEngine::PumpMessages() {
             return false;
         }
         HandleMessage(msg.message, msg.lParam);
+        ++m_messagesHandled;
     }
     return true;
 }

@@ -67,14 +67,19 @@ protected:
     // Enters a state whose fade runs on the millisecond clock, waits until the
     // fade has started and lets its time pass.
     bool FadeThrough(int state, uint64_t ms) {
-        if (!WaitFor([&] { return engine.GetState() == state && engine.GetSubstate() >= 1; })) return false;
+        if (!WaitFor([&] { return engine.GetState() == state && engine.GetSubstate() >= 1; })) {
+            ADD_FAILURE() << "state " << engine.GetState() << " step " << engine.GetSubstate();
+            return false;
+        }
         AdvanceMs(ms);
         return true;
     }
 
-    bool Key(uint32_t code, const std::function<bool()>& done) {
+    // Presses a key and waits until the engine has taken its message.
+    bool Key(uint32_t code) {
+        const uint64_t before = engine.GetMessagesHandled();
         engine.OnKey(code);
-        return WaitFor(done);
+        return WaitFor([&] { return engine.GetMessagesHandled() > before; });
     }
 
     std::u16string p0, p1, p2;
@@ -97,6 +102,10 @@ TEST_F(EngineRunTest, FirstScriptFromStartSettingsThenPreloadAndSwap) {
     EXPECT_EQ(engine.GetGameInt(u"SCENE"), 0);
     const uint32_t end = engine.MainSlot().GetEndTime();
     EXPECT_EQ(end, 49u);  // played from frame 1
+    // Authored for 800 x 450: centred in 600 lines on a 4:3 screen.
+    const bool wide = DX9GraphicBase::GetDisplayType() == 1;
+    const float scale = wide && DX9GraphicBase::IsFullScreen() == 1 ? 1.6f : 1.0f;
+    EXPECT_EQ(MainLayer()->placement, (std::vector<float>{-0.5f, wide ? -0.5f : 74.5f, scale}));
 
     // The scheduler runs 22 ticks ahead: the layer's "[Next]" asks the route
     // library at end - 22, the engine preloads what it named at end - 20.
@@ -136,11 +145,12 @@ TEST_F(EngineRunTest, SpeedKeysScaleTheClock) {
     } cases[] = {{kCtrl | '2', 1, 0}, {kCtrl | '4', 2, 0}, {kCtrl | '6', 3, 0}, {kCtrl | '8', 4, 0},
                  {kCtrl | '6', 3, 0}, {kCtrl | '1', 0, 1}};
     for (const Case& c : cases) {
-        ASSERT_TRUE(Key(c.key, [&] { return engine.GetSpeedIndex() == c.index; })) << c.index;
+        ASSERT_TRUE(Key(c.key));
+        ASSERT_EQ(engine.GetSpeedIndex(), c.index);
         const float factor = FILM::EngineClock::kSpeeds[c.index];
         EXPECT_EQ(engine.GetSpeed(), factor);
         EXPECT_EQ(layer->speed, factor);
-        EXPECT_EQ(layer->seeks.size(), c.seeks);
+        EXPECT_EQ(layer->Seeks().size(), c.seeks);
         const uint32_t t0 = engine.GetCurrentTick();
         const uint64_t done = engine.GetTicksDone();
         AdvanceMs(1000);
@@ -152,9 +162,9 @@ TEST_F(EngineRunTest, SpeedKeysScaleTheClock) {
 TEST_F(EngineRunTest, SpeedKeysAreIgnoredOnAnUnreadScript) {
     InitEngine();
     ASSERT_TRUE(StartWith(u"00/long", "[Next]=\"10:00:00\"\r\n"));
-    engine.OnKey(kCtrl | '8');
-    ASSERT_TRUE(Key(kSpace, [&] { return engine.IsPaused() == 1; }));  // handled after the speed key
+    ASSERT_TRUE(Key(kCtrl | '8'));
     EXPECT_EQ(engine.GetSpeedIndex(), 0);
+    EXPECT_EQ(engine.GetSpeed(), 1.0f);
 }
 
 TEST_F(EngineRunTest, PauseHoldsTheClockWhereItStood) {
@@ -162,11 +172,13 @@ TEST_F(EngineRunTest, PauseHoldsTheClockWhereItStood) {
     ASSERT_TRUE(StartWith(u"00/long", "[Next]=\"10:00:00\"\r\n"));
     ASSERT_TRUE(StepTicks(3));
     const uint32_t t0 = engine.GetCurrentTick();
-    ASSERT_TRUE(Key(kSpace, [&] { return engine.IsPaused() == 1; }));
+    ASSERT_TRUE(Key(kSpace));
+    ASSERT_EQ(engine.IsPaused(), 1);
     EXPECT_EQ(engine.GetPauseCount(), 1);
     EXPECT_EQ(MainLayer()->pauses, 1);
     AdvanceMs(5000);  // time passes while paused
-    ASSERT_TRUE(Key(kCtrl | 'P', [&] { return engine.IsPaused() == 0; }));
+    ASSERT_TRUE(Key(kCtrl | 'P'));
+    ASSERT_EQ(engine.IsPaused(), 0);
     EXPECT_EQ(engine.GetPauseCount(), 0);
     EXPECT_EQ(MainLayer()->resumes, 1);
     ASSERT_TRUE(Step());
@@ -184,14 +196,16 @@ TEST_F(EngineRunTest, StatesAsCommandsEnterThem) {
     ASSERT_TRUE(StepTicks(2));
 
     // In-game menu (3) and the return question (5) hold the game paused until closed.
-    ASSERT_TRUE(Key(kCtrl | 'S', [&] { return engine.GetState() == FILM::kStateMenu; }));
+    ASSERT_TRUE(Key(kCtrl | 'S'));
+    ASSERT_EQ(engine.GetState(), FILM::kStateMenu);
     EXPECT_EQ(engine.GetMenuRequest(), REQ_SAVE);
     EXPECT_EQ(engine.IsPaused(), 1);
     states->close = true;
     ASSERT_TRUE(WaitFor([&] { return engine.GetState() == FILM::kStateRunning; }));
     EXPECT_EQ(engine.IsPaused(), 0);
 
-    ASSERT_TRUE(Key(kCtrl | 'T', [&] { return engine.GetState() == FILM::kStateReturnDialog; }));
+    ASSERT_TRUE(Key(kCtrl | 'T'));
+    ASSERT_EQ(engine.GetState(), FILM::kStateReturnDialog);
     EXPECT_EQ(engine.GetPopupKind(), 1);
     states->close = true;
     ASSERT_TRUE(WaitFor([&] { return engine.GetState() == FILM::kStateRunning; }));
@@ -227,7 +241,7 @@ TEST_F(EngineRunTest, SkipKeyLandsOneSecondBeforeTheSkipPoint) {
     ASSERT_TRUE(FadeThrough(FILM::kStateScriptChange, 500));
     ASSERT_TRUE(WaitFor([&] { return engine.GetState() == FILM::kStateRunning; }));
     EXPECT_EQ(engine.GetJumpFlag(), 0);
-    EXPECT_EQ(MainLayer()->seeks.back(), (std::vector<uint32_t>{target - 24, 0}));
+    EXPECT_EQ(MainLayer()->Seeks().back(), (std::vector<uint32_t>{target - 24, 0}));
     ASSERT_TRUE(Step());
     EXPECT_EQ(engine.GetCurrentTick(), target - 23);
 }
@@ -249,11 +263,10 @@ TEST_F(EngineRunTest, PlayListEndsTheStoryWithTheEndFade) {
     EXPECT_EQ(engine.AddScriptList(u"00/listed"), 1);
     ASSERT_TRUE(StartGame());
     EXPECT_EQ(MainScript(), u"00/listed");
-    // No save menu in list mode: the save key is dropped, the pause after it is not.
-    engine.OnKey(kCtrl | 'S');
-    ASSERT_TRUE(Key(kSpace, [&] { return engine.IsPaused() == 1; }));
+    // No save menu in list mode: the save key is dropped.
+    ASSERT_TRUE(Key(kCtrl | 'S'));
     EXPECT_EQ(engine.GetState(), FILM::kStateRunning);
-    ASSERT_TRUE(Key(kSpace, [&] { return engine.IsPaused() == 0; }));
+    EXPECT_EQ(engine.IsPaused(), 0);
 
     const uint32_t end = engine.MainSlot().GetEndTime();
     ASSERT_TRUE(StepTo(end - 1));
@@ -306,7 +319,7 @@ TEST_F(EngineRunTest, StartFailsWithoutAScript) {
         ASSERT_TRUE(engine.WaitStopped());
         EXPECT_EQ(engine.GetState(), FILM::kStateIdle);
         std::lock_guard<std::mutex> lock(layersLock);
-        EXPECT_EQ(layers.empty() ? 0 : layers.front()->loads, c.loads) << WideToUtf8(c.name);
+        EXPECT_EQ(layers.empty() ? 0 : layers.front()->loads.load(), c.loads) << WideToUtf8(c.name);
         engine.SetScriptListMode(0);
     }
 }

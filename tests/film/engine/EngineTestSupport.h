@@ -39,7 +39,14 @@ public:
     void SetSpeed(float factor) override { speed = factor; }
     void PausePlayback(uint32_t) override { ++pauses; }
     void ResumePlayback(uint32_t) override { ++resumes; }
-    void SeekPlayback(uint32_t t, int flag) override { seeks.push_back({t, uint32_t(flag)}); }
+    void SeekPlayback(uint32_t t, int flag) override {
+        std::lock_guard<std::mutex> lock(m_seekLock);
+        m_seeks.push_back({t, uint32_t(flag)});
+    }
+    std::vector<std::vector<uint32_t>> Seeks() {
+        std::lock_guard<std::mutex> lock(m_seekLock);
+        return m_seeks;
+    }
     void Reset(uint32_t t) override;
     bool RouteUnchanged() override { return true; }
 
@@ -48,7 +55,7 @@ public:
     uint32_t GetChangeTarget() override { return m_changeTarget; }
     uint32_t GetStartFrame() override { return m_start; }
     void SetBaseSize(int, int) override {}
-    void SetPlacement(float, float, float) override {}
+    void SetPlacement(float x, float y, float scale) override { placement = {x, y, scale}; }
 
     void SetVoiceVolume(float) override {}
     void SetCommentaryVolume(float) override {}
@@ -77,11 +84,11 @@ public:
     int32_t Render() override { return 1; }
     int32_t PostRender() override { return 1; }
 
-    // Written on the engine thread; read by the tests between ticks.
-    float speed = 0;
-    int pauses = 0, resumes = 0, loads = 0;
-    uint32_t highestUpdate = 0;
-    std::vector<std::vector<uint32_t>> seeks;
+    // Written on the engine thread, read by the tests.
+    std::atomic<float> speed{0};
+    std::atomic<int> pauses{0}, resumes{0}, loads{0};
+    std::atomic<uint32_t> highestUpdate{0};
+    std::vector<float> placement;
 
 protected:
     ~StandInLayer() override;
@@ -104,6 +111,8 @@ private:
     std::u16string m_next;
     uint32_t m_selectStart = 0, m_selectEnd = 0;
     std::vector<std::u16string> m_options;
+    std::mutex m_seekLock;
+    std::vector<std::vector<uint32_t>> m_seeks;
     bool m_armed = false;
     int m_pick = -1;
     bool m_hasPick = false;
