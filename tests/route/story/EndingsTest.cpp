@@ -62,7 +62,7 @@ TEST(Endings, EndingSequenceRunsInOrder) {
     e.logCalls = true;
     ASSERT_EQ(StepForward(e), 1);
     std::vector<std::string> want = {
-        "AddRoutePoint 05/05-01-A14 607", "GetSystemBool [End00]=\"", "SetSystemBool [End00]=\" 1",
+        "AddRoutePoint 607 05/05-01-A14", "GetSystemBool [End00]=\"", "SetSystemBool [End00]=\" 1",
         "GetSystemBool EndClear", "SetSystemBool EndClear 1", "SetSystemInt EndNo 0", "SetGameBool EndClear 1",
         "AddScriptChangeLog", "SetRouteEnd 1", "SetSystemBool FLAG_LOGO 0", "ClearBackLog", "SetGameInt ROUTE -1"};
     std::vector<std::string> got;
