@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "SystemMenu/EngineCodes.h"
+#include "SystemMenu/MenuLog.h"
 
 namespace MENU {
 
@@ -70,9 +71,7 @@ bool GlyphCanvas::Recreate() {
 
 void GlyphCanvas::Recreate(const char16_t* owner) {
     if (!texture || !buffer || Recreate()) return;
-    engine->LogError(engine->GetUseEnglish() ? u"%s : Unable to render textures.\n"
-                                             : u"%s : テクスチャの確保に失敗しました。\n",
-                     owner);
+    LogTextureError(engine, owner);
 }
 
 }  // namespace MENU

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "SystemMenu/EngineCodes.h"
+#include "SystemMenu/MenuLog.h"
 #include "common/PanelryExports.h"
 #include "platform/core/Clock.h"
 
@@ -147,9 +148,7 @@ bool MenuBar::CreateTextures() {
                                                          {chipTexture.Get(), chipBuffer.Get()}};
     for (auto [texture, buffer] : pictures) {
         if (!texture || !buffer || !texture->CreateFromFrameBuffer(buffer, 1)) {
-            engine->LogError(engine->GetUseEnglish() ? u"%s : Unable to render textures.\n"
-                                                     : u"%s : テクスチャの確保に失敗しました。\n",
-                             u"MenuBar");
+            MENU::LogTextureError(engine, u"MenuBar");
             return false;
         }
     }

@@ -1,6 +1,7 @@
 #include "SystemMenu/MenuBase.h"
 
 #include "SystemMenu/EngineCodes.h"
+#include "SystemMenu/MenuLog.h"
 
 namespace MENU {
 
@@ -9,18 +10,9 @@ menuBase::~menuBase() {
     // The holders release in reverse order of declaration by themselves.
 }
 
-void menuBase::LogFileError(const char16_t* path) {
-    engine->LogError(engine->GetUseEnglish() ? u"Unable to open file %s\n"
-                                             : u"ファイル「%s」を開けません。\n",
-                     path);
-}
+void menuBase::LogFileError(const char16_t* path) { MENU::LogFileError(engine, path); }
 
-void menuBase::LogTextureError(bool frameBuffer) {
-    const char16_t* english =
-        frameBuffer ? u"%s : Unable to generate frame buffer.\n" : u"%s : Unable to render textures.\n";
-    engine->LogError(engine->GetUseEnglish() ? english : u"%s : テクスチャの確保に失敗しました。\n",
-                     u"menuBase");
-}
+void menuBase::LogTextureError(bool frameBuffer) { MENU::LogTextureError(engine, u"menuBase", frameBuffer); }
 
 bool menuBase::LoadImages(const char16_t* basePath, const char16_t* chipPath) {
     if (loaded || !basePath || !engine) return false;
@@ -63,23 +55,26 @@ bool menuBase::LoadImages(const char16_t* basePath, const char16_t* chipPath) {
     return true;
 }
 
-void menuBase::LoadFrameBuffer(const char16_t* chipPath) {
+menuBase::PictureLoad menuBase::LoadPicture(const char16_t* path, IFaceHolder<IFBuffer>& buffer,
+                                            IFaceHolder<ITexture>& texture) {
     IFaceHolder<IFile> file;
-    file.Attach(engine->OpenFile(chipPath));
+    file.Attach(engine->OpenFile(path));
     if (!file) {
-        LogFileError(chipPath);
-        return;
+        LogFileError(path);
+        return PictureLoad::kMissing;
     }
-    chipBuffer.Assign(Create<IFBuffer>(kKindFrameBuffer));
-    chipTexture.Assign(Create<ITexture>(kKindTexture));
-    if (chipBuffer && chipTexture) {
-        chipBuffer->LoadPNG(file.Get());
-        file.Reset();
-        if (chipTexture->CreateFromFrameBuffer(chipBuffer.Get(), 1)) {
-            chipLoaded = 1;
-            return;
-        }
-    }
+    buffer.Assign(Create<IFBuffer>(kKindFrameBuffer));
+    texture.Assign(Create<ITexture>(kKindTexture));
+    if (!buffer || !texture) return PictureLoad::kFailed;
+    buffer->LoadPNG(file.Get());
+    file.Reset();
+    return texture->CreateFromFrameBuffer(buffer.Get(), 1) ? PictureLoad::kLoaded : PictureLoad::kFailed;
+}
+
+void menuBase::LoadFrameBuffer(const char16_t* chipPath) {
+    const PictureLoad result = LoadPicture(chipPath, chipBuffer, chipTexture);
+    if (result == PictureLoad::kLoaded) chipLoaded = 1;
+    if (result != PictureLoad::kFailed) return;
     LogTextureError(true);
     chipTexture.Reset();
     chipBuffer.Reset();

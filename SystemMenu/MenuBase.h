@@ -82,6 +82,13 @@ protected:
     void LogFileError(const char16_t* path);
     void LogTextureError(bool frameBuffer);
 
+    // Opens a PNG picture, decodes it into a new frame buffer and makes a
+    // texture from that. A missing file is logged here; when the buffer or the
+    // texture cannot be made the caller logs it under its own name and resets
+    // the holders.
+    enum class PictureLoad { kLoaded, kMissing, kFailed };
+    PictureLoad LoadPicture(const char16_t* path, IFaceHolder<IFBuffer>& buffer, IFaceHolder<ITexture>& texture);
+
     // The common cursor step: poll, then follow the mouse unless keys moved the
     // highlight and the cursor rests.
     void CursorStep();

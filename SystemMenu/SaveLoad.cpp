@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "SystemMenu/EngineCodes.h"
+#include "SystemMenu/SaveRows.h"
 #include "common/PanelryExports.h"
 #include "common/PlotweaveExports.h"
 
@@ -13,17 +14,12 @@ namespace {
 constexpr int kChapterX = 1024;   // chapters, and the popup lines, start here
 constexpr int kCommentY = 514;    // comments of the rows, and the popup lines
 constexpr int kPopupLinePitch = 64;
-constexpr float kCommentRowHeight = 97;
 
-ItemRect RowRect(int i) { return {0, 96.0f + 33 * i, 799, 31, 1, 122.0f + 32 * i}; }
 ItemRect PageRect(int p, float srcY) {
     return {p == 0 ? 410.0f : 449.0f + 38 * (p - 1), 60, p == 0 ? 39.0f : 38.0f, 25, 391.0f + 40 * p, srcY};
 }
 constexpr ItemRect kBackRect = {702, 6, 98, 42, 391, 1};
 constexpr ItemRect kRouteMapRect = {10, 54, 194, 38, 1, 1};
-ItemRect CommentRect(int e) {
-    return {328, 96.0f + 33 * e, 472, kCommentRowHeight, e % 2 == 0 ? 1.0f : 474.0f, 442.0f + 98 * (e / 2)};
-}
 
 // Copies text into a caller's buffer within its capacity, always terminated.
 void CopyOut(const std::u16string& text, char16_t* out, int capacity) {
@@ -148,7 +144,7 @@ void SaveLoad::PlaceCurrentPageSprites() {
 void SaveLoad::PlaceChipSprites() {
     PlaceSprite(backHighlight.Get(), kBackRect);
     PlaceSprite(routeMapHighlight.Get(), kRouteMapRect);
-    for (int i = 0; i < kRows; ++i) PlaceSprite(rowHighlights[i].Get(), RowRect(i));
+    for (int i = 0; i < kRows; ++i) PlaceSprite(rowHighlights[i].Get(), SaveRowRect(i));
     for (int p = 0; p < kPages; ++p) PlaceSprite(pageHighlights[p].Get(), PageRect(p, 44));
     PlaceCurrentPageSprites();
 }
@@ -156,13 +152,13 @@ void SaveLoad::PlaceChipSprites() {
 void SaveLoad::PlaceCaptionSprites() {
     const float englishShift = english ? 5.0f : 0.0f;
     for (int i = 0; i < kRows; ++i) {
-        const ItemRect row = RowRect(i);
+        const ItemRect row = SaveRowRect(i);
         PlaceCaption(dateSprites[i].Get(), row.x + 1 + englishShift, row.y + 4.5f, 252, 24);
         MapCaption(dateSprites[i].Get(), 0, 48.0f * i + 2, 548, 48);
         PlaceCaption(chapterSprites[i].Get(), row.x + 262.5f + (english ? 15.0f : 0.0f), row.y + 4.5f, 252, 24);
         MapCaption(chapterSprites[i].Get(), kChapterX, 48.0f * i + 2, 548, 48);
         if (commentsEnabled) {
-            const ItemRect c = CommentRect(i);
+            const ItemRect c = CommentBalloonRect(i);
             PlaceCaption(commentSprites[i].Get(), c.x + 2, c.y + 4.5f, 494, 24);
             MapCaption(commentSprites[i].Get(), 0, 48.0f * i + kCommentY, 986, 48);
         }
@@ -188,7 +184,7 @@ void SaveLoad::RefreshCaptions() {
             // A comment keeps to its own part of the atlas, left of the chapters.
             const int width = DrawText(comments[i], english ? 40 : 20, 0, 48 * i + kCommentY, kChapterX);
             if (english) {
-                const ItemRect c = CommentRect(i);
+                const ItemRect c = CommentBalloonRect(i);
                 PlaceCaption(commentSprites[i].Get(), c.x + 2 + std::max(0.0f, 235.5f - width / 4.0f),
                              c.y + 4.5f, 494, 24);
             }
@@ -239,20 +235,14 @@ int SaveLoad::LayoutCommentPopup(int s) {
 
     // The box grows with the lines; near the bottom it sits on the rows above
     // and moves down by what it does not need.
-    const int e = s < 8 ? s : s - 2;
-    const ItemRect row = CommentRect(e);
+    const ItemRect row = CommentBalloonRect(CommentBalloonOf(s));
     const int full = n / perLine;
-    float boxHeight = kCommentRowHeight, boxShift = 0, textShift = 0;
-    if (full == 0) {
-        boxHeight = kCommentRowHeight / 3 - 2;
-        if (s >= 8) boxShift = 2 * kCommentRowHeight / 3, textShift = 64;
-    } else if (full == 1) {
-        boxHeight = 2 * kCommentRowHeight / 3;
-        if (s >= 8) boxShift = kCommentRowHeight / 3, textShift = 32;
-    }
+    const BalloonFit box = FitCommentBalloon(s, full);
+    // The text moves down with the box, by whole lines of the caption picture.
+    const float textShift = s >= 8 && full < 2 ? 32.0f * (2 - full) : 0.0f;
     if (popupBox) {
-        popupBox->SetRect(scale * (row.x - 0.5f), scale * (offsetY + row.y + boxShift - 0.5f), scale * (row.w + 1),
-                          scale * (boxHeight + 1), 1.0f);
+        popupBox->SetRect(scale * (row.x - 0.5f), scale * (offsetY + row.y + box.shift - 0.5f), scale * (row.w + 1),
+                          scale * (box.height + 1), 1.0f);
         SetChipRect(popupBox.Get(), row.srcX, row.srcY, row.w, row.h);
     }
     for (int l = 0; l < popupLineCount; ++l) {
@@ -317,7 +307,7 @@ int32_t SaveLoad::Init(IGfxDevice* newDevice, IEngine* newEngine) {
 
     CreateItemSprite(backHighlight, kBackRect);
     CreateItemSprite(routeMapHighlight, kRouteMapRect);
-    for (int i = 0; i < kRows; ++i) CreateItemSprite(rowHighlights[i], RowRect(i));
+    for (int i = 0; i < kRows; ++i) CreateItemSprite(rowHighlights[i], SaveRowRect(i));
     popupBox.Assign(Create<ISprite>(kKindSprite));
     if (popupBox) popupBox->Create(0, 1);
     for (int p = 0; p < kPages; ++p) CreateItemSprite(pageHighlights[p], PageRect(p, 44));

@@ -4,7 +4,9 @@
 #include <cstdio>
 
 #include "SystemMenu/EngineCodes.h"
+#include "SystemMenu/MenuLog.h"
 #include "SystemMenu/Menus.h"
+#include "SystemMenu/SaveRows.h"
 #include "SystemMenu/SceneTable.h"
 #include "common/PanelryExports.h"
 
@@ -72,10 +74,6 @@ ItemRect Thumbnail(int i, bool highlighted) {
     r.srcY = (highlighted ? 1.0f : 286.0f) + 95 * (i / 4);
     return r;
 }
-
-ItemRect RowHighlight(int j) { return {0, 96.0f + 33 * j, 799, 31, 1, 122.0f + 32 * j}; }
-
-ItemRect Balloon(int j) { return {328, 96.0f + 33 * j, 472, 97, j % 2 ? 474.0f : 1.0f, 442.0f + 98 * (j / 2)}; }
 
 std::u16string TabName(int mode) { return mode == 1 ? u"PlayData" : u"HScene"; }
 
@@ -193,7 +191,7 @@ void SceneView::LayOutControls() {
         for (int i = 0; i < kPositions; ++i) PlaceLook(frameSprites[i], Frame(i));
     } else {
         for (int k = 0; k < kDataPages; ++k) PlaceLook(pageHighlights[k], DataPageButton(k, 0));
-        for (int j = 0; j < kRows; ++j) PlaceLook(thumbSprites[j], RowHighlight(j));
+        for (int j = 0; j < kRows; ++j) PlaceLook(thumbSprites[j], SaveRowRect(j));
     }
 }
 
@@ -241,32 +239,19 @@ int SceneView::LoadThumbnails() {
     char name[64];
     std::snprintf(name, sizeof name, "System/Replay/Replay_Thm%02d.png", page + 1);
     std::copy(name, name + std::char_traits<char>::length(name) + 1, path);
-    IFaceHolder<IFile> file;
-    file.Attach(engine->OpenFile(path));
-    if (!file) {
-        LogFileError(path);
-        return 0;
-    }
-    thumbBuffer.Assign(Create<IFBuffer>(kKindFrameBuffer));
-    thumbTexture.Assign(Create<ITexture>(kKindTexture));
-    if (thumbBuffer && thumbTexture) {
-        thumbBuffer->LoadPNG(file.Get());
-        file.Reset();
-        if (thumbTexture->CreateFromFrameBuffer(thumbBuffer.Get(), 1)) {
+    switch (LoadPicture(path, thumbBuffer, thumbTexture)) {
+        case PictureLoad::kLoaded:
             thumbLoaded = 1;
             return 1;
-        }
+        case PictureLoad::kMissing: return 0;
+        case PictureLoad::kFailed: break;
     }
     ReleaseThumbnails();
     LogReplayTextureError();
     return 0;
 }
 
-void SceneView::LogReplayTextureError() {
-    engine->LogError(engine->GetUseEnglish() ? u"%s : Unable to render textures.\n"
-                                             : u"%s : テクスチャの確保に失敗しました。\n",
-                     u"Replay");
-}
+void SceneView::LogReplayTextureError() { MENU::LogTextureError(engine, u"Replay"); }
 
 void SceneView::LoadPlayDataPage() {
     PlaceCurrentPage();
@@ -277,7 +262,7 @@ void SceneView::LoadPlayDataPage() {
         if (s) s->SetTexRect(0, t->GetU(u), t->GetV(v), t->GetU(w), t->GetV(h));
     };
     for (int j = 0; j < kRows; ++j) {
-        const ItemRect row = RowHighlight(j), b = Balloon(j);
+        const ItemRect row = SaveRowRect(j), b = CommentBalloonRect(j);
         const float y = scale * (offsetY + row.y + 4.5f);
         if (ISprite* s = dateSprites[j].Get()) s->SetRect(scale * (row.x + 1), y, scale * 252, scale * 24, 1.0f);
         texRect(dateSprites[j].Get(), 0, 48.0f * j + 2, 548, 48);
@@ -350,22 +335,12 @@ int SceneView::LayoutCommentPopup(int s) {
     }
     captions.Upload();
 
-    const int e = s < 8 ? s : s - 2;
-    const ItemRect b = Balloon(e);
-    const float h = b.h;
-    const int lines = n / 20;
-    float height = h, shift = 0;
-    if (lines == 0) {
-        height = h / 3 - 2;
-        shift = s >= 8 ? 2 * h / 3 : 0;
-    } else if (lines == 1) {
-        height = 2 * h / 3;
-        shift = s >= 8 ? h / 3 : 0;
-    }
+    const ItemRect b = CommentBalloonRect(CommentBalloonOf(s));
+    const BalloonFit fit = FitCommentBalloon(s, n / 20);
     if (ISprite* sprite = balloonSprite.Get()) {
         SetChipRect(sprite, b.srcX, b.srcY, b.w, b.h);
-        sprite->SetRect(scale * (b.x - 0.5f), scale * (offsetY + shift + b.y - 0.5f), scale * (472 + 1),
-                        scale * (height + 1), 1.0f);
+        sprite->SetRect(scale * (b.x - 0.5f), scale * (offsetY + fit.shift + b.y - 0.5f), scale * (472 + 1),
+                        scale * (fit.height + 1), 1.0f);
     }
     if (ISprite* sprite = balloonTextSprite.Get()) {
         ITexture* t = captions.Texture();
