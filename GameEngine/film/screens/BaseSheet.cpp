@@ -10,6 +10,7 @@
 #include "GameEngine/media/graphics/DX9Texture.h"
 #include "GameEngine/media/graphics/FrameBuffer.h"
 #include "platform/core/Clock.h"
+#include "platform/core/Text.h"
 
 namespace MENU {
 
@@ -31,9 +32,9 @@ int BaseSheet::Load(const std::u16string& path) {
     IFaceHolder<IFBuffer> picture(new FrameBuffer());
     IFaceHolder<ITexture> texture(new DX9Texture());
     IFaceHolder<ISprite> sprite(new DX9Sprite2D());
-    char magic[2] = {0, 0};
-    const bool bmp = file->Read(magic, 2) == 2 && magic[0] == 'B' && magic[1] == 'M';
-    const bool decoded = file->Seek(0) && (bmp ? picture->LoadBMP(file.Get()) : picture->LoadPNG(file.Get())) &&
+    // The kind comes from the name: a streamed file is read straight through once.
+    const bool bmp = path.size() >= 4 && EqualsNoCaseAscii(std::u16string_view(path).substr(path.size() - 4), u".bmp");
+    const bool decoded = (bmp ? picture->LoadBMP(file.Get()) : picture->LoadPNG(file.Get())) &&
                          picture->GetWidth() > 0 && picture->GetHeight() > 0;
     file.Reset();
     if (!decoded) {

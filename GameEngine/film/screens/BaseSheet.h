@@ -21,7 +21,7 @@ public:
     BaseSheet() = default;
     ~BaseSheet() override = default;
 
-    // Loads the picture (PNG, or BMP when it begins with "BM"); 1 on success.
+    // Loads the picture (BMP when the name ends in ".bmp", else PNG); 1 on success.
     int Load(const std::u16string& path);
     // 0 when it was not loaded, else 1.
     int Unload();
