@@ -24,22 +24,21 @@ ConfigPageLayout Build(const char16_t* name, const char16_t* chip, float tabStat
     };
     all.insert(all.end(), items.begin(), items.end());
     for (const Row& r : all) page.rows.push_back(r.rect);
+    // Adds a row for each item that has a picture at this place of the chip
+    // picture (the state or the pressed look), and notes the items.
+    auto addLooks = [&](float Row::*lookSrcY, std::vector<int>& lookItems) {
+        for (const Row& r : all) {
+            if (r.*lookSrcY < 0) continue;
+            ItemRect look = r.rect;
+            look.srcY = r.*lookSrcY;
+            page.rows.push_back(look);
+            lookItems.push_back(r.item);
+        }
+    };
     page.firstState = int(page.rows.size());
-    for (const Row& r : all) {
-        if (r.stateSrcY < 0) continue;
-        ItemRect s = r.rect;
-        s.srcY = r.stateSrcY;
-        page.rows.push_back(s);
-        page.stateItems.push_back(r.item);
-    }
+    addLooks(&Row::stateSrcY, page.stateItems);
     page.firstPressed = int(page.rows.size());
-    for (const Row& r : all) {
-        if (r.pressedSrcY < 0) continue;
-        ItemRect p = r.rect;
-        p.srcY = r.pressedSrcY;
-        page.rows.push_back(p);
-        page.pressedItems.push_back(r.item);
-    }
+    addLooks(&Row::pressedSrcY, page.pressedItems);
     page.pressedCount = int(page.pressedItems.size());
     return page;
 }

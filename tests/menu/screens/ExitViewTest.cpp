@@ -3,13 +3,11 @@
 #include "SystemMenu/ExitView.h"
 #include "SystemMenu/Menus.h"
 #include "common/PanelryExports.h"
+#include "tests/menu/screens/ExitItems.h"
 #include "tests/menu/support/ScreenTest.h"
 
 namespace menutest {
 namespace {
-
-const MENU::ItemRect kYes = {230, 334, 166, 39, 1, 1};
-const MENU::ItemRect kNo = {404, 334, 167, 39, 168, 1};
 
 class ExitTest : public ScreenTest<> {
 protected:

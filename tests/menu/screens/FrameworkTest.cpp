@@ -2,13 +2,11 @@
 // picture loading and its failures, click maps, device loss and reset.
 
 #include "SystemMenu/ExitView.h"
+#include "tests/menu/screens/ExitItems.h"
 #include "tests/menu/support/ScreenTest.h"
 
 namespace menutest {
 namespace {
-
-const MENU::ItemRect kYes = {230, 334, 166, 39, 1, 1};
-const MENU::ItemRect kNo = {404, 334, 167, 39, 168, 1};
 
 class FrameworkTest : public ScreenTest<> {
 protected:
