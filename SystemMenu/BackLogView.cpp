@@ -429,8 +429,7 @@ int32_t BackLogView::Process() {
         keyNavigation = 1;
     }
     if (!DecideStep()) return 0;
-    if (rightClick || keyCancel) {
-        engine->PlaySystemSe(kSoundCancel);
+    if (CancelStep()) {
         engine->SetMenuRequest(REQ_NONE);
         return 0;
     }

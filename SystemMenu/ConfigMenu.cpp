@@ -249,8 +249,7 @@ int32_t ConfigMenu::Process() {
                                         : ConfigKeyTarget(page, hoverItem, dir);
     }
     if (!DecideStep()) return 0;
-    if (rightClick || keyCancel) {
-        engine->PlaySystemSe(kSoundCancel);
+    if (CancelStep()) {
         SaveFile();
         engine->SetMenuRequest(REQ_NONE);
         return 0;

@@ -1,6 +1,5 @@
 #include "SystemMenu/ExitView.h"
 
-#include "SystemMenu/EngineCodes.h"
 #include "SystemMenu/Menus.h"
 #include "common/PanelryExports.h"
 
@@ -58,8 +57,7 @@ int32_t ExitView::Process() {
         keyNavigation = 1;
     }
     if (!DecideStep()) return 0;
-    if (rightClick || keyCancel) {
-        engine->PlaySystemSe(kSoundCancel);
+    if (CancelStep()) {
         engine->SetMenuRequest(reMenu);
         return 0;
     }

@@ -250,4 +250,10 @@ bool menuBase::DecideStep() {
     return Select(item) != 0;
 }
 
+bool menuBase::CancelStep() {
+    if (!rightClick && !keyCancel) return false;
+    engine->PlaySystemSe(kSoundCancel);
+    return true;
+}
+
 }  // namespace MENU

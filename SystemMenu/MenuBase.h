@@ -97,6 +97,9 @@ protected:
     // A left click on the highlighted item or the decide key: decide sound for
     // a valid item, then Select. False when Select finished the menu.
     bool DecideStep();
+    // A right click or the cancel key: the cancel sound, and true for a menu
+    // that can be cancelled to leave.
+    bool CancelStep();
 
     template <class T>
     T* Create(int kind) {

@@ -365,8 +365,7 @@ int32_t RouteMap::Process() {
         }
     }
     if (!DecideStep()) return 0;
-    if (rightClick || keyCancel) {
-        engine->PlaySystemSe(kSoundCancel);
+    if (CancelStep()) {
         Select(kReturnItem);
         return 0;
     }

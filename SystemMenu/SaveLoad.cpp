@@ -478,8 +478,7 @@ int32_t SaveLoad::Process() {
         HasComment(hoverItem - kItemComment0))
         engine->PlaySystemSe(kSoundOpen);
     if (!DecideStep()) return 0;
-    if (rightClick || keyCancel) {
-        engine->PlaySystemSe(kSoundCancel);
+    if (CancelStep()) {
         engine->SetMenuRequest(REQ_NONE);
         return 0;
     }

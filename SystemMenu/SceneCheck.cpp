@@ -1,6 +1,5 @@
 #include "SystemMenu/SceneCheck.h"
 
-#include "SystemMenu/EngineCodes.h"
 #include "SystemMenu/SceneTable.h"
 #include "common/PanelryExports.h"
 
@@ -109,8 +108,7 @@ int32_t SceneCheck::Process() {
         keyNavigation = 1;
     }
     if (!DecideStep()) return 0;
-    if (rightClick || keyCancel) {
-        engine->PlaySystemSe(kSoundCancel);
+    if (CancelStep()) {
         return 0;
     }
     return 1;

@@ -501,8 +501,7 @@ int32_t SceneView::Process() {
         HasComment(hoverItem - kCommentFirst))
         engine->PlaySystemSe(kSoundOpen);
     if (!DecideStep()) return 0;
-    if (rightClick || keyCancel) {
-        engine->PlaySystemSe(kSoundCancel);
+    if (CancelStep()) {
         return 0;
     }
     lastHoverItem = hoverItem;
