@@ -22,25 +22,20 @@ bool menuBase::LoadImages(const char16_t* basePath, const char16_t* chipPath) {
         LogFileError(basePath);
         return false;
     }
+    auto fail = [this] {
+        LogTextureError(false);
+        baseSprite.Reset();
+        baseTexture.Reset();
+        baseBuffer.Reset();
+        return false;
+    };
     baseBuffer.Assign(Create<IFBuffer>(kKindFrameBuffer));
     baseTexture.Assign(Create<ITexture>(kKindTexture));
     baseSprite.Assign(Create<ISprite>(kKindSprite));
-    if (!baseBuffer || !baseTexture || !baseSprite) {
-        LogTextureError(false);
-        baseSprite.Reset();
-        baseTexture.Reset();
-        baseBuffer.Reset();
-        return false;
-    }
+    if (!baseBuffer || !baseTexture || !baseSprite) return fail();
     baseBuffer->LoadPNG(file.Get());
     file.Reset();
-    if (!baseTexture->CreateFromFrameBuffer(baseBuffer.Get(), 1)) {
-        LogTextureError(false);
-        baseSprite.Reset();
-        baseTexture.Reset();
-        baseBuffer.Reset();
-        return false;
-    }
+    if (!baseTexture->CreateFromFrameBuffer(baseBuffer.Get(), 1)) return fail();
     ComputeLayout();
     baseSprite->Create(0, 1);
     PlaceBaseQuad();

@@ -209,24 +209,22 @@ int SaveLoad::LayoutCommentPopup(int s) {
         if (lines <= 3) captions.Draw(x, y, c);
         x += GlyphAdvance(c, english);
         ++onLine;
+        // Japanese breaks after every perLine characters; English after a
+        // space when the next word would reach the end of the line.
+        bool lineEnds = false;
         if (!english) {
-            if ((i + 1) % perLine == 0) {
-                if (lines <= 3) lineWidth[lines - 1] = x - kChapterX;
-                y += kPopupLinePitch;
-                x = kChapterX;
-                onLine = 0;
-                ++lines;
-            }
+            lineEnds = (i + 1) % perLine == 0;
         } else if (c == u' ') {
             int word = 0;
             while (i + 1 + word < n && text[i + 1 + word] != u' ') ++word;
-            if (onLine + word >= perLine) {
-                if (lines <= 3) lineWidth[lines - 1] = x - kChapterX;
-                y += kPopupLinePitch;
-                x = kChapterX;
-                onLine = 0;
-                ++lines;
-            }
+            lineEnds = onLine + word >= perLine;
+        }
+        if (lineEnds) {
+            if (lines <= 3) lineWidth[lines - 1] = x - kChapterX;
+            y += kPopupLinePitch;
+            x = kChapterX;
+            onLine = 0;
+            ++lines;
         }
     }
     if (lines <= 3) lineWidth[lines - 1] = x - kChapterX;
