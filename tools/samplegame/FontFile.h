@@ -1,0 +1,15 @@
+#pragma once
+// The glyph font the message window and the menus write with, built from a
+// TrueType font: printable ASCII and the few further characters the sample's
+// texts use, in 48 x 48 cells.
+
+#include <string>
+
+namespace samplegame {
+
+class GameFiles;
+
+// Adds "System/Font.dat" and, for the English mode, "System/Font_eng.dat".
+bool AddFontFiles(GameFiles& files, const std::string& fontPath, std::string* error);
+
+}  // namespace samplegame
