@@ -56,9 +56,7 @@ TEST_F(SaveFeelViewTest, PicturesAndClickMapFollowModeAndShape) {
     };
     for (const Case& c : cases) {
         engine.replayMode = c.replay;
-        engine.displayType = c.display;
-        engine.fullScreen = c.full;
-        engine.miniNote = c.mini;
+        engine.SetDisplayShape(c.display, c.full, c.mini);
         engine.opened.clear();
         ASSERT_EQ(1, popup.Init(&device, &engine));
         EXPECT_EQ((std::vector<std::u16string>{c.base, u"System/SaveLoad/Pop_Save_Feel_Chip.png", c.map}),

@@ -42,6 +42,13 @@ std::vector<ItemRect> PlayDataItems() {
     return items;
 }
 
+struct KeyCase {
+    int from;
+    int InputScript::*key;
+    int to;
+    int page;
+};
+
 class SceneViewTest : public ScreenTest<GalleryEngine> {
 protected:
     MENU::SceneView& gallery = MENU::Menus().scene;
@@ -70,6 +77,15 @@ protected:
     void ToPlayData() {
         ASSERT_EQ(1, ClickOn(gallery, Item(1)));
         ASSERT_EQ(1, gallery.Mode());
+    }
+    // From the item under the resting cursor, one key: the highlight and the
+    // page it leads to.
+    void ExpectKeyMove(const KeyCase& c) {
+        Rest(gallery, Item(c.from));
+        ASSERT_EQ(c.from, gallery.HoverItem());
+        Press(gallery, c.key);
+        EXPECT_EQ(c.to, gallery.HoverItem()) << "from " << c.from;
+        EXPECT_EQ(c.page, gallery.Page()) << "from " << c.from;
     }
 };
 
@@ -164,13 +180,6 @@ TEST_F(SceneViewTest, MissingThumbnailsStillLetScenesBePicked) {
     EXPECT_EQ(0, ClickOn(gallery, Item(7 + 1)));
 }
 
-struct KeyCase {
-    int from;
-    int InputScript::*key;
-    int to;
-    int page;
-};
-
 TEST_F(SceneViewTest, DirectionKeysOnTheScenesTab) {
     const KeyCase cases[] = {
         {11, &InputScript::keyLeft, 11, 0},  {10, &InputScript::keyRight, 10, 0}, {8, &InputScript::keyLeft, 7, 0},
@@ -182,11 +191,8 @@ TEST_F(SceneViewTest, DirectionKeysOnTheScenesTab) {
     };
     for (const KeyCase& c : cases) {
         ASSERT_EQ(1, gallery.Init(&device, &engine));
-        Rest(gallery, Item(c.from));
-        ASSERT_EQ(c.from, gallery.HoverItem());
-        Press(gallery, c.key);
-        EXPECT_EQ(c.to, gallery.HoverItem()) << "from " << c.from;
-        EXPECT_EQ(c.page, gallery.Page()) << "from " << c.from;
+        ExpectKeyMove(c);
+        if (HasFatalFailure()) return;
         // The resting cursor does not take the highlight back.
         gallery.Process();
         EXPECT_EQ(c.to, gallery.HoverItem()) << "from " << c.from;
@@ -205,11 +211,8 @@ TEST_F(SceneViewTest, DirectionKeysOnThePlayDataTab) {
     for (const KeyCase& c : cases) {
         ASSERT_EQ(1, gallery.Init(&device, &engine));
         if (gallery.Mode() != 1) ToPlayData();
-        Rest(gallery, Item(c.from));
-        ASSERT_EQ(c.from, gallery.HoverItem());
-        Press(gallery, c.key);
-        EXPECT_EQ(c.to, gallery.HoverItem()) << "from " << c.from;
-        EXPECT_EQ(c.page, gallery.Page()) << "from " << c.from;
+        ExpectKeyMove(c);
+        if (HasFatalFailure()) return;
         gallery.Term();
     }
 }

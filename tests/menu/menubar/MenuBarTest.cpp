@@ -46,9 +46,7 @@ TEST_F(BarTest, StartLoadsPicturesAndTheClickMapOfTheShape) {
                           {1, 1, 1, u"System/MenuBar/MenuBar_Wide_Note.cmap"},
                           {1, 1, 0, u"System/MenuBar/MenuBar_Wide_Full.cmap"}};
     for (const Case& c : cases) {
-        engine.displayType = c.display;
-        engine.fullScreen = c.full;
-        engine.miniNote = c.mini;
+        engine.SetDisplayShape(c.display, c.full, c.mini);
         engine.opened.clear();
         Start();
         EXPECT_TRUE(bar.IsLoaded());
@@ -62,7 +60,7 @@ TEST_F(BarTest, StartLoadsPicturesAndTheClickMapOfTheShape) {
 }
 
 TEST_F(BarTest, PiecesAreScaledInWideFullScreen) {
-    engine.displayType = engine.fullScreen = engine.miniNote = 1;
+    engine.SetDisplayShape(1, 1, 1);
     Start();
     Tick(OnItem(13));
     const auto frame = Drawn();

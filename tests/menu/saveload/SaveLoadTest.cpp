@@ -323,7 +323,7 @@ TEST_F(SaveLoadTest, EnglishPopupsBreakBetweenWordsAndKeepInsideTheAtlas) {
 }
 
 TEST_F(SaveLoadTest, CaptionsScaleWithTheWideFullScreenLayout) {
-    engine.displayType = engine.fullScreen = engine.miniNote = 1;
+    engine.SetDisplayShape(1, 1, 1);
     engine.slots[0] = {u"d", u"c", u""};
     Open(false);
     EXPECT_EQ(engine.opened.back(), u"System/SaveLoad/SaveLoad_Wide_Note.cmap");

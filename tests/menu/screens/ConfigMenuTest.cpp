@@ -209,37 +209,17 @@ TEST_F(ConfigTest, HoverOverTheSettingInForceShowsThePressedPicture) {
 
 TEST_F(ConfigTest, DirectionKeysFollowThePageTables) {
     OpenPage(0);
-    struct Step {
-        int InputScript::*key;
-        int expect;
-    } general[] = {{&InputScript::down, 3},  {&InputScript::up, 13},   {&InputScript::keyLeft, 12},
-                   {&InputScript::up, 8},    {&InputScript::keyRight, 9}, {&InputScript::down, 13},
-                   {&InputScript::down, 3},  {&InputScript::down, 0},  {&InputScript::keyLeft, 2}};
-    for (const Step& s : general) {
-        Press(menu, s.key);
-        EXPECT_EQ(menu.HoverItem(), s.expect);
-    }
+    PressKeys(menu, {{&InputScript::down, 3}, {&InputScript::up, 13}, {&InputScript::keyLeft, 12},
+                     {&InputScript::up, 8}, {&InputScript::keyRight, 9}, {&InputScript::down, 13},
+                     {&InputScript::down, 3}, {&InputScript::down, 0}, {&InputScript::keyLeft, 2}});
     Pick(1);  // to the sound page
-    Press(menu, &InputScript::down);
-    EXPECT_EQ(menu.HoverItem(), 4);
-    Press(menu, &InputScript::keyRight);
-    EXPECT_EQ(menu.HoverItem(), 5);
-    Press(menu, &InputScript::up);
-    EXPECT_EQ(menu.HoverItem(), 2);
-    Press(menu, &InputScript::down);
-    EXPECT_EQ(menu.HoverItem(), 5);
+    PressKeys(menu, {{&InputScript::down, 4}, {&InputScript::keyRight, 5}, {&InputScript::up, 2},
+                     {&InputScript::down, 5}});
     Rest(menu, At(20));  // a level button: every key leads to close
-    Press(menu, &InputScript::keyLeft);
-    EXPECT_EQ(menu.HoverItem(), 3);
+    PressKeys(menu, {{&InputScript::keyLeft, 3}});
     Pick(2);  // to the motion device page, device off
-    Press(menu, &InputScript::down);
-    EXPECT_EQ(menu.HoverItem(), 5);
-    Press(menu, &InputScript::up);
-    EXPECT_EQ(menu.HoverItem(), 2);
-    Press(menu, &InputScript::down);
-    EXPECT_EQ(menu.HoverItem(), 5);
-    Press(menu, &InputScript::keyLeft);
-    EXPECT_EQ(menu.HoverItem(), 4);
+    PressKeys(menu, {{&InputScript::down, 5}, {&InputScript::up, 2}, {&InputScript::down, 5},
+                     {&InputScript::keyLeft, 4}});
 }
 
 TEST_F(ConfigTest, PageChosenFromOutsideAndTabsLoadTheirPictures) {

@@ -37,9 +37,7 @@ TEST_F(FrameworkTest, ItemsArePlacedByTheDisplayShape) {
     int row = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(row++);
-        engine.displayType = c.displayType;
-        engine.fullScreen = c.fullScreen;
-        engine.miniNote = c.miniNote;
+        engine.SetDisplayShape(c.displayType, c.fullScreen, c.miniNote);
         engine.opened.clear();
         ASSERT_EQ(popup.Init(&device, &engine), 1);
         SpriteState s = YesSprite();

@@ -101,16 +101,9 @@ TEST_F(DeviceTest, DevicePageSwitchesTestsAndChoosesPorts) {
     EXPECT_EQ(engine.opened.front(), u"System/Option/Option_SomCon_Set.png");
 
     // With the device on, the keys reach the test items.
-    struct Step {
-        int InputScript::*key;
-        int expect;
-    } steps[] = {{&InputScript::down, 3},     {&InputScript::up, 4},   {&InputScript::up, 16},
-                 {&InputScript::keyRight, 17}, {&InputScript::up, 2}, {&InputScript::down, 17},
-                 {&InputScript::down, 5}};
-    for (const Step& s : steps) {
-        EXPECT_EQ(Press(config, s.key), 1);
-        EXPECT_EQ(config.HoverItem(), s.expect);
-    }
+    PressKeys(config, {{&InputScript::down, 3}, {&InputScript::up, 4}, {&InputScript::up, 16},
+                       {&InputScript::keyRight, 17}, {&InputScript::up, 2}, {&InputScript::down, 17},
+                       {&InputScript::down, 5}});
 
     pty.ClearReceived();
     config.Select(16);  // test start

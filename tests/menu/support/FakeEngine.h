@@ -187,6 +187,13 @@ public:
         MoveTo(p);
         input.left = 1;
     }
+    // The display shape the menus lay themselves out for: 4:3 or wide, in a
+    // window or full screen, and the full-screen scale of the mini note.
+    void SetDisplayShape(int wide, int full, int mini) {
+        displayType = wide;
+        fullScreen = full;
+        miniNote = mini;
+    }
 
     // ---- IEngine
     int AddRoutePoint(int, const char16_t*) override { return 1; }

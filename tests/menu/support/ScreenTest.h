@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,22 @@ protected:
     int Press(IMenuBase& menu, int InputScript::*key) {
         engine.input.*key = 1;
         return menu.Process();
+    }
+    // A key and the item it is to highlight.
+    struct KeyStep {
+        int InputScript::*key;
+        int expect;
+    };
+    // Presses the keys in turn on a screen that stays open; after each the
+    // highlight is the step's item.
+    template <class Screen>
+    void PressKeys(Screen& screen, std::initializer_list<KeyStep> steps) {
+        int index = 0;
+        for (const KeyStep& s : steps) {
+            EXPECT_EQ(Press(screen, s.key), 1) << "step " << index;
+            EXPECT_EQ(screen.HoverItem(), s.expect) << "step " << index;
+            ++index;
+        }
     }
     // The sprites drawn in one frame of a screen (or of the menu bar).
     template <class Screen>

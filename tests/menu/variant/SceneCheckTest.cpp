@@ -136,9 +136,7 @@ TEST_F(SceneCheckTest, ClosingTheWindowLeavesThePopupOpen) {
 TEST_F(SceneCheckTest, AResetReloadsTheClickMapAndAMissingPictureFailsInit) {
     Open(1, 0);
     popup.OnLostDevice();
-    engine.displayType = 1;
-    engine.fullScreen = 1;
-    engine.miniNote = 1;
+    engine.SetDisplayShape(1, 1, 1);
     engine.opened.clear();
     EXPECT_EQ(popup.OnResetDevice(&device), 1);
     EXPECT_EQ(engine.opened.back(), u"System/Replay/Pop_Replay_4_Wide_Note.cmap");
