@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "SystemMenu/DisplayShape.h"
 #include "SystemMenu/EngineCodes.h"
 #include "SystemMenu/MenuLog.h"
 #include "common/PanelryExports.h"
@@ -134,7 +135,7 @@ void MenuBar::LoadPictures() {
 void MenuBar::LoadClickMap() {
     clickMap.Assign(static_cast<ICMap*>(engine->CreateObject(kKindClickMap)));
     const char16_t* path = u"System/MenuBar/MenuBar.cmap";
-    if (engine->IsFullScreen() == 1 && engine->GetDisplayType() == 1)
+    if (MENU::IsWideFullScreen(engine))
         path = engine->GetTypeMiniNote() ? u"System/MenuBar/MenuBar_Wide_Note.cmap"
                                          : u"System/MenuBar/MenuBar_Wide_Full.cmap";
     IFaceHolder<IFile> file;
@@ -202,8 +203,8 @@ void MenuBar::CreateSprites() {
 
 void MenuBar::Layout() {
     if (ISprite* bar = barSprite.Get()) {
-        if (engine->IsFullScreen() == 1 && engine->GetDisplayType() == 1) {
-            scale = engine->GetTypeMiniNote() ? 1.28f : 1.6f;
+        if (MENU::IsWideFullScreen(engine)) {
+            scale = MENU::WideFullScreenScale(engine);
             bar->SetRect(-0.5f, -0.5f, float(engine->GetScreenWidth() + 1),
                          float(engine->GetContentHeight()) / 6 + 1, 1.0f);
         } else {

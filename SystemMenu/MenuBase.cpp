@@ -1,5 +1,6 @@
 #include "SystemMenu/MenuBase.h"
 
+#include "SystemMenu/DisplayShape.h"
 #include "SystemMenu/EngineCodes.h"
 #include "SystemMenu/MenuLog.h"
 
@@ -117,10 +118,10 @@ bool menuBase::LoadShapedClickMap(const std::u16string& stem) {
 }
 
 void menuBase::ComputeLayout() {
-    if (engine->IsFullScreen() == 1 && engine->GetDisplayType() == 1) {
+    if (IsWideFullScreen(engine)) {
         baseWidth = float(engine->GetScreenWidth() + 1);
         baseHeight = float(engine->GetContentHeight() + 1);
-        scale = engine->GetTypeMiniNote() ? 1.28f : 1.6f;
+        scale = WideFullScreenScale(engine);
         offsetY = 0;
         return;
     }
