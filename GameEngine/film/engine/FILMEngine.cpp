@@ -206,7 +206,10 @@ bool FILMEngine::Init() {
     m_listMode = 0;
     m_replayMode = 0;
     m_playList.clear();
-    SetObjectEngine(this);
+    // The script objects see the engine through one view made for the process.
+    static bool objectEngineSet = false;
+    if (!objectEngineSet) SetObjectEngine(this);
+    objectEngineSet = true;
     m_clock.Start();
     m_initialized = true;
     return true;
@@ -217,7 +220,6 @@ bool FILMEngine::Exit() {
     if (m_saveData) m_saveData->SaveFlags();
     m_config->SetBool(u"UseAgate", m_agate);
     SystemMenuExit(m_config);
-    SetObjectEngine(nullptr);
     m_saveData.reset();
     m_font.Reset();
     m_gameFlags.Reset();

@@ -194,7 +194,7 @@ IFace* FILMEngine::CreateObject(int kind) {
     case 5: object = new ClickableMap; break;
     default: return nullptr;
     }
-    object->AddRef();
+    // Returned without a reference: the caller takes the first one.
     return object;
 }
 

@@ -68,6 +68,8 @@ TEST_F(EngineInterfaceTest, ObjectsOfEachKindAndNoneOutsideThem) {
     for (int kind = 0; kind <= 5; ++kind) {
         IFace* object = engine.CreateObject(kind);
         ASSERT_NE(object, nullptr) << kind;
+        // The caller takes the first reference.
+        EXPECT_EQ(object->AddRef(), 1);
         EXPECT_EQ(object->Release(), 0);
     }
     EXPECT_EQ(engine.CreateObject(6), nullptr);
