@@ -157,8 +157,7 @@ bool ConfigMenu::SetupPage() {
     }
     for (int j = 0; j < layout.pressedCount && j < kItemSprites; ++j) {
         const ItemRect& r = layout.rows[layout.firstPressed + j];
-        PlaceSprite(pressedSprites[j].Get(), r);
-        SetChipRect(pressedSprites[j].Get(), r.srcX, r.srcY, r.w, r.h);
+        PlaceChipItem(pressedSprites[j].Get(), r);
     }
     return true;
 }
@@ -385,8 +384,7 @@ bool ConfigMenu::InForce(int item) {
 
 void ConfigMenu::DrawRowRect(ISprite* sprite, const ItemRect& r) {
     if (!sprite) return;
-    PlaceSprite(sprite, r);
-    SetChipRect(sprite, r.srcX, r.srcY, r.w, r.h);
+    PlaceChipItem(sprite, r);
     sprite->Draw();
 }
 

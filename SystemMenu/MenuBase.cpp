@@ -165,12 +165,16 @@ void menuBase::PlaceSprite(ISprite* sprite, const ItemRect& r, float grow) {
                     scale * (r.h + grow), 1.0f);
 }
 
+void menuBase::PlaceChipItem(ISprite* sprite, const ItemRect& r, float grow) {
+    PlaceSprite(sprite, r, grow);
+    SetChipRect(sprite, r.srcX, r.srcY, r.w, r.h);
+}
+
 void menuBase::CreateItemSprite(IFaceHolder<ISprite>& holder, const ItemRect& r, float grow) {
     holder.Assign(Create<ISprite>(kKindSprite));
     if (!holder) return;
     holder->Create(0, 1);
-    PlaceSprite(holder.Get(), r, grow);
-    SetChipRect(holder.Get(), r.srcX, r.srcY, r.w, r.h);
+    PlaceChipItem(holder.Get(), r, grow);
 }
 
 int32_t menuBase::Term() {

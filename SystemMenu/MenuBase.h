@@ -74,6 +74,9 @@ protected:
     // Places a sprite on the rectangle by the layout (grow: +1 as a rule; the
     // title screen's first placing uses -1).
     void PlaceSprite(ISprite* sprite, const ItemRect& r, float grow = 1.0f);
+    // Places a sprite on the rectangle and textures it from the item's picture
+    // on the chip picture.
+    void PlaceChipItem(ISprite* sprite, const ItemRect& r, float grow = 1.0f);
     // Creates an item sprite into the holder, places it and textures it from the
     // chip picture.
     void CreateItemSprite(IFaceHolder<ISprite>& holder, const ItemRect& r, float grow = 1.0f);

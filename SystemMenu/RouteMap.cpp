@@ -150,26 +150,21 @@ void RouteMap::PlaceLocator() {
     locatorShown = LocatorOnPage() ? 1 : 0;
     if (!locatorShown) return;
     const ItemRect r = NodeLook(NodeRect(storyIndex, ShownPageIndex(), positionItem - kFirstNodeItem), kLocatorRow);
-    PlaceSprite(locator.Get(), r);
-    SetChipRect(locator.Get(), r.srcX, r.srcY, r.w, r.h);
+    PlaceChipItem(locator.Get(), r);
 }
 
 void RouteMap::PlaceSprites() {
-    auto place = [this](IFaceHolder<ISprite>& s, const ItemRect& r) {
-        PlaceSprite(s.Get(), r);
-        SetChipRect(s.Get(), r.srcX, r.srcY, r.w, r.h);
-    };
     const int shown = ShownPageIndex();
     for (int i = 0; i < nodeCount && i < kMaxNodes; ++i) {
         const ItemRect r = NodeRect(storyIndex, shown, i);
-        place(nodeSprites[i], NodeLook(r, nodeReached[i] ? kReachedRow : kNormalRow));
-        place(nodeHighlights[i], NodeLook(r, kHighlightRow));
+        PlaceChipItem(nodeSprites[i].Get(), NodeLook(r, nodeReached[i] ? kReachedRow : kNormalRow));
+        PlaceChipItem(nodeHighlights[i].Get(), NodeLook(r, kHighlightRow));
     }
-    for (int b = 0; b < 11; ++b) place(buttonHighlights[b], ButtonRect(b));
+    for (int b = 0; b < 11; ++b) PlaceChipItem(buttonHighlights[b].Get(), ButtonRect(b));
     PlaceLocator();
-    place(currentTab, TabRect(storyIndex, 27));
-    place(currentTabHighlighted, TabRect(storyIndex, 53));
-    for (int a = 0; a < 4; ++a) place(disabledArrows[a], ArrowRect(a, 62));
+    PlaceChipItem(currentTab.Get(), TabRect(storyIndex, 27));
+    PlaceChipItem(currentTabHighlighted.Get(), TabRect(storyIndex, 53));
+    for (int a = 0; a < 4; ++a) PlaceChipItem(disabledArrows[a].Get(), ArrowRect(a, 62));
 }
 
 void RouteMap::PlaceCompletion() {

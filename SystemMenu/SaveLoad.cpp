@@ -135,10 +135,8 @@ void SaveLoad::CreateCaptionSprite(IFaceHolder<ISprite>& holder) {
 
 void SaveLoad::PlaceCurrentPageSprites() {
     const ItemRect normal = PageRect(page, 70), hovered = PageRect(page, 96);
-    PlaceSprite(currentPageSprite.Get(), normal);
-    SetChipRect(currentPageSprite.Get(), normal.srcX, normal.srcY, normal.w, normal.h);
-    PlaceSprite(currentPageHoverSprite.Get(), hovered);
-    SetChipRect(currentPageHoverSprite.Get(), hovered.srcX, hovered.srcY, hovered.w, hovered.h);
+    PlaceChipItem(currentPageSprite.Get(), normal);
+    PlaceChipItem(currentPageHoverSprite.Get(), hovered);
 }
 
 void SaveLoad::PlaceChipSprites() {

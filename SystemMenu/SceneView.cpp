@@ -183,28 +183,23 @@ void SceneView::LoadTabClickMap() { LoadShapedClickMap(u"System/Replay/Replay_" 
 // The controls of the shown tab: the top highlights and tab signs, the page
 // highlights, and the scene frames or the play-data row highlights.
 void SceneView::LayOutControls() {
-    for (int i = 0; i < 3; ++i) PlaceLook(topHighlights[i], kTopHighlights[i]);
-    PlaceLook(currentTab, CurrentTab(mode, 40));
-    PlaceLook(currentTabHighlighted, CurrentTab(mode, 79));
+    for (int i = 0; i < 3; ++i) PlaceChipItem(topHighlights[i].Get(), kTopHighlights[i]);
+    PlaceChipItem(currentTab.Get(), CurrentTab(mode, 40));
+    PlaceChipItem(currentTabHighlighted.Get(), CurrentTab(mode, 79));
     if (mode == 0) {
-        for (int k = 0; k < kScenePages; ++k) PlaceLook(pageHighlights[k], ScenePageButton(k, 0));
-        for (int i = 0; i < kPositions; ++i) PlaceLook(frameSprites[i], Frame(i));
+        for (int k = 0; k < kScenePages; ++k) PlaceChipItem(pageHighlights[k].Get(), ScenePageButton(k, 0));
+        for (int i = 0; i < kPositions; ++i) PlaceChipItem(frameSprites[i].Get(), Frame(i));
     } else {
-        for (int k = 0; k < kDataPages; ++k) PlaceLook(pageHighlights[k], DataPageButton(k, 0));
-        for (int j = 0; j < kRows; ++j) PlaceLook(thumbSprites[j], SaveRowRect(j));
+        for (int k = 0; k < kDataPages; ++k) PlaceChipItem(pageHighlights[k].Get(), DataPageButton(k, 0));
+        for (int j = 0; j < kRows; ++j) PlaceChipItem(thumbSprites[j].Get(), SaveRowRect(j));
     }
-}
-
-void SceneView::PlaceLook(IFaceHolder<ISprite>& sprite, const ItemRect& r) {
-    PlaceSprite(sprite.Get(), r);
-    SetChipRect(sprite.Get(), r.srcX, r.srcY, r.w, r.h);
 }
 
 void SceneView::PlaceCurrentPage() {
     const ItemRect now = mode == 0 ? ScenePageButton(page, 1) : DataPageButton(page, 1);
     const ItemRect lit = mode == 0 ? ScenePageButton(page, 2) : DataPageButton(page, 2);
-    PlaceLook(currentPage, now);
-    PlaceLook(currentPageHighlighted, lit);
+    PlaceChipItem(currentPage.Get(), now);
+    PlaceChipItem(currentPageHighlighted.Get(), lit);
 }
 
 void SceneView::LoadScenePage() {

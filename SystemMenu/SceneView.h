@@ -52,7 +52,6 @@ private:
     void LoadTabClickMap();
     void LayOutControls();
     // Places a sprite on a look and textures it from the chip picture.
-    void PlaceLook(IFaceHolder<ISprite>& sprite, const ItemRect& r);
     void PlaceCurrentPage();
     void LoadScenePage();
     int LoadThumbnails();
