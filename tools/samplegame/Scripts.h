@@ -27,7 +27,8 @@ bool SceneHasVoice(const SceneInfo& scene);
 int SceneVoiceIndex(const SceneInfo& scene, bool male);
 
 // Adds every scene's script to the "Script" pack: "<path>.tcs" and, for the
-// English mode the sample runs in, "English/<path>.eng.tcs".
+// English mode the sample runs in, "English/<path>.eng.tcs" (and the same
+// below "English/English/", where the engine's loader looks today).
 void AddScripts(GameFiles& files, const std::vector<SceneInfo>& scenes);
 
 }  // namespace samplegame
