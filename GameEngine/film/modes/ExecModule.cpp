@@ -42,8 +42,10 @@ bool IsPopupMode(int mode) { return mode == -1 || mode == 7 || mode == 8; }
 }  // namespace
 
 ExecModule& ExecModule::Instance() {
-    static ExecModule module;
-    return module;
+    // Never destroyed: its pictures and movie views go at Exit and at the end of
+    // each use, not in static destruction after the graphic base.
+    static ExecModule* module = new ExecModule;
+    return *module;
 }
 
 ExecModule::ExecModule() { SetHost(Host{}); }
@@ -101,6 +103,15 @@ bool ExecModule::Init() {
 }
 
 void ExecModule::Exit() {
+    // Whatever a run ended in the middle of goes before the bases stop.
+    ClearTitleBackground();
+    DX9GraphicBase::UnregisterModule(&m_logoSheet);
+    DX9GraphicBase::UnregisterModule(&m_logoMovie);
+    m_logoSheet.Unload();
+    m_logoMovie.Unload();
+    if (m_fadeModuleRegistered) DX9GraphicBase::UnregisterModule(this);
+    m_fadeModuleRegistered = false;
+    m_fade.Destroy();
     if (m_engineCreated && m_engine) m_engine->ReleaseEngine();
     m_engineCreated = false;
     KeyAccelerator::UnregisterList(this, {kKeyAltEnter, kKeyEsc, kKeyCtrlQ});
@@ -235,10 +246,10 @@ bool ExecModule::Step() {
         m_mode = TitleMode(m_fromGame);
         if (m_mode == 1) m_engine->SetScriptName(m_start.startScript);
         if (MenuLib().getResFlag()) m_quitRequested = true;
-        if (m_backgroundIsMovie && m_fadeRunning) {
+        if (m_backgroundIsMovie) {
             const uint32_t rate = GetTickRate() ? GetTickRate() : 24;
             m_backgroundMovie.SetTime(
-                static_cast<uint32_t>(uint64_t(ElapsedMs(TimeGetTime(), m_fadeStart)) * rate / 1000));
+                static_cast<uint32_t>(uint64_t(ElapsedMs(TimeGetTime(), m_backgroundStart)) * rate / 1000));
         }
         break;
     default:
@@ -327,6 +338,7 @@ void ExecModule::LoadTitleBackground() {
     }
     if (!name.empty() && m_backgroundMovie.Load(name, 1)) {
         m_backgroundIsMovie = true;
+        m_backgroundStart = TimeGetTime();
         DX9GraphicBase::RegisterModule(&m_backgroundMovie, kDrawKeyBackground);
         return;
     }

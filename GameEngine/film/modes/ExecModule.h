@@ -146,6 +146,8 @@ private:
     // The start of the running fade, hold or logo movie.
     uint32_t m_fadeStart = 0;
     bool m_fadeRunning = false;
+    // When the moving title background began (its view time counts from there).
+    uint32_t m_backgroundStart = 0;
 };
 
 }  // namespace FILM

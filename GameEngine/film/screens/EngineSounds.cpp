@@ -16,8 +16,10 @@ constexpr int kSystemSeKinds = 7;
 }  // namespace
 
 EngineSounds& EngineSoundsInstance() {
-    static EngineSounds sounds;
-    return sounds;
+    // Never destroyed: shut-down stops everything explicitly while the sound
+    // base still runs (StopEverything), and late threads may still reach it.
+    static EngineSounds* sounds = new EngineSounds;
+    return *sounds;
 }
 
 EngineSounds::~EngineSounds() { StopEverything(); }
@@ -158,6 +160,7 @@ void EngineSounds::StopAllMusic() {
 // ---- System music ----
 
 int EngineSounds::PlaySystemBgm(std::u16string_view name) {
+    CriticalSectionLock lock(m_sharedLock);
     if (name.empty() || m_systemBgm) return 0;
     auto* music = new BgmSound(0, 0, BgmSound::kKindMusic);
     const std::u16string loop = std::u16string(name) + u"_loop";
@@ -175,6 +178,7 @@ int EngineSounds::PlaySystemBgm(std::u16string_view name) {
 }
 
 int EngineSounds::StopSystemBgm() {
+    CriticalSectionLock lock(m_sharedLock);
     if (!m_systemBgm) return 0;
     m_systemBgm->Stop();
     delete m_systemBgm;
@@ -182,9 +186,18 @@ int EngineSounds::StopSystemBgm() {
     return 1;
 }
 
-int EngineSounds::PauseBgm() { return m_systemBgm ? (m_systemBgm->Pause(), 1) : 0; }
-int EngineSounds::ResumeBgm() { return m_systemBgm ? (m_systemBgm->Resume(), 1) : 0; }
+int EngineSounds::PauseBgm() {
+    CriticalSectionLock lock(m_sharedLock);
+    return m_systemBgm ? (m_systemBgm->Pause(), 1) : 0;
+}
+
+int EngineSounds::ResumeBgm() {
+    CriticalSectionLock lock(m_sharedLock);
+    return m_systemBgm ? (m_systemBgm->Resume(), 1) : 0;
+}
+
 int EngineSounds::SetSystemBgmFade(float level) {
+    CriticalSectionLock lock(m_sharedLock);
     return m_systemBgm ? (m_systemBgm->SetVolumeOffset(level), 1) : 0;
 }
 
@@ -198,6 +211,7 @@ void EngineSounds::PlaySystemSe(int kind) {
 }
 
 void EngineSounds::PlaySe(const char16_t* file) {
+    CriticalSectionLock lock(m_sharedLock);
     if (!file || !*file) return;
     for (BgmSound*& channel : m_se) {
         if (channel) continue;
@@ -216,6 +230,7 @@ void EngineSounds::PlaySe(const char16_t* file) {
 }
 
 void EngineSounds::ReleaseFinishedSe() {
+    CriticalSectionLock lock(m_sharedLock);
     for (BgmSound*& channel : m_se) {
         if (!channel || !channel->IsFinished()) continue;
         DeferredDelete(channel);
@@ -224,16 +239,19 @@ void EngineSounds::ReleaseFinishedSe() {
 }
 
 void EngineSounds::PauseSe() {
+    CriticalSectionLock lock(m_sharedLock);
     for (BgmSound* channel : m_se)
         if (channel) channel->Pause();
 }
 
 void EngineSounds::ResumeSe() {
+    CriticalSectionLock lock(m_sharedLock);
     for (BgmSound* channel : m_se)
         if (channel) channel->Resume();
 }
 
 void EngineSounds::StopEverything() {
+    CriticalSectionLock lock(m_sharedLock);
     StopAllMusic();
     StopSystemBgm();
     for (BgmSound*& channel : m_se) {

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "GameEngine/film/engine/EngineParts.h"
+#include "platform/core/Sync.h"
 
 namespace FILMOBJ {
 class BgmSound;
@@ -103,6 +104,10 @@ private:
     float Speed() const { return m_host.speedFactor ? m_host.speedFactor() : 1.0f; }
 
     Host m_host;
+    // The effect channels and the system music are also paused and resumed by
+    // the main thread around a display switch while the engine thread may free
+    // finished effects: both sides go through this lock.
+    CriticalSection m_sharedLock;
     std::u16string m_bgmName;
     uint32_t m_fadeStart = 0;
     Track m_fading;

@@ -17,8 +17,10 @@ constexpr int kTelopPathChars = 260;
 }  // namespace
 
 ScreenServices& ScreenServices::Instance() {
-    static ScreenServices services;
-    return services;
+    // Never destroyed: its pictures are released by CloseAll while the graphic
+    // base still runs, not by static destruction after it.
+    static ScreenServices* services = new ScreenServices;
+    return *services;
 }
 
 int ScreenServices::EngineState() { return m_host.state ? m_host.state() : kStateIdle; }
