@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "SystemMenu/EngineCodes.h"
+#include "SystemMenu/TexturePixels.h"
 #include "common/PanelryExports.h"
 
 namespace MENU {
@@ -319,9 +320,9 @@ void BackLogView::MapRubySprites() {
     for (int k = 0; k < kRubySprites; ++k) {
         if (!rubySprites[k]) continue;
         if (vertical)
-            rubySprites[k]->SetTexRect(0, t->GetU(1535.5f + kCell * k), t->GetV(-0.5f), t->GetU(48), t->GetV(1080));
+            SetTexturePixels(rubySprites[k].Get(), t, 1535.5f + kCell * k, -0.5f, 48, 1080);
         else
-            rubySprites[k]->SetTexRect(0, t->GetU(1535.5f), t->GetV(21.75f + kCell * k), t->GetU(1080), t->GetV(48));
+            SetTexturePixels(rubySprites[k].Get(), t, 1535.5f, 21.75f + kCell * k, 1080, 48);
     }
 }
 
@@ -342,7 +343,7 @@ int32_t BackLogView::Init(IGfxDevice* newDevice, IEngine* newEngine) {
     textSprite.Assign(Create<ISprite>(kKindSprite));
     if (textSprite) {
         textSprite->Create(0, 1);
-        if (ITexture* t = text.Texture()) textSprite->SetTexRect(0, t->GetU(0), t->GetV(0), t->GetU(1280), t->GetV(720));
+        SetTexturePixels(textSprite.Get(), text.Texture(), 0, 0, 1280, 720);
         PlaceTextSprite();
     }
     if (rubyShown) {

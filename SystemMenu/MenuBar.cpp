@@ -5,6 +5,7 @@
 #include "SystemMenu/DisplayShape.h"
 #include "SystemMenu/EngineCodes.h"
 #include "SystemMenu/MenuLog.h"
+#include "SystemMenu/TexturePixels.h"
 #include "common/PanelryExports.h"
 #include "platform/core/Clock.h"
 
@@ -68,9 +69,7 @@ void MenuBar::PlaceScreen(ISprite* sprite, const BarRect& r) {
 }
 
 void MenuBar::SetTexRect(ISprite* sprite, float srcX, float srcY, float w, float h) {
-    if (!sprite || !chipTexture) return;
-    ITexture* t = chipTexture.Get();
-    sprite->SetTexRect(0, t->GetU(srcX), t->GetV(srcY), t->GetU(w), t->GetV(h));
+    MENU::SetTexturePixels(sprite, chipTexture.Get(), srcX, srcY, w, h);
 }
 
 void MenuBar::PlaceTexture(ISprite* sprite, const BarRect& r) { SetTexRect(sprite, r.srcX, r.srcY, r.w, r.h); }
@@ -184,10 +183,7 @@ void MenuBar::CreateSprites() {
         PlaceTexture(make(gaugeSprites[i]), Row(gaugeRows[i]));
         gaugePartOn[i] = 0;
     }
-    if (ISprite* bar = make(barSprite)) {
-        ITexture* t = barTexture.Get();
-        bar->SetTexRect(0, t->GetU(0), t->GetV(0), t->GetU(float(t->GetWidth())), t->GetV(float(t->GetHeight())));
-    }
+    MENU::SetWholeTexture(make(barSprite), barTexture.Get());
     visible = 0;
     Layout();
     musicNames.clear();

@@ -3,6 +3,7 @@
 #include "SystemMenu/DisplayShape.h"
 #include "SystemMenu/EngineCodes.h"
 #include "SystemMenu/MenuLog.h"
+#include "SystemMenu/TexturePixels.h"
 
 namespace MENU {
 
@@ -40,9 +41,7 @@ bool menuBase::LoadImages(const char16_t* basePath, const char16_t* chipPath) {
     ComputeLayout();
     baseSprite->Create(0, 1);
     PlaceBaseQuad();
-    baseSprite->SetTexRect(0, baseTexture->GetU(0), baseTexture->GetV(0),
-                           baseTexture->GetU(float(baseTexture->GetWidth())),
-                           baseTexture->GetV(float(baseTexture->GetHeight())));
+    SetWholeTexture(baseSprite.Get(), baseTexture.Get());
     if (chipPath) LoadFrameBuffer(chipPath);
     PollInput();
     lastCursor[0] = cursor[0];
@@ -155,8 +154,7 @@ int menuBase::HitTest() {
 
 int menuBase::SetChipRect(ISprite* sprite, float srcX, float srcY, float width, float height) {
     if (!chipLoaded || !sprite) return 0;
-    return sprite->SetTexRect(0, chipTexture->GetU(srcX), chipTexture->GetV(srcY),
-                              chipTexture->GetU(width), chipTexture->GetV(height));
+    return SetTexturePixels(sprite, chipTexture.Get(), srcX, srcY, width, height);
 }
 
 void menuBase::PlaceSprite(ISprite* sprite, const ItemRect& r, float grow) {

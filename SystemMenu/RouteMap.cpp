@@ -5,6 +5,7 @@
 
 #include "SystemMenu/EngineCodes.h"
 #include "SystemMenu/Menus.h"
+#include "SystemMenu/TexturePixels.h"
 #include "common/PanelryExports.h"
 #include "common/PlotweaveExports.h"
 
@@ -170,7 +171,7 @@ void RouteMap::PlaceSprites() {
 void RouteMap::PlaceCompletion() {
     ITexture* t = completion.Texture();
     if (!completionSprite || !t) return;
-    completionSprite->SetTexRect(0, t->GetU(0), t->GetV(0), t->GetU(512), t->GetV(48));
+    SetTexturePixels(completionSprite.Get(), t, 0, 0, 512, 48);
     completionSprite->SetRect(scale * 305, scale * (offsetY + 12), scale * 288, scale * 24, 1.0f);
 }
 

@@ -5,6 +5,7 @@
 
 #include "SystemMenu/EngineCodes.h"
 #include "SystemMenu/SaveRows.h"
+#include "SystemMenu/TexturePixels.h"
 #include "common/PanelryExports.h"
 #include "common/PlotweaveExports.h"
 
@@ -124,8 +125,7 @@ void SaveLoad::PlaceCaption(ISprite* sprite, float x, float y, float w, float h)
 }
 
 void SaveLoad::MapCaption(ISprite* sprite, float x, float y, float w, float h) {
-    ITexture* t = captions.Texture();
-    if (sprite && t) sprite->SetTexRect(0, t->GetU(x), t->GetV(y), t->GetU(w), t->GetV(h));
+    SetTexturePixels(sprite, captions.Texture(), x, y, w, h);
 }
 
 void SaveLoad::CreateCaptionSprite(IFaceHolder<ISprite>& holder) {
@@ -266,9 +266,7 @@ bool SaveLoad::LoadPopupPicture(const char16_t* path) {
         if (popupTexture->CreateFromFrameBuffer(popupBuffer.Get(), 1)) {
             popupSprite->Create(0, 1);
             PlacePopupPicture();
-            popupSprite->SetTexRect(0, popupTexture->GetU(0), popupTexture->GetV(0),
-                                    popupTexture->GetU(float(popupTexture->GetWidth())),
-                                    popupTexture->GetV(float(popupTexture->GetHeight())));
+            SetWholeTexture(popupSprite.Get(), popupTexture.Get());
             return true;
         }
     }

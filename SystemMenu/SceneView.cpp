@@ -8,6 +8,7 @@
 #include "SystemMenu/Menus.h"
 #include "SystemMenu/SaveRows.h"
 #include "SystemMenu/SceneTable.h"
+#include "SystemMenu/TexturePixels.h"
 #include "common/PanelryExports.h"
 
 namespace MENU {
@@ -211,7 +212,7 @@ void SceneView::LoadScenePage() {
                 const ItemRect r = Thumbnail(i, lit);
                 ISprite* s = (lit ? thumbHighlights[i] : thumbSprites[i]).Get();
                 PlaceSprite(s, r);
-                if (s) s->SetTexRect(0, t->GetU(r.srcX), t->GetV(r.srcY), t->GetU(r.w), t->GetV(r.h));
+                SetTexturePixels(s, t, r.srcX, r.srcY, r.w, r.h);
             }
         }
     }
@@ -253,20 +254,17 @@ void SceneView::LoadPlayDataPage() {
     balloonRow = -1;
     if (!RefreshCaptions()) return;
     ITexture* t = captions.Texture();
-    auto texRect = [t](ISprite* s, float u, float v, float w, float h) {
-        if (s) s->SetTexRect(0, t->GetU(u), t->GetV(v), t->GetU(w), t->GetV(h));
-    };
     for (int j = 0; j < kRows; ++j) {
         const ItemRect row = SaveRowRect(j), b = CommentBalloonRect(j);
         const float y = scale * (offsetY + row.y + 4.5f);
         if (ISprite* s = dateSprites[j].Get()) s->SetRect(scale * (row.x + 1), y, scale * 252, scale * 24, 1.0f);
-        texRect(dateSprites[j].Get(), 0, 48.0f * j + 2, 548, 48);
+        SetTexturePixels(dateSprites[j].Get(), t, 0, 48.0f * j + 2, 548, 48);
         if (ISprite* s = chapterSprites[j].Get())
             s->SetRect(scale * (row.x + 262.5f), y, scale * 252, scale * 24, 1.0f);
-        texRect(chapterSprites[j].Get(), 1024, 48.0f * j + 2, 548, 48);
+        SetTexturePixels(chapterSprites[j].Get(), t, 1024, 48.0f * j + 2, 548, 48);
         if (ISprite* s = commentSprites[j].Get()) {
             s->SetRect(scale * (b.x + 2), scale * (offsetY + b.y + 4.5f), scale * 494, scale * 24, 1.0f);
-            texRect(s, 0, 48.0f * j + 514, 986, 48);
+            SetTexturePixels(s, t, 0, 48.0f * j + 514, 986, 48);
         }
     }
 }
@@ -340,7 +338,7 @@ int SceneView::LayoutCommentPopup(int s) {
     if (ISprite* sprite = balloonTextSprite.Get()) {
         ITexture* t = captions.Texture();
         sprite->SetRect(scale * (b.x + 2), scale * (offsetY + b.y + 4.5f), scale * 494, scale * 96, 1.0f);
-        sprite->SetTexRect(0, t->GetU(1024), t->GetV(514), t->GetU(986), t->GetV(192));
+        SetTexturePixels(sprite, t, 1024, 514, 986, 192);
     }
     balloonShown = 1;
     return 1;
