@@ -381,5 +381,50 @@ TEST_F(EngineRunTest, ChoiceTimesOutWithoutAPickOrTakesThePlayersPick) {
     }
 }
 
+
+// How a story ends after the running script: the route library ends it, or a
+// replay reaches its last script. Either way the end fade follows and the
+// engine goes idle.
+TEST_F(EngineRunTest, StoryEndsAfterTheRunningScript) {
+    for (const bool replay : {false, true}) {
+        if (!initialized) InitEngine();
+        LearnRoute();
+        WriteScript(p0, "[Next]=\"00:02:00\"\r\n");
+        WriteScript(p1, "[Next]=\"00:02:00\"\r\n");
+        engine.SetReplayMode(replay ? 1 : 0);
+        engine.SetReplayEndName(replay ? p1 : u"");
+        engine.SetScriptName(p0.c_str());
+        ASSERT_TRUE(StartGame());
+        if (!replay) engine.SetGameInt(u"ROUTE", -1);  // the route library ended the story
+        const uint32_t end = engine.MainSlot().GetEndTime();
+        ASSERT_TRUE(StepTo(end - 1));
+        EXPECT_FALSE(engine.PreloadSlot().HasLayer());
+        ASSERT_TRUE(Step());
+        ASSERT_TRUE(FadeThrough(FILM::kStateEndFade, 1000));
+        ASSERT_TRUE(WaitFor([&] { return engine.GetState() == FILM::kStateIdle; }));
+        EXPECT_EQ(MainScript(), p0);
+        StopEngine();
+    }
+    engine.SetReplayMode(0);
+}
+
+TEST_F(EngineRunTest, RouteEndAtTheSwapOpensTheSaveScreen) {
+    InitEngine();
+    engine.SetInGameStates(states);
+    LearnRoute();
+    WriteScript(p0, "[Next]=\"00:02:00\"\r\n");
+    WriteScript(p1, "[Next]=\"00:10:00\"\r\n");
+    engine.SetScriptName(p0.c_str());
+    ASSERT_TRUE(StartGame());
+    ASSERT_TRUE(StepTo(engine.MainSlot().GetEndTime() - 1));
+    engine.SetRouteEnd(1);  // as the route library does when a route ends
+    ASSERT_TRUE(Step());
+    EXPECT_EQ(MainScript(), p1);
+    EXPECT_EQ(engine.GetState(), FILM::kStateMenu);
+    EXPECT_EQ(engine.GetPopupKind(), 10);
+    EXPECT_EQ(states->routeEndSaves, 1);
+    EXPECT_EQ(engine.IsPaused(), 1);
+}
+
 }  // namespace
 }  // namespace enginetest
