@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "SystemMenu/EngineCodes.h"
-#include "SystemMenu/TexturePixels.h"
+#include "SystemMenu/SpriteTextures.h"
 #include "common/PanelryExports.h"
 
 namespace MENU {
@@ -440,10 +440,7 @@ int32_t BackLogView::Process() {
 void BackLogView::DrawContents() {
     if (BindChipTexture() && hoverItem >= 0 && hoverItem < kItems && buttonSprites[hoverItem])
         buttonSprites[hoverItem]->Draw();
-    if (!text.IsReady() || !device) return;
-    IGfxTexture* t = text.Texture()->GetD3DTexture();
-    device->SetTexture(0, t);
-    if (t) t->Release();
+    if (!text.IsReady() || !BindTexture(device, text.Texture())) return;
     if (textSprite) textSprite->Draw();
     if (rubyShown)
         for (auto& s : rubySprites)

@@ -5,7 +5,7 @@
 #include "SystemMenu/DisplayShape.h"
 #include "SystemMenu/EngineCodes.h"
 #include "SystemMenu/MenuLog.h"
-#include "SystemMenu/TexturePixels.h"
+#include "SystemMenu/SpriteTextures.h"
 #include "common/PanelryExports.h"
 #include "platform/core/Clock.h"
 
@@ -81,14 +81,6 @@ void MenuBar::Place(ISprite* sprite, const BarRect& r) {
 
 void MenuBar::Draw(IFaceHolder<ISprite>& sprite) {
     if (sprite) sprite->Draw();
-}
-
-void MenuBar::BindTexture(ITexture* texture) {
-    if (!device) return;
-    IGfxTexture* t = texture ? texture->GetD3DTexture() : nullptr;
-    device->SetTexture(0, t);
-    // The device keeps its own reference while the texture is bound.
-    if (t) t->Release();
 }
 
 // ---- Start, pictures and layout -------------------------------------------------------
@@ -380,7 +372,7 @@ int32_t MenuBar::Render() {
         device->SetRenderState(kGfxRsBlendOpAlpha, kGfxBlendOpAdd);
         device->SetTextureStageState(0, kGfxTssColorOp, kGfxTopModulate);
         device->SetTextureStageState(0, kGfxTssAlphaOp, kGfxTopModulate);
-        BindTexture(barTexture.Get());
+        MENU::BindTexture(device, barTexture.Get());
         device->SetTextureStageState(1, kGfxTssColorOp, kGfxTopDisable);
         device->SetTextureStageState(1, kGfxTssAlphaOp, kGfxTopDisable);
         device->SetRenderState(kGfxRsSrcBlend, kGfxBlendSrcAlpha);
@@ -389,7 +381,7 @@ int32_t MenuBar::Render() {
     }
     const bool choiceShowing = engine->IsSelectShowing() != 0;
     if (!choiceShowing && visible) Draw(barSprite);
-    BindTexture(chipTexture.Get());
+    MENU::BindTexture(device, chipTexture.Get());
     if (!choiceShowing) {
         const bool feelingChanged = engine->GetFeelingChanged() != 0;
         if (visible) {

@@ -90,7 +90,6 @@ private:
     void Place(ISprite* sprite, const BarRect& r);
     void SetTexRect(ISprite* sprite, float srcX, float srcY, float w, float h);
     void Draw(IFaceHolder<ISprite>& sprite);
-    void BindTexture(ITexture* texture);
 
     // The feeling gauge.
     void UpdateFeelGauge();

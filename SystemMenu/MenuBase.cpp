@@ -3,7 +3,7 @@
 #include "SystemMenu/DisplayShape.h"
 #include "SystemMenu/EngineCodes.h"
 #include "SystemMenu/MenuLog.h"
-#include "SystemMenu/TexturePixels.h"
+#include "SystemMenu/SpriteTextures.h"
 
 namespace MENU {
 
@@ -217,12 +217,7 @@ int32_t menuBase::Render() {
 }
 
 bool menuBase::BindChipTexture() {
-    if (!chipLoaded || !device) return false;
-    IGfxTexture* texture = chipTexture->GetD3DTexture();
-    device->SetTexture(0, texture);
-    // The device keeps its own reference while the texture is bound.
-    if (texture) texture->Release();
-    return true;
+    return chipLoaded && BindTexture(device, chipTexture.Get());
 }
 
 void menuBase::CursorStep() {

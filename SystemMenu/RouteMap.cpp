@@ -5,7 +5,7 @@
 
 #include "SystemMenu/EngineCodes.h"
 #include "SystemMenu/Menus.h"
-#include "SystemMenu/TexturePixels.h"
+#include "SystemMenu/SpriteTextures.h"
 #include "common/PanelryExports.h"
 #include "common/PlotweaveExports.h"
 
@@ -387,12 +387,7 @@ void RouteMap::DrawContents() {
             if (!IsSelectable(item)) draw(disabledArrows[item - kItemPrevStory]);
         draw(hoverItem == storyIndex ? currentTabHighlighted : currentTab);
     }
-    if (completion.IsReady() && device) {
-        IGfxTexture* t = completion.Texture()->GetD3DTexture();
-        device->SetTexture(0, t);
-        if (t) t->Release();
-        draw(completionSprite);
-    }
+    if (completion.IsReady() && BindTexture(device, completion.Texture())) draw(completionSprite);
 }
 
 }  // namespace MENU

@@ -5,7 +5,7 @@
 
 #include "SystemMenu/EngineCodes.h"
 #include "SystemMenu/SaveRows.h"
-#include "SystemMenu/TexturePixels.h"
+#include "SystemMenu/SpriteTextures.h"
 #include "common/PanelryExports.h"
 #include "common/PlotweaveExports.h"
 
@@ -482,13 +482,6 @@ int32_t SaveLoad::Process() {
 
 // ---- drawing ----------------------------------------------------------------
 
-void SaveLoad::BindTexture(ITexture* texture) {
-    if (!device || !texture) return;
-    IGfxTexture* t = texture->GetD3DTexture();
-    device->SetTexture(0, t);
-    if (t) t->Release();
-}
-
 void SaveLoad::DrawContents() {
     auto draw = [](const IFaceHolder<ISprite>& s) {
         if (s) s->Draw();
@@ -504,7 +497,7 @@ void SaveLoad::DrawContents() {
         if (h == kItemRouteMap && IsSelectable(h) && !saveMode) draw(routeMapHighlight);
     }
     if (captions.IsReady()) {
-        BindTexture(captions.Texture());
+        BindTexture(device, captions.Texture());
         for (int i = 0; i < kRows; ++i) {
             draw(dateSprites[i]);
             draw(chapterSprites[i]);
@@ -514,11 +507,11 @@ void SaveLoad::DrawContents() {
     if (chipLoaded && h >= kItemComment0 && h < kItemCount && LayoutCommentPopup(h - kItemComment0)) {
         BindChipTexture();
         draw(popupBox);
-        BindTexture(captions.Texture());
+        BindTexture(device, captions.Texture());
         for (int l = 0; l < popupLineCount; ++l) draw(popupLines[l]);
     }
     if (saveMode && savePending && popupSprite) {
-        BindTexture(popupTexture.Get());
+        BindTexture(device, popupTexture.Get());
         draw(popupSprite);
     }
 }

@@ -84,7 +84,6 @@ private:
     // returns the sum of the advances of the glyphs drawn.
     int DrawText(const std::u16string& text, size_t maxChars, int x, int y, int limitX);
     void MoveByKeys();
-    void BindTexture(ITexture* texture);
 
     int savePending = 0;
     IFaceHolder<ISprite> popupSprite;

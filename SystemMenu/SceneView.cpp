@@ -8,7 +8,7 @@
 #include "SystemMenu/Menus.h"
 #include "SystemMenu/SaveRows.h"
 #include "SystemMenu/SceneTable.h"
-#include "SystemMenu/TexturePixels.h"
+#include "SystemMenu/SpriteTextures.h"
 #include "common/PanelryExports.h"
 
 namespace MENU {
@@ -367,23 +367,14 @@ void SceneView::DrawContents() {
                 if (hoverItem == kRowFirst + j || hoverItem == kCommentFirst + j) draw(thumbSprites[j]);
         }
     }
-    if (mode == 0 && thumbLoaded && device) {
-        IGfxTexture* texture = thumbTexture->GetD3DTexture();
-        device->SetTexture(0, texture);
-        if (texture) texture->Release();
+    if (mode == 0 && thumbLoaded && BindTexture(device, thumbTexture.Get())) {
         for (int i = 0; i < kPositions; ++i) {
             if (!IsSelectable(kPositionFirst + i)) continue;
             draw(thumbSprites[i]);
             if (hoverItem == kPositionFirst + i) draw(thumbHighlights[i]);
         }
     }
-    if (mode == 1 && captions.IsReady() && device) {
-        auto bindCaptions = [this] {
-            IGfxTexture* texture = captions.Texture()->GetD3DTexture();
-            device->SetTexture(0, texture);
-            if (texture) texture->Release();
-        };
-        bindCaptions();
+    if (mode == 1 && captions.IsReady() && BindTexture(device, captions.Texture())) {
         for (int j = 0; j < kRows; ++j) {
             draw(dateSprites[j]);
             draw(chapterSprites[j]);
@@ -393,7 +384,7 @@ void SceneView::DrawContents() {
             LayoutCommentPopup(hoverItem - kCommentFirst)) {
             BindChipTexture();
             draw(balloonSprite);
-            bindCaptions();
+            BindTexture(device, captions.Texture());
             draw(balloonTextSprite);
         }
     }

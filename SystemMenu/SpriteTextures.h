@@ -1,6 +1,6 @@
 #pragma once
-// Texture coordinates from pixels: the menus' sprites take their pictures from
-// rectangles of a texture given in that texture's own pixels.
+// How the menus' sprites take their pictures from textures: rectangles given
+// in the texture's own pixels, and the texture bound for drawing.
 
 #include <cstdint>
 
@@ -20,6 +20,17 @@ inline int32_t SetTexturePixels(ISprite* sprite, ITexture* texture, float x, flo
 inline int32_t SetWholeTexture(ISprite* sprite, ITexture* texture) {
     if (!sprite || !texture) return 0;
     return SetTexturePixels(sprite, texture, 0, 0, float(texture->GetWidth()), float(texture->GetHeight()));
+}
+
+// Sets the texture on stage 0 of the device for the sprites drawn next. The
+// device keeps its own reference while the texture is bound. False without a
+// device or a texture (nothing is bound then).
+inline bool BindTexture(IGfxDevice* device, ITexture* texture) {
+    if (!device || !texture) return false;
+    IGfxTexture* bound = texture->GetD3DTexture();
+    device->SetTexture(0, bound);
+    if (bound) bound->Release();
+    return true;
 }
 
 }  // namespace MENU
