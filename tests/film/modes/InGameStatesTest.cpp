@@ -164,7 +164,7 @@ TEST_F(InGameStatesTest, ScreenSwitchWipesAroundTheDisplayChange) {
     FILM::ScreenServices::Instance().ApplyFullScreenRequest();  // the main thread's step
     EXPECT_NE(DX9GraphicBase::IsFullScreen(), before);
     EXPECT_EQ(RunState(), 1);
-    EXPECT_EQ(game.resumes, 1);
+    EXPECT_EQ(game.switchResumes, 1);
     EXPECT_TRUE(game.hud);
     EXPECT_GE(game.slept, 500u);
 }

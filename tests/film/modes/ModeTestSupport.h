@@ -79,6 +79,7 @@ public:
     void Pause() override { ++pauses; }
     void Resume() override { ++resumes; }
     bool IsUserPaused() override { return userPaused; }
+    void ResumeAfterSwitch() override { ++switchResumes; }
     void ShowHud() override { hud = true; }
     void HideHud() override { hud = false; }
     void RegisterMainSlot() override { slotRegistered = true; }
@@ -94,6 +95,7 @@ public:
     bool userPaused = false;
     int pauses = 0;
     int resumes = 0;
+    int switchResumes = 0;
     bool hud = true;
     bool slotRegistered = true;
     int chapterTitle = 0;

@@ -65,6 +65,9 @@ public:
     // The engine does not tell the player's own pause apart yet: the menus
     // hand the game back running.
     bool IsUserPaused() override { return false; }
+    // The engine enters the switch with a hold of its clock (not the pause of
+    // the game), so the hold is what goes.
+    void ResumeAfterSwitch() override { E().RemovePause(); }
     void ShowHud() override { E().ShowHud(); }
     void HideHud() override { E().HideHud(); }
     void RegisterMainSlot() override { E().MainSlot().Register(); }
