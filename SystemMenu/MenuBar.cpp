@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "SystemMenu/DisplayShape.h"
+#include "SystemMenu/DrawStates.h"
 #include "SystemMenu/EngineCodes.h"
 #include "SystemMenu/MenuLog.h"
 #include "SystemMenu/SpriteTextures.h"
@@ -367,17 +368,11 @@ int32_t MenuBar::Render() {
     if (device) {
         device->SetTextureStageState(0, kGfxTssColorOp, kGfxTopDisable);
         device->SetTextureStageState(0, kGfxTssAlphaOp, kGfxTopDisable);
-        device->SetRenderState(kGfxRsSrcBlend, kGfxBlendSrcAlpha);
-        device->SetRenderState(kGfxRsDestBlend, kGfxBlendInvSrcAlpha);
-        device->SetRenderState(kGfxRsBlendOpAlpha, kGfxBlendOpAdd);
-        device->SetTextureStageState(0, kGfxTssColorOp, kGfxTopModulate);
-        device->SetTextureStageState(0, kGfxTssAlphaOp, kGfxTopModulate);
+        MENU::BlendBySourceAlpha(device);
+        MENU::ModulateStageZero(device);
         MENU::BindTexture(device, barTexture.Get());
-        device->SetTextureStageState(1, kGfxTssColorOp, kGfxTopDisable);
-        device->SetTextureStageState(1, kGfxTssAlphaOp, kGfxTopDisable);
-        device->SetRenderState(kGfxRsSrcBlend, kGfxBlendSrcAlpha);
-        device->SetRenderState(kGfxRsDestBlend, kGfxBlendInvSrcAlpha);
-        device->SetRenderState(kGfxRsBlendOpAlpha, kGfxBlendOpAdd);
+        MENU::DisableStageOne(device);
+        MENU::BlendBySourceAlpha(device);
     }
     const bool choiceShowing = engine->IsSelectShowing() != 0;
     if (!choiceShowing && visible) Draw(barSprite);

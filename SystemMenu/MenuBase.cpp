@@ -1,6 +1,7 @@
 #include "SystemMenu/MenuBase.h"
 
 #include "SystemMenu/DisplayShape.h"
+#include "SystemMenu/DrawStates.h"
 #include "SystemMenu/EngineCodes.h"
 #include "SystemMenu/MenuLog.h"
 #include "SystemMenu/SpriteTextures.h"
@@ -201,14 +202,10 @@ int32_t menuBase::Render() {
     if (!loaded || !device) return 1;
     engine->ApplyRenderStates();
     IGfxTexture* texture = baseTexture->GetD3DTexture();
-    device->SetTextureStageState(0, kGfxTssColorOp, kGfxTopModulate);
-    device->SetTextureStageState(0, kGfxTssAlphaOp, kGfxTopModulate);
+    ModulateStageZero(device);
     device->SetTexture(0, texture);
-    device->SetTextureStageState(1, kGfxTssColorOp, kGfxTopDisable);
-    device->SetTextureStageState(1, kGfxTssAlphaOp, kGfxTopDisable);
-    device->SetRenderState(kGfxRsSrcBlend, kGfxBlendSrcAlpha);
-    device->SetRenderState(kGfxRsDestBlend, kGfxBlendInvSrcAlpha);
-    device->SetRenderState(kGfxRsBlendOpAlpha, kGfxBlendOpAdd);
+    DisableStageOne(device);
+    BlendBySourceAlpha(device);
     baseSprite->Draw();
     if (texture) texture->Release();
     DrawContents();
