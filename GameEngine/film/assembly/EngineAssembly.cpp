@@ -10,6 +10,7 @@
 #include "GameEngine/film/screens/EngineSounds.h"
 #include "GameEngine/frame/app/EngineStartup.h"
 #include "GameEngine/frame/app/ModeDriver.h"
+#include "platform/window/WindowSystem.h"
 
 namespace FILM {
 
@@ -35,6 +36,38 @@ Parts& P() {
     return *parts;
 }
 
+// The mode driver as start-up runs it. A run ended from outside the game's own
+// flow (a termination signal, the window system's quit) takes the driver down
+// while the engine thread may still be playing: that thread is stopped and
+// joined first, so it never outlives the engine object's end.
+class AssembledModeDriver final : public IModeDriver {
+public:
+    void Reference() override { Driver().Reference(); }
+    void Unreference() override { Driver().Unreference(); }
+    bool Init() override { return Driver().Init(); }
+    bool Step() override { return Driver().Step(); }
+    void Exit() override {
+        StopEngineThread();
+        Driver().Exit();
+    }
+
+private:
+    static IModeDriver& Driver() { return FilmModeDriver(); }
+
+    // The engine thread's last steps send to the main window and wait for the
+    // answer, so the wait serves those sends instead of blocking them.
+    static void StopEngineThread() {
+        FILMEngine& engine = E();
+        if (!engine.PostStop()) return;
+        while (!engine.WaitStopped(0)) {
+            wnd::ServiceSentMessages();
+            wnd::WaitForInput(kStopPollMs);
+        }
+    }
+    static constexpr uint32_t kStopPollMs = 5;
+};
+
+AssembledModeDriver g_driver;
 bool g_installed = false;
 
 }  // namespace
@@ -48,7 +81,7 @@ void InstallEngineParts() {
     engine.SetLayerFactory(FILMOBJ::MakeBaseLayerFactory(&engine, &p.layerHost));
     engine.SetMessageWindow(&p.messageWindow);
     SetMenuSettings(&p.menuSettings);
-    SetModeDriver(&FilmModeDriver());
+    SetModeDriver(&g_driver);
     g_installed = true;
 }
 
