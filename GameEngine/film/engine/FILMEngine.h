@@ -301,7 +301,6 @@ protected:
     uint32_t Run() override;
 
 private:
-    friend class ScriptSlot;
     class SaveHost;
     class LogHost;
     class SilentMessageWindow;

@@ -152,21 +152,30 @@ uint32_t ScriptSlot::GetChangeTarget() const { return m_layer ? m_layer->GetChan
 uint32_t ScriptSlot::GetStartFrame() const { return m_layer ? m_layer->GetStartFrame() : 0; }
 int ScriptSlot::GetSelectResult() const { return m_layer ? m_layer->GetSelectResult() : -1; }
 
-#define ML_FORWARD(call) \
-    if (!m_loaded) return 0; \
-    m_layer->call; \
-    return 1
-
-int ScriptSlot::Pause(uint32_t t) { ML_FORWARD(PausePlayback(t)); }
-int ScriptSlot::Resume(uint32_t t) { ML_FORWARD(ResumePlayback(t)); }
-int ScriptSlot::SetSpeed(float factor) { ML_FORWARD(SetSpeed(factor)); }
-int ScriptSlot::Seek(uint32_t t, int flag) { ML_FORWARD(SeekPlayback(t, flag)); }
-int ScriptSlot::SetVoiceVolume(float volume) { ML_FORWARD(SetVoiceVolume(volume)); }
-int ScriptSlot::SetCommentaryVolume(float volume) { ML_FORWARD(SetCommentaryVolume(volume)); }
-int ScriptSlot::SetSeVolume(float volume) { ML_FORWARD(SetSeVolume(volume)); }
-int ScriptSlot::SetMute(int mute) { ML_FORWARD(SetMute(mute)); }
-
-#undef ML_FORWARD
+int ScriptSlot::Pause(uint32_t t) {
+    return Forward([t](IScriptLayer* l) { l->PausePlayback(t); });
+}
+int ScriptSlot::Resume(uint32_t t) {
+    return Forward([t](IScriptLayer* l) { l->ResumePlayback(t); });
+}
+int ScriptSlot::SetSpeed(float factor) {
+    return Forward([factor](IScriptLayer* l) { l->SetSpeed(factor); });
+}
+int ScriptSlot::Seek(uint32_t t, int flag) {
+    return Forward([t, flag](IScriptLayer* l) { l->SeekPlayback(t, flag); });
+}
+int ScriptSlot::SetVoiceVolume(float volume) {
+    return Forward([volume](IScriptLayer* l) { l->SetVoiceVolume(volume); });
+}
+int ScriptSlot::SetCommentaryVolume(float volume) {
+    return Forward([volume](IScriptLayer* l) { l->SetCommentaryVolume(volume); });
+}
+int ScriptSlot::SetSeVolume(float volume) {
+    return Forward([volume](IScriptLayer* l) { l->SetSeVolume(volume); });
+}
+int ScriptSlot::SetMute(int mute) {
+    return Forward([mute](IScriptLayer* l) { l->SetMute(mute); });
+}
 
 void ScriptSlot::ReleaseSounds() {
     if (m_layer) m_layer->ReleaseSounds();

@@ -73,6 +73,13 @@ private:
     // here while the menu library asks for releases on the caller).
     static void Discard(IScriptLayer* layer);
     static int RandomPick(int count);
+    // Runs op on the layer only while the slot is loaded: 1, else 0.
+    template <class Op>
+    int Forward(Op op) {
+        if (!m_loaded) return 0;
+        op(m_layer.Get());
+        return 1;
+    }
     void UpdateSelect(uint32_t t);
     void UpdateText();
 
