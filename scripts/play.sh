@@ -3,10 +3,11 @@
 # into build/play, writes the sample game's data next to it and runs it.
 #
 # With a display ($DISPLAY or $WAYLAND_DISPLAY) a real window opens; close it,
-# or press Esc or Ctrl+Q, to end. Without one the program runs headless on a
-# scripted input that closes it after a few seconds (MERIDALUNE_PLAY_SECONDS,
-# default 5); set MERIDALUNE_INPUT to a script of your own instead (see
-# platform/window/InputScript.h for its form).
+# or press Ctrl+Q, and answer the question to end. Without one the program runs
+# headless on a scripted input: past the logo, it starts a new game from the
+# title, plays it for a few seconds (MERIDALUNE_PLAY_SECONDS, default 5) and
+# ends the session, so the last frame shows the story; set MERIDALUNE_INPUT to
+# a script of your own instead (see platform/window/InputScript.h for its form).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -32,7 +33,19 @@ if [[ -z "${MERIDALUNE_INPUT:-}" ]]; then
   seconds=${MERIDALUNE_PLAY_SECONDS:-5}
   [[ "$seconds" =~ ^[0-9]+$ ]] || { echo "MERIDALUNE_PLAY_SECONDS must be a whole number" >&2; exit 2; }
   export MERIDALUNE_INPUT=$GAME/play-input.txt
-  printf 'wait %d\nclose\n' "$((seconds * 1000))" >"$MERIDALUNE_INPUT"
+  # The title's "New Game" button lies at (170, 447) of the 800 x 600 window.
+  # The pointer rests on it a moment before the click, as the title wants. The
+  # session then ends by a quit request (the close button would ask first).
+  cat >"$MERIDALUNE_INPUT" <<EOF
+wait 6000
+move 170 447
+wait 500
+move 171 447
+wait 500
+click left 171 447
+wait $((seconds * 1000))
+quit
+EOF
 fi
 echo "No display: running headless on $MERIDALUNE_INPUT."
 status=0

@@ -32,7 +32,8 @@ int LabelSize(int w, int h, const TextPainter& text, const std::string& label) {
 
 }  // namespace
 
-Canvas MenuArt::Base(Backdrop backdrop, const std::string& heading, int panelW, int panelH) const {
+Canvas MenuArt::Base(Backdrop backdrop, const std::string& heading, int panelW, int panelH, int panelY) const {
+    if (panelY < 0) panelY = (450 - panelH) / 2;
     Canvas c(800, 450, 0);
     switch (backdrop) {
         case Backdrop::Screen:
@@ -47,7 +48,7 @@ Canvas MenuArt::Base(Backdrop backdrop, const std::string& heading, int panelW, 
             break;
         case Backdrop::Popup: {
             c.Fill(0x50000000u);
-            const int x = (800 - panelW) / 2, y = (450 - panelH) / 2;
+            const int x = (800 - panelW) / 2, y = panelY;
             c.FillRect(x, y, panelW, panelH, 0xE8182440u);
             c.Frame(x, y, panelW, panelH, 2, 0xFFB8C6E8u);
             break;
@@ -56,7 +57,7 @@ Canvas MenuArt::Base(Backdrop backdrop, const std::string& heading, int panelW, 
     }
     if (!heading.empty()) {
         if (backdrop == Backdrop::Popup)
-            Caption(c, 0, (450 - panelH) / 2 + 24, 800, 40, heading, 24);
+            Caption(c, 0, panelY + 40, 800, 40, heading, 24);
         else
             Caption(c, 220, 6, 360, 40, heading, 26);
     }

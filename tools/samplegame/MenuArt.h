@@ -35,8 +35,10 @@ public:
 
     const TextPainter& Text() const { return m_text; }
 
-    // An 800 x 450 base picture; Popup frames a panel of the given size.
-    Canvas Base(Backdrop backdrop, const std::string& heading, int panelW = 480, int panelH = 260) const;
+    // An 800 x 450 base picture; Popup frames a panel of the given size,
+    // centred across and with its top at panelY (centred when negative).
+    Canvas Base(Backdrop backdrop, const std::string& heading, int panelW = 480, int panelH = 260,
+                int panelY = -1) const;
     // A chip picture (transparent) of the given size.
     Canvas Chip(int width, int height) const { return Canvas(width, height, 0); }
 

@@ -83,7 +83,7 @@ void AddExitPopup(GameFiles& files, const MenuArt& art) {
     Canvas chip = art.Chip(340, 42);
     for (const auto& [name, question] : {std::pair<std::string, std::string>{"Popup_Exit", "Quit the game?"},
                                          {"Popup_Title", "Return to the title screen?"}}) {
-        Canvas base = art.Base(Backdrop::Popup, question, 420, 220);
+        Canvas base = art.Base(Backdrop::Popup, question, 440, 250, 150);
         Lay(art, base, chip, yes, Look::Hover);
         Lay(art, base, chip, no, Look::Hover);
         AddSystemPng(files, "Exit/" + name + ".png", base);
@@ -216,7 +216,7 @@ void AddSettingsScreen(GameFiles& files, const MenuArt& art) {
 
 void AddDeviceNotice(GameFiles& files, const MenuArt& art) {
     const Item ok{320, 338, 162, 32, 1, 1, "OK"};
-    Canvas base = art.Base(Backdrop::Popup, "No motion device was found.", 460, 220);
+    Canvas base = art.Base(Backdrop::Popup, "No motion device was found.", 480, 250, 150);
     Canvas chip = art.Chip(170, 40);
     Lay(art, base, chip, ok, Look::Hover);
     AddSystemPng(files, "Option/Pop_Som.png", base);
@@ -546,7 +546,7 @@ void AddReplayVariantPopup(GameFiles& files, const MenuArt& art) {
     // Two variants.
     {
         const Item a{232, 337, 164, 35, 1, 1, "Version A"}, b{405, 337, 164, 35, 166, 1, "Version B"};
-        Canvas base = art.Base(Backdrop::Popup, "Which version?", 600, 300);
+        Canvas base = art.Base(Backdrop::Popup, "Which version?", 600, 300, 100);
         Canvas chip = art.Chip(340, 220);
         Lay(art, base, chip, a, Look::Hover);
         Lay(art, base, chip, b, Look::Hover);
@@ -560,7 +560,7 @@ void AddReplayVariantPopup(GameFiles& files, const MenuArt& art) {
     // Four variants.
     {
         static const int kX[4] = {68, 235, 401, 568}, kSrcX[4] = {1, 167, 1, 167}, kSrcY[4] = {1, 1, 37, 37};
-        Canvas base = art.Base(Backdrop::Popup, "Which version?", 720, 300);
+        Canvas base = art.Base(Backdrop::Popup, "Which version?", 720, 300, 100);
         Canvas chip = art.Chip(340, 170);
         std::vector<ClickArea> areas;
         for (int i = 0; i < 4; ++i) {

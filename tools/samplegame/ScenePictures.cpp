@@ -47,7 +47,11 @@ void HeadOf(int k, int w, int h, int* cx, int* cy, int* r) {
 
 void DrawFigure(Canvas& c, int cx, int headY, int r, uint32_t body, uint32_t face, uint32_t hair) {
     const int h = c.Height();
-    c.Triangle(cx, headY + r, cx - r * 3, h + r, cx + r * 3, h + r, body);  // coat
+    // Neck, shoulders and a coat that widens down to the edge of the picture.
+    c.FillRect(cx - r / 3, headY + r / 2, r * 2 / 3, r, Mix(face, 0xFF000000u, 40));
+    c.Ellipse(cx, headY + r * 2, r * 2, r, body);
+    c.Triangle(cx - r * 2, headY + r * 2, cx + r * 2, headY + r * 2, cx + r * 3, h + r, body);
+    c.Triangle(cx - r * 2, headY + r * 2, cx - r * 3, h + r, cx + r * 3, h + r, body);
     c.Disc(cx, headY, r, face);
     c.Ellipse(cx, headY - r / 2, r + r / 6, r * 2 / 3, hair);
     c.Disc(cx - r / 3, headY - r / 8, std::max(1, r / 9), 0xFF202030u);  // eyes
