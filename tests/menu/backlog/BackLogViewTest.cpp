@@ -229,10 +229,7 @@ TEST_F(BackLogTest, ManyRubyLinesNeverReachPastTheAtlas) {
     MapItems(u"System/BackLog/BackLog_Horizon.cmap", {});
     for (int i = 0; i < 40; ++i) engine.backLog.push_back({2, u"", Repeat(u"｜字《じ》", 20)});
     Open();
-    for (const Glyph& g : engine.glyphs) {
-        EXPECT_LE(g.x + 48, 4096);
-        EXPECT_LE(g.y + 48, 1024);
-    }
+    EXPECT_TRUE(engine.GlyphCellsInside(4096, 1024));
 }
 
 TEST_F(BackLogTest, AResetRedrawsAndLogsATextureThatCannotBeMade) {
@@ -252,8 +249,7 @@ TEST_F(BackLogTest, AMissingBasePictureStillLetsTheScreenClose) {
     IMenuBase* menu = nullptr;
     setSystemInit(REQ_BACKLOG, &menu);
     EXPECT_EQ(menu->Init(&device, &engine), 0);
-    EXPECT_TRUE(Drawn(*menu).empty());
-    EXPECT_EQ(Press(*menu, &InputScript::cancel), 0);
+    ExpectBlankButCancelCloses(*menu);
 }
 
 }  // namespace

@@ -105,8 +105,7 @@ TEST_F(SceneViewTest, OpeningLoadsTheScenesTabAndEndsAnEarlierReplay) {
 TEST_F(SceneViewTest, MissingBasePictureFailsButCancelStillLeaves) {
     engine.missingFiles.insert(u"System/Replay/Replay_HScene.png");
     EXPECT_EQ(0, gallery.Init(&device, &engine));
-    EXPECT_TRUE(Drawn(gallery).empty());
-    EXPECT_EQ(0, Press(gallery, &InputScript::cancel));
+    ExpectBlankButCancelCloses(gallery);
     EXPECT_EQ(std::vector<int>{0}, engine.sounds);
     EXPECT_EQ(MODE_TITLE, getNextMode(MODE_REPLAY, &engine));
 }

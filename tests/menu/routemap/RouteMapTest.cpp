@@ -272,8 +272,7 @@ TEST_F(RouteMapTest, AMissingPageLeavesTheMapWithoutPicturesButCancelStillWorks)
     IMenuBase* menu = nullptr;
     SystemInit(MODE_ROUTEMAP, &menu);
     EXPECT_EQ(menu->Init(&device, &engine), 0);
-    EXPECT_TRUE(Drawn(*menu).empty());
-    EXPECT_EQ(Press(*menu, &InputScript::cancel), 0);
+    ExpectBlankButCancelCloses(*menu);
 }
 
 }  // namespace

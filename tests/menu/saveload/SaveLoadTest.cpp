@@ -316,10 +316,7 @@ TEST_F(SaveLoadTest, EnglishPopupsBreakBetweenWordsAndKeepInsideTheAtlas) {
     // The second line begins with a whole word.
     EXPECT_EQ(engine.TextAt(578, 1024).substr(0, 5), u"wordg");
     ASSERT_EQ(screen.LayoutCommentPopup(1), 1);
-    for (const Glyph& g : engine.glyphs) {
-        EXPECT_LE(g.x + 48, 2048);
-        EXPECT_LE(g.y + 48, 1024);
-    }
+    EXPECT_TRUE(engine.GlyphCellsInside(2048, 1024));
 }
 
 TEST_F(SaveLoadTest, CaptionsScaleWithTheWideFullScreenLayout) {
@@ -365,9 +362,7 @@ TEST_F(SaveLoadTest, MissingPicturesAreLoggedAndTheScreenCanStillBeLeft) {
     IMenuBase* menu = nullptr;
     SystemInit(MODE_LOAD, &menu);
     EXPECT_EQ(menu->Init(&device, &engine), 0);
-    EXPECT_TRUE(Drawn(*menu).empty());
-    engine.input.cancel = 1;
-    EXPECT_EQ(menu->Process(), 0);
+    ExpectBlankButCancelCloses(*menu);
     EXPECT_EQ(getNextMode(MODE_LOAD, &engine), MODE_TITLE);
 }
 

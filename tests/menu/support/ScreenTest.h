@@ -42,6 +42,12 @@ protected:
         engine.input.*key = 1;
         return menu.Process();
     }
+    // A screen that could not load its base picture draws nothing, and the
+    // cancel key still closes it.
+    void ExpectBlankButCancelCloses(IMenuBase& menu) {
+        EXPECT_TRUE(Drawn(menu).empty());
+        EXPECT_EQ(Press(menu, &InputScript::cancel), 0);
+    }
     // A key and the item it is to highlight.
     struct KeyStep {
         int InputScript::*key;

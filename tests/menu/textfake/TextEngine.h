@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "common/PanelryExports.h"
 #include "tests/menu/support/FakeEngine.h"
 
@@ -88,6 +90,13 @@ public:
         std::u16string s;
         for (const Glyph& g : row) s += g.ch;
         return s;
+    }
+    // Whether every glyph cell drawn so far lies inside a picture of this size.
+    ::testing::AssertionResult GlyphCellsInside(int width, int height) const {
+        for (const Glyph& g : glyphs)
+            if (g.x + 48 > width || g.y + 48 > height)
+                return ::testing::AssertionFailure() << "glyph at (" << g.x << ", " << g.y << ")";
+        return ::testing::AssertionSuccess();
     }
     bool AllGuardsIntact() const {
         for (MemFBuffer* b : buffers)

@@ -147,8 +147,7 @@ TEST_F(SceneCheckTest, AResetReloadsTheClickMapAndAMissingPictureFailsInit) {
     popup.Configure(0, 2);
     EXPECT_EQ(popup.Init(&device, &engine), 0);
     EXPECT_EQ(GetReplay(), 0);
-    EXPECT_TRUE(Drawn(popup).empty());
-    EXPECT_EQ(Press(popup, &InputScript::cancel), 0);
+    ExpectBlankButCancelCloses(popup);
 }
 
 }  // namespace
