@@ -360,14 +360,20 @@ TEST_F(EngineRunTest, ChoiceTimesOutWithoutAPickOrTakesThePlayersPick) {
         RecordingSounds sounds;
         engine.SetMessageWindow(&window);
         engine.SetEngineSounds(&sounds);
+        config.values[u"Skip"] = 1;
         if (!initialized) InitEngine();
-        ASSERT_TRUE(StartWith(u"00/choice", "[SetSELECT]=\"00:00:05, 00:01:00, Stay, Leave\"\r\n[Next]=\"00:10:00\"\r\n"));
-        ASSERT_TRUE(StepTo(10));  // the choice is shown at frame 1 + 5
+        ASSERT_TRUE(StartWith(u"00/choice", "[SetSELECT]=\"00:02:00, 00:03:00, Stay, Leave\"\r\n[Next]=\"00:10:00\"\r\n"));
+        ASSERT_TRUE(Key(kCtrl | '4'));
+        ASSERT_EQ(engine.GetSpeedIndex(), 2);
+        ASSERT_TRUE(StepTo(49));  // the choice is shown at frame 1 + 48
+        EXPECT_EQ(engine.GetSpeedIndex(), 0);  // a choice plays at the first speed
         EXPECT_EQ(window.options, 2);
         EXPECT_EQ(window.shown, 1);
         EXPECT_TRUE(engine.IsSelectPending());
+        ASSERT_TRUE(Key(kCtrl | '2'));  // no speed keys while a choice is pending
+        EXPECT_EQ(engine.GetSpeedIndex(), 0);
         window.pick = playerPick;
-        ASSERT_TRUE(StepTo(24));  // ends at 1 + 24 - 1 when nothing was picked
+        ASSERT_TRUE(StepTo(72));  // ends at frame 73 when nothing was picked
         EXPECT_EQ(engine.GetSelectResult(), playerPick == -2 ? -1 : 1);
         EXPECT_EQ(engine.IsSelectShowing(), 0);
         EXPECT_EQ(window.fadedOut, 1);
@@ -375,6 +381,7 @@ TEST_F(EngineRunTest, ChoiceTimesOutWithoutAPickOrTakesThePlayersPick) {
         // Shown (view), then cancel for no pick or select for a pick.
         EXPECT_EQ(sounds.systemSe, (std::vector<int>{5, playerPick == -2 ? 0 : 1}));
         EXPECT_EQ(window.flashed, playerPick == -2 ? -9 : 1);
+        EXPECT_EQ(engine.GetSpeedIndex(), 2);  // and gives back the speed it found
         StopEngine();
         engine.SetMessageWindow(nullptr);
         engine.SetEngineSounds(nullptr);
