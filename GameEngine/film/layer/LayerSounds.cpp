@@ -124,15 +124,7 @@ void BaseLayer::UpdateSoundChannels(uint32_t t) {
     ForEachChannel([&](BgmSound* sound) {
         sound->SetVolume(FILM::MenuMasterVolume(kVolumeEffect));
         sound->SetSpeed(m_speed);
-        const bool wasPlaying = sound->IsPlaying();
         sound->Play(t);
-        // The player reports itself finished until its thread has taken the
-        // start; a query answered on that thread waits for it, so the next
-        // tick's finished check cannot drop a sound that has just begun.
-        if (!wasPlaying && sound->IsPlaying() && sound->GetPlayer()) {
-            int64_t length = 0;
-            sound->GetPlayer()->GetLength(&length);
-        }
     });
 }
 

@@ -5,7 +5,7 @@
 
 #include "GameEngine/film/message/ChoiceState.h"
 #include "GameEngine/film/message/IChoiceHost.h"
-#include "tests/route/story/FakeEngine.h"
+#include "tests/support/FakeEngine.h"
 
 using namespace FILM;
 
@@ -69,7 +69,7 @@ TEST(ChoiceState, APickReopensNextAndEndsTheShowing) {
 TEST(ChoiceState, TakingAPickAsksTheRouteLibraryForItsFeelings) {
     FakeChoiceHost host;
     ChoiceState choice;
-    plotweave::test::FakeEngine engine;
+    testsupport::FakeEngine engine;
     engine.logCalls = true;
     choice.Arm(&host, 0, 100, u"A", u"B");
     choice.TakePick(&host, &engine, 0);
