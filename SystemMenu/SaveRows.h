@@ -10,8 +10,8 @@ namespace MENU {
 // The highlight of slot row i (0..9) on the content area and the chip picture.
 inline ItemRect SaveRowRect(int i) { return {0, 96.0f + 33 * i, 799, 31, 1, 122.0f + 32 * i}; }
 
-// The comment balloon e (0..7): placed at row e, its picture alternating
-// between two columns of the chip picture.
+// The comment balloon placed at slot row e (0..9), its picture alternating
+// between two columns of the chip picture; a row's comment caption sits on it.
 inline ItemRect CommentBalloonRect(int e) {
     return {328, 96.0f + 33 * e, 472, 97, e % 2 == 0 ? 1.0f : 474.0f, 442.0f + 98 * (e / 2)};
 }
