@@ -6,6 +6,8 @@
 #include "GameEngine/media/graphics/DX9GraphicBase.h"
 #include "platform/core/Text.h"
 #include "platform/window/MessageCodes.h"
+#include "platform/window/VirtualKeys.h"
+#include "platform/window/WindowSystem.h"
 
 namespace FILM {
 
@@ -26,32 +28,65 @@ const CommentDialogTexts& EnglishCommentDialog() {
     return texts;
 }
 
+namespace {
+
+// The character a key press types where the window system delivers key presses
+// only (letters, digits, space and the editing keys); 0 for other keys.
+char16_t CharacterOfKey(uint32_t vk) {
+    const bool shift = (wnd::GetKeyState(wnd::VK_SHIFT) & 0x8000) != 0;
+    if (vk >= 'A' && vk <= 'Z') return shift ? char16_t(vk) : char16_t(vk - 'A' + 'a');
+    if (vk >= '0' && vk <= '9' && !shift) return char16_t(vk);
+    switch (vk) {
+    case wnd::VK_SPACE: return u' ';
+    case wnd::VK_RETURN: return kEnter;
+    case wnd::VK_ESCAPE: return kEscape;
+    case wnd::VK_BACK: return kBackspace;
+    case wnd::VK_OEM_PERIOD: return shift ? 0 : u'.';
+    case wnd::VK_OEM_COMMA: return shift ? 0 : u',';
+    case wnd::VK_OEM_MINUS: return shift ? u'_' : u'-';
+    default: return 0;
+    }
+}
+
+// One typed character applied to the text; true once the dialog closes (*ok
+// tells how).
+bool Edit(std::u16string* text, char16_t c, bool* ok) {
+    if (c == kEnter || c == kEscape) {
+        *ok = c == kEnter;
+        return true;
+    }
+    if (c == kBackspace) {
+        if (!text->empty()) text->pop_back();
+        // A surrogate pair goes as a whole.
+        if (!text->empty() && text->back() >= 0xD800 && text->back() <= 0xDBFF) text->pop_back();
+    } else if (c >= 0x20) {
+        text->push_back(c);
+    }
+    return false;
+}
+
+}  // namespace
+
 bool MessageLoopCommentInput::Run(const CommentDialogTexts&, const std::u16string& initial, std::u16string* typed) {
     std::u16string text = initial;
     wnd::Msg msg;
+    bool ok = false;
     for (;;) {
         if (wnd::GetMessage(&msg) <= 0) {
             // The quit message belongs to the main loop: leave it for the pump.
             if (msg.message == wnd::WM_QUIT) wnd::PostQuitMessage(int(msg.wParam));
             return false;
         }
+        bool closed = false;
         switch (msg.message) {
-        case wnd::WM_CHAR: {
-            const auto c = static_cast<char16_t>(msg.wParam);
-            if (c == kEnter) {
-                *typed = text;
-                return true;
-            }
-            if (c == kEscape) return false;
-            if (c == kBackspace) {
-                if (!text.empty()) text.pop_back();
-                // A surrogate pair goes as a whole.
-                if (!text.empty() && text.back() >= 0xD800 && text.back() <= 0xDBFF) text.pop_back();
-            } else if (c >= 0x20) {
-                text.push_back(c);
-            }
+        case wnd::WM_CHAR:
+            closed = Edit(&text, static_cast<char16_t>(msg.wParam), &ok);
             break;
-        }
+        case wnd::WM_KEYDOWN:
+        case wnd::WM_SYSKEYDOWN:
+            // Keys belong to the dialog while it is open: no accelerator runs.
+            if (char16_t c = CharacterOfKey(static_cast<uint32_t>(msg.wParam))) closed = Edit(&text, c, &ok);
+            break;
         case wnd::WM_CLOSE:
             return false;
         case wnd::WM_MOVE:
@@ -60,14 +95,13 @@ bool MessageLoopCommentInput::Run(const CommentDialogTexts&, const std::u16strin
         case wnd::WM_MOUSEMOVE:
             InputMouse::WakeCursor();
             break;
-        case wnd::WM_KEYDOWN:
-        case wnd::WM_SYSKEYDOWN:
-            // Keys belong to the dialog while it is open: no accelerator runs.
-            wnd::TranslateMessage(&msg);
-            break;
         default:
             wnd::DispatchMessage(&msg);
             break;
+        }
+        if (closed) {
+            if (ok) *typed = text;
+            return ok;
         }
     }
 }

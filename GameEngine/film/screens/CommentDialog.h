@@ -35,8 +35,9 @@ public:
 };
 
 // The dialog on the main window's own message loop: characters edit the text
-// (backspace deletes), Enter is OK, Esc and the close box cancel; a moved
-// window repaints the game picture behind it.
+// (backspace deletes), Enter is OK, Esc and the close box cancel; where the
+// window system delivers key presses only, letters, digits and space type as
+// on a plain keyboard. A moved window repaints the game picture behind it.
 class MessageLoopCommentInput final : public ICommentInput {
 public:
     bool Run(const CommentDialogTexts& texts, const std::u16string& initial, std::u16string* typed) override;

@@ -57,6 +57,14 @@ TEST_F(CommentDialogThreadTest, TypedTextGoesToTheSaveScreenOnEnter) {
     EXPECT_EQ(FILM::CommentDialog::Instance().GetKeptComment(), u"old");
 }
 
+TEST_F(CommentDialogThreadTest, KeyPressesTypeWhereNoCharactersCome) {
+    for (uint32_t vk : {uint32_t('O'), uint32_t('K'), 0x20u, uint32_t('7'), 0x0Du})
+        wnd::PostMessage(GetMainWindow(), wnd::WM_KEYDOWN, vk, 0);
+    AskFromAnotherThread(u"");
+    ASSERT_EQ(lib.comments.size(), 1u);
+    EXPECT_EQ(lib.comments[0], u"ok 7");
+}
+
 TEST_F(CommentDialogThreadTest, EscapeAndTheCloseBoxHandNothingOver) {
     Type(u"abc\x1B");
     AskFromAnotherThread(u"");
