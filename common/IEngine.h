@@ -90,7 +90,8 @@ struct ISystem : IInitF {
     virtual int GetInput(float position[2], int* leftClick, int* rightClick, int* wheel, int* up,
                          int* down, int* left, int* right, int* decide, int* cancel) = 0;   // 42
     // 0 texture, 1 render texture, 2 surface, 3 sprite, 4 frame buffer, 5 click
-    // map; the caller takes the first reference. Null for other kinds.
+    // map. Returned without a reference: the caller takes the first one (an
+    // IFaceHolder's Assign), never Attach. Null for other kinds.
     virtual IFace* CreateObject(int kind) = 0;                                              // 43
     virtual void LogError(const char16_t* format, const char16_t* argument) = 0;            // 44
     virtual int IsSamePoint(const float* a, const float* b) = 0;                            // 45
