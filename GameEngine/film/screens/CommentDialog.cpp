@@ -67,11 +67,30 @@ bool Edit(std::u16string* text, char16_t c, bool* ok) {
 
 }  // namespace
 
-bool MessageLoopCommentInput::Run(const CommentDialogTexts&, const std::u16string& initial, std::u16string* typed) {
+void MessageLoopCommentInput::Show(const CommentDialogTexts& texts, const std::u16string& text) {
+    if (!DX9GraphicBase::IsInitialized()) return;
+    if (!m_panel.Update(std::u16string(texts.prompt), text)) return;
+    if (!m_panelShown) DX9GraphicBase::RegisterModule(&m_panel, CommentPanel::kDrawKey);
+    m_panelShown = true;
+    DX9GraphicBase::RenderFrame();
+}
+
+bool MessageLoopCommentInput::Run(const CommentDialogTexts& texts, const std::u16string& initial,
+                                  std::u16string* typed) {
     std::u16string text = initial;
+    Show(texts, text);
+    struct Hide {
+        MessageLoopCommentInput& input;
+        ~Hide() {
+            if (input.m_panelShown) DX9GraphicBase::UnregisterModule(&input.m_panel);
+            input.m_panelShown = false;
+            input.m_panel.Discard();
+        }
+    } hide{*this};
     wnd::Msg msg;
     bool ok = false;
     for (;;) {
+        const std::u16string before = text;
         if (wnd::GetMessage(&msg) <= 0) {
             // The quit message belongs to the main loop: leave it for the pump.
             if (msg.message == wnd::WM_QUIT) wnd::PostQuitMessage(int(msg.wParam));
@@ -103,6 +122,7 @@ bool MessageLoopCommentInput::Run(const CommentDialogTexts&, const std::u16strin
             if (ok) *typed = text;
             return ok;
         }
+        if (text != before) Show(texts, text);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "GameEngine/film/screens/CommentPanel.h"
 #include "platform/core/Sync.h"
 
 namespace FILM {
@@ -41,6 +42,14 @@ public:
 class MessageLoopCommentInput final : public ICommentInput {
 public:
     bool Run(const CommentDialogTexts& texts, const std::u16string& initial, std::u16string* typed) override;
+    // The panel drawn over the game while the dialog is open.
+    CommentPanel& Panel() { return m_panel; }
+
+private:
+    void Show(const CommentDialogTexts& texts, const std::u16string& text);
+
+    CommentPanel m_panel;
+    bool m_panelShown = false;
 };
 
 class CommentDialog {
@@ -57,6 +66,11 @@ public:
     void Install(ICommentInput* input);
     void Uninstall();
     void SetEnglish(bool english) { m_english = english; }
+    // The glyphs of the dialog's picture (the engine's font) and their size.
+    void SetGlyphDrawer(CommentPanel::GlyphDrawer drawer, int width, int height) {
+        m_loopInput.Panel().SetGlyphDrawer(std::move(drawer));
+        m_loopInput.Panel().SetGlyphSize(width, height);
+    }
 
     // Engine thread: keeps the old comment, asks the main window and waits until
     // the dialog has closed. 1 once it has.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "GameEngine/film/screens/BaseSheet.h"
+#include "GameEngine/film/screens/CommentPanel.h"
 #include "GameEngine/film/screens/FadeSprite.h"
 #include "GameEngine/film/screens/MovieView.h"
 #include "GameEngine/film/screens/ScreenServices.h"
@@ -197,4 +198,30 @@ TEST_F(SheetTest, MovieViewPlaysAGeneratedMovieToItsEnd) {
     DX9GraphicBase::UnregisterModule(&view);
     EXPECT_EQ(view.Unload(), 1);
     SetMovieEnvironment(MovieEnvironment{});
+}
+
+TEST_F(SheetTest, CommentPanelShowsThePromptAndTheEndOfTheText) {
+    FILM::CommentPanel panel;
+    std::u16string drawn;
+    panel.SetGlyphSize(24, 24);
+    panel.SetGlyphDrawer([&drawn](void* bits, int x, int y, int pitch, char16_t ch) {
+        drawn.push_back(ch);
+        // A glyph is a solid blue cell here.
+        for (int row = 0; row < 24; ++row)
+            for (int col = 0; col < 24; ++col)
+                static_cast<uint32_t*>(bits)[(y + row) * (pitch / 4) + x + col] = 0xFF0000FF;
+    });
+    const std::u16string text(40, u'x');  // longer than the line: its end shows
+    ASSERT_TRUE(panel.Update(u"P", text));
+    const size_t perLine = (FILM::CommentPanel::kWidth - 24) / 24;
+    EXPECT_EQ(drawn, u"P" + std::u16string(std::min(perLine, text.size()), u'x'));
+    DX9GraphicBase::RegisterModule(&panel, FILM::CommentPanel::kDrawKey);
+    DX9GraphicBase::RenderFrame();
+    float x = 0, y = 0;
+    panel.GetPlacement(&x, &y);
+    EXPECT_EQ(PixelAt(int(x) + 1, int(y) + 1), FILM::CommentPanel::kFrame & 0xFFFFFFu);
+    EXPECT_EQ(PixelAt(int(x) + 12 + 5, int(y) + 12 + 5), 0x0000FFu) << "the prompt's glyph";
+    EXPECT_EQ(PixelAt(int(x) + FILM::CommentPanel::kWidth - 6, int(y) + 6), FILM::CommentPanel::kBackground & 0xFFFFFFu);
+    DX9GraphicBase::UnregisterModule(&panel);
+    panel.Discard();
 }

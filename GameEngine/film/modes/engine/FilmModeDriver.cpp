@@ -133,6 +133,9 @@ public:
     bool Init() override {
         WireServices();
         CommentDialog::Instance().SetEnglish(E().GetSettings().useEnglish);
+        // The engine's font is 48 x 48 (FILMEngine::Init).
+        CommentDialog::Instance().SetGlyphDrawer(
+            [](void* bits, int x, int y, int pitch, char16_t ch) { E().DrawGlyph(bits, x, y, pitch, ch); }, 48, 48);
         return ExecModule::Instance().Init();
     }
     bool Step() override { return ExecModule::Instance().Step(); }
