@@ -9,6 +9,9 @@ namespace samplegame {
 bool AddFontFiles(GameFiles& files, const std::string& fontPath, std::string* error) {
     FILM::FontBuildOptions options;
     options.fontPath = fontPath;
+    // The engine steps English letters 16 texels apart (plus its kerning), so
+    // the letters are drawn at a size whose own advances come near that.
+    options.pixelSize = 30;
     // Printable ASCII, the ideographic space and a few marks for the save captions.
     if (!FILM::ParseCharacterRanges("0x20-0x7E,0xA0,0x2026,0x2014,0x3000", &options.characters)) {
         *error = "bad character ranges";
