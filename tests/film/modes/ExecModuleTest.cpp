@@ -7,9 +7,12 @@
 #include "GameEngine/film/modes/ExecModule.h"
 #include "GameEngine/film/screens/EngineSounds.h"
 #include "GameEngine/film/screens/ScreenServices.h"
+#include "GameEngine/frame/files/StreamFile.h"
+#include "GameEngine/media/movie/MovieEnvironment.h"
 #include "platform/window/MessageCodes.h"
 #include "tests/film/modes/ModeTestSupport.h"
 #include "tests/film/screens/ScreenTestSupport.h"
+#include "tests/platform/video/MovieWriter.h"
 
 using namespace screentest;
 using FILM::ExecModule;
@@ -218,4 +221,27 @@ TEST_F(ExecModuleTest, GalleryGameReturnsToTheGallery) {
     engine.listMode = 1;
     engine.running = false;
     EXPECT_EQ(StepToNextMode(), 5);
+}
+
+TEST_F(ExecModuleTest, LogoMoviePlaysToItsEndOnce) {
+    moviefixture::MovieRecipe recipe;
+    recipe.frames = 24;  // one second
+    std::string why;
+    auto bytes = moviefixture::WriteMovie(recipe, &why);
+    ASSERT_FALSE(bytes.empty()) << why;
+    WriteFile("Movie/logo.wmv", bytes);
+    MovieEnvironment env;
+    env.openStreamFile = [](const std::u16string& path, uint32_t ahead) { return OpenStreamFile(path.c_str(), ahead); };
+    SetMovieEnvironment(env);
+    settingsFiles[u"[StartScript]"] =
+        "[MovieView]=\"1\"\r\n[LogoFile]=\"Movie/logo\"\r\n[StartMode]=\"Title\"\r\n[EndBGView]=\"0\"\r\n";
+
+    const uint32_t start = TimeGetTime();
+    EXPECT_EQ(StepToNextMode(50), 2);
+    EXPECT_GE(ElapsedMs(TimeGetTime(), start), 1000u) << "the whole second was shown";
+    EXPECT_LT(ElapsedMs(TimeGetTime(), start), 2000u);
+    EXPECT_EQ(module().GetStartSettings().logoFile, u"Movie/logo.wmv");
+    EXPECT_FALSE(module().GetLogoMovie().IsLoaded());
+    EXPECT_EQ(engine.flags[u"FLAG_LOGO"], 1);
+    SetMovieEnvironment(MovieEnvironment{});
 }
