@@ -140,10 +140,12 @@ public:
     }
     bool Step() override { return ExecModule::Instance().Step(); }
     void Exit() override {
-        ExecModule::Instance().Exit();
+        // Sounds and pictures go while the sound and graphic bases still run;
+        // the driver's exit then ends the engine and stops the bases.
         CommentDialog::Instance().Uninstall();
         EngineSoundsInstance().StopEverything();
         ScreenServices::Instance().CloseAll();
+        ExecModule::Instance().Exit();
     }
 };
 
