@@ -43,8 +43,10 @@ void EngineSounds::StopAndDelete(Track& track) {
 
 int EngineSounds::QueueBgm(std::u16string_view name, float volumeOffset, BgmSound* sound) {
     if (!m_bgmName.empty() && EqualsNoCaseAscii(name, m_bgmName)) {
-        // The same track goes on playing; it takes over the new request's end.
-        if (m_current.sound && sound) m_current.sound->SetEnd(sound->GetEndFrame());
+        // The same track goes on playing (or waits to start); it takes over the
+        // new request's end.
+        FILMOBJ::BgmSound* same = m_queue.empty() ? m_current.sound : m_queue.back().sound;
+        if (same && sound) same->SetEnd(sound->GetEndFrame());
         DeferredDelete(sound);
         return 1;
     }
