@@ -4,9 +4,7 @@
 // and packs for the scripts, and a hand-driven clock for the layer's ticks.
 
 #include <atomic>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -19,132 +17,45 @@
 #include "common/IEngine.h"
 #include "platform/core/Thread.h"
 #include "tests/film/objects/ObjectTestSupport.h"
+#include "tests/support/FakeEngine.h"
 
 namespace layertest {
 
-// The engine interface: game flags in a map, and the state, speed, modes and
-// skip requests the layer reads or sets.
-class FakeEngine : public IEngine {
+// The engine interface: the shared test engine, with the state, speed, modes
+// and skip requests the layer reads or sets kept where its threads may read
+// them while the test changes them.
+class FakeEngine : public testsupport::FakeEngine {
 public:
-    std::map<std::u16string, int> game;
     std::atomic<int> state{1};
     std::atomic<float> speed{1.0f};
     std::atomic<int> speedIndex{0};
     std::atomic<int> listMode{0};
     std::atomic<int> paused{0};
-    std::atomic<int> english{0};
+    std::atomic<int> useEnglish{0};
     std::vector<bool> skipModeCalls;
-    // Answers GetSelectResult (the route library reads the pick this way).
+    // Answers GetSelectResult (the route library reads the pick this way);
+    // without it the engine answers its pick.
     FILMOBJ::BaseLayer* selectSource = nullptr;
     int getSelectResultCalls = 0;
 
-    int Game(const std::u16string& name) {
-        std::lock_guard<std::mutex> lock(m_lock);
-        auto it = game.find(name);
-        return it == game.end() ? 0 : it->second;
-    }
-
-    int AddRoutePoint(int, const char16_t*) override { return 1; }
     int GetSelectResult() override {
         ++getSelectResultCalls;
-        return selectSource ? selectSource->GetSelectResult() : -1;
+        return selectSource ? selectSource->GetSelectResult() : testsupport::FakeEngine::GetSelectResult();
     }
-    int GetGameInt(const char16_t* name) override {
-        std::lock_guard<std::mutex> lock(m_lock);
-        return game[name];
+    int GetUseEnglish() override { return useEnglish; }
+    void SetScriptListMode(int on) override {
+        testsupport::FakeEngine::SetScriptListMode(on);
+        listMode = on;
     }
-    void SetGameInt(const char16_t* name, int value) override {
-        std::lock_guard<std::mutex> lock(m_lock);
-        game[name] = value;
-    }
-    int GetGameBool(const char16_t* name) override { return GetGameInt(name) ? -1 : 0; }
-    void SetGameBool(const char16_t* name, int value) override { SetGameInt(name, value != 0); }
-    int GetSystemBool(const char16_t*) override { return 0; }
-    void SetSystemBool(const char16_t*, int) override {}
-    int GetSystemInt(const char16_t*) override { return 0; }
-    void SetSystemInt(const char16_t*, int) override {}
-    void ClearGameFlags() override {
-        std::lock_guard<std::mutex> lock(m_lock);
-        game.clear();
-    }
-    void ClearBackLog() override {}
-    void SetFeelingChanged(int) override {}
-    int GetEditionMode() override { return 0; }
-    void SetRouteEnd(int) override {}
-    void AddScriptChangeLog() override {}
-    IFile* OpenFile(const char16_t*) override { return nullptr; }
-    int GetStartRequest() override { return -1; }
-    void SetStartRequest(int) override {}
-    void SetMenuRequest(int) override {}
-    void PlaySystemSe(int) override {}
-    void PlaySe(const char16_t*) override {}
-    void DrawGlyph(void*, int, int, int, char16_t) override {}
-    int GetUseEnglish() override { return english; }
-    int GetUseAgate() override { return 0; }
-    int GetBackLogType() override { return 0; }
-    int GetBackLogKind(int) override { return 0; }
-    int GetBackLogCount() override { return 0; }
-    int GetBackLogText(int, char16_t*, int, char16_t*, int) override { return 0; }
-    void SetVoiceVolume(float) override {}
-    void SetCommentaryVolume(float) override {}
-    void SetSeVolume(float) override {}
-    void SetBgmVolume(float) override {}
-    void SetMute(int) override {}
-    int IsSkipAllowed() override { return 0; }
-    int SetSpeed(int) override { return 1; }
-    void SetScriptListMode(int on) override { listMode = on; }
-    void SetReplayMode(int) override {}
-    int GetReplayMode() override { return 0; }
-    int GetSaveInfo(int, char16_t*, int, char16_t*, int, char16_t*, int) override { return 0; }
-    int SaveGame(int, const char16_t*, const char16_t*, const char16_t*) override { return 0; }
-    int AddScriptList(const char16_t*) override { return 1; }
-    int GetInput(float[2], int*, int*, int*, int*, int*, int*, int*, int*, int*) override { return 1; }
-    IFace* CreateObject(int) override { return nullptr; }
-    void LogError(const char16_t*, const char16_t*) override {}
-    int IsSamePoint(const float*, const float*) override { return 0; }
-    int GetDisplayType() override { return 0; }
-    int IsFullScreen() override { return 0; }
-    int GetScreenWidth() override { return 800; }
-    int GetContentHeight() override { return 600; }
-    int GetTypeMiniNote() override { return 0; }
-    int GetAutoDisplaySetting() override { return 0; }
-    int CanSwitchWide() override { return 1; }
-    int CanSwitchFullScreen() override { return 1; }
-    int GetTextInput() override { return 0; }
-    int OpenCommentDialog(const char16_t*) override { return 1; }
-    void SetCommentaryMode(int) override {}
-    int GetCommentaryMode() override { return 0; }
-    int GetEditionValue() override { return 0; }
-    int IsEndClear(int) override { return 0; }
-    int ApplyRenderStates() override { return 1; }
-    int TogglePause() override { return 1; }
-    int OpenMenu(int) override { return 1; }
-    int ChangeScript(int) override { return 1; }
-    int OpenReturnDialog(int) override { return 1; }
     int GetScriptListMode() override { return listMode; }
     int IsPaused() override { return paused; }
-    void SetSkipMode(bool on) override { skipModeCalls.push_back(on); }
-    bool IsSkipBlocked() override { return false; }
+    void SetSkipMode(bool on) override {
+        testsupport::FakeEngine::SetSkipMode(on);
+        skipModeCalls.push_back(on);
+    }
     int GetState() override { return state; }
     float GetSpeed() override { return speed; }
     int GetSpeedIndex() override { return speedIndex; }
-    void ToggleAutoMode() override {}
-    void RequestBackSelect(bool) override {}
-    int SetScriptName(const char16_t*) override { return 1; }
-    void SetSuperSkip(bool) override {}
-    const char16_t* GetLayerText() override { return nullptr; }
-    bool GetAutoMode() override { return false; }
-    int GetAutoModeStart() override { return 0; }
-    bool IsSelectPending() override { return false; }
-    int IsSelectShowing() override { return 0; }
-    EngineCursorPos GetCursorPos() override { return {-1.0f, -1.0f}; }
-    int GetInputState(int) override { return 0; }
-    int IsCancelInput() override { return 0; }
-    int GetUseMusicBox() override { return 0; }
-    int GetFeelingChanged() override { return 0; }
-
-private:
-    std::mutex m_lock;
 };
 
 // The layer host: records every call the layer makes; the music handed over

@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     layertest::FakeHost host;
     host.engine = &engine;
     host.unicode = modes & 1;
-    engine.english = (modes >> 1) & 1;
+    engine.useEnglish = (modes >> 1) & 1;
     engine.listMode = (modes >> 2) & 1;
     host.superSkip = (modes >> 3) & 1;
     host.jump = (modes >> 4) & 1;
