@@ -17,9 +17,13 @@ public:
     virtual ~AudioRenderer() = default;
     // Writes `frames` frames of the output format to `out`.
     virtual void Render(void* out, uint32_t frames) = 0;
-    // Waits until every buffer notified by the last Render has refilled (bounded).
-    // Only the null sink's step-by-step mode calls it.
-    virtual void WaitForRefills(uint32_t timeoutMs) { (void)timeoutMs; }
+    // Waits until every buffer notified by the last Render has refilled (bounded);
+    // false when the time ran out first. Only the null sink's step-by-step mode
+    // calls it.
+    virtual bool WaitForRefills(uint32_t timeoutMs) {
+        (void)timeoutMs;
+        return true;
+    }
 };
 
 // An open output; closing it (destruction) stops the calls into its renderer.

@@ -102,7 +102,7 @@ uint64_t NullAudioBackend::Pump() {
             if (m_capturing) m_capture.insert(m_capture.end(), chunk.begin(), chunk.end());
             s->framesDone += n;
             mixed += n;
-            if (m_lockstep) s->renderer->WaitForRefills(m_lockstepTimeout);
+            if (m_lockstep && !s->renderer->WaitForRefills(m_lockstepTimeout)) ++m_lockstepStalls;
         }
     }
     return mixed;
@@ -112,6 +112,11 @@ void NullAudioBackend::SetLockstep(bool on, uint32_t timeoutMs) {
     std::lock_guard<std::mutex> lock(m_lock);
     m_lockstep = on;
     m_lockstepTimeout = timeoutMs;
+}
+
+uint32_t NullAudioBackend::LockstepStalls() {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_lockstepStalls;
 }
 
 void NullAudioBackend::SetCapture(bool on) {

@@ -27,6 +27,9 @@ public:
     // After each step, waits until the buffers it notified have refilled (test mode:
     // the output then does not depend on thread timing).
     void SetLockstep(bool on, uint32_t timeoutMs = 5000);
+    // Steps whose refills did not come within the lockstep's time limit: a buffer
+    // was notified and its owner never answered.
+    uint32_t LockstepStalls();
     // Keeps the mixed bytes of the streams from now on.
     void SetCapture(bool on);
     std::vector<uint8_t> TakeCapture();
@@ -52,6 +55,7 @@ private:
     bool m_capturing = false;
     bool m_lockstep = false;
     uint32_t m_lockstepTimeout = 5000;
+    uint32_t m_lockstepStalls = 0;
     const bool m_ownThread;
     std::unique_ptr<PumpThread> m_thread;  // while streams are open
 };

@@ -164,7 +164,6 @@ SoundResult SecondaryBuffer::Play(uint32_t flags) {
     std::lock_guard<std::mutex> lock(m_mixer->Lock());
     if (m_voice.lost) return kSoundErrBufferLost;
     m_voice.looping = (flags & kSoundPlayLooping) != 0;
-    if (!m_voice.playing) m_voice.startPending = true;
     m_voice.playing = true;
     return kSoundOk;
 }

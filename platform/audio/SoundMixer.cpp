@@ -171,6 +171,7 @@ void SoundMixer::MixVoice(SoundVoice& v, uint32_t frames, std::vector<Event*>* f
                 if (!v.looping) {
                     v.pos = 0;
                     v.frac = 0;
+                    v.startPending = true;  // the next play starts by reaching offset 0
                     v.playing = false;
                     FireStopLocked(&v, fire);
                     return;
@@ -211,12 +212,13 @@ void SoundMixer::Render(void* out, uint32_t frames) {
     }
 }
 
-void SoundMixer::WaitForRefills(uint32_t timeoutMs) {
+bool SoundMixer::WaitForRefills(uint32_t timeoutMs) {
     std::unique_lock<std::mutex> lock(m_lock);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    m_refilled.wait_until(lock, deadline, [this] {
+    const bool refilled = m_refilled.wait_until(lock, deadline, [this] {
         return std::all_of(m_notified.begin(), m_notified.end(),
                            [](const auto& p) { return p.first->unlockCount > p.second || !p.first->playing; });
     });
     m_notified.clear();
+    return refilled;
 }

@@ -30,7 +30,11 @@ struct SoundVoice {
     bool playing = false;
     bool looping = false;
     bool lost = false;
-    bool startPending = false;  // the cursor "reaches" its position at the next mix
+    // The cursor "reaches" its position at the next mix: a new buffer, a cursor put
+    // somewhere, or one left at the start by the end of a one-shot play. A cursor
+    // that stopped where it had already arrived (a pause on a notification offset)
+    // does not arrive there again when it plays on.
+    bool startPending = true;
     uint32_t pos = 0;           // play cursor, frames
     uint32_t frac = 0;          // fraction of a frame, 1/2^32
     int32_t volume = 0;
@@ -67,7 +71,7 @@ public:
     AudioBackend* Backend() const { return m_backend; }
 
     void Render(void* out, uint32_t frames) override;
-    void WaitForRefills(uint32_t timeoutMs) override;
+    bool WaitForRefills(uint32_t timeoutMs) override;
 
     std::mutex& Lock() { return m_lock; }
     void Attach(SoundVoice* v);

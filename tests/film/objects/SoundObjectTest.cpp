@@ -186,7 +186,9 @@ TEST_F(SoundObjectTest, PauseHoldsTheSoundAndResumeGoesOn) {
     EXPECT_FALSE(se->Resume() && se->IsPaused());
     ASSERT_TRUE(se->Play(10));
     Sync(se.get());
-    EXPECT_GT(Peak(Run(200)), 1000);
+    // Half a second: the pause falls where the play cursor enters the buffer's
+    // second half, and the resumed sound must not wait for a refill again.
+    EXPECT_GT(Peak(Run(500)), 1000);
     EXPECT_FALSE(se->PauseAt(9)) << "before the window";
     EXPECT_TRUE(se->PauseAt(10));
     Sync(se.get());
@@ -196,6 +198,7 @@ TEST_F(SoundObjectTest, PauseHoldsTheSoundAndResumeGoesOn) {
     EXPECT_TRUE(se->Resume());
     Sync(se.get());
     EXPECT_GT(Peak(Run(200)), 1000);
+    EXPECT_EQ(sink.LockstepStalls(), 0u) << "a notification went unanswered";
 }
 
 TEST_F(SoundObjectTest, GuardedSeeksStayOutOfTheLastFramesAndLoopingMusicNeverSeeks) {

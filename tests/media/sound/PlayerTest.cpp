@@ -65,6 +65,8 @@ protected:
         DX8WaveBase::SetQueryWaitLimit(20000);
     }
     void TearDown() override {
+        // Every notification the sink gave was answered by a refill.
+        EXPECT_EQ(sink.LockstepStalls(), 0u);
         DX8SoundBase::Terminate();
         DX8SoundBase::SetSettingsReader(nullptr);
     }
@@ -265,6 +267,33 @@ TEST_F(Player, PauseStopsWhereItStandsAndResumeGoesOnFromThere) {
     p->Resume();
     Sync(p.Get());
     EXPECT_TRUE(Run(900) == Slice(src, kRate * 3 / 10, kRate * 9 / 10));
+}
+
+// A pause that falls exactly where the play cursor enters a half: the refill that
+// crossing asked for is done before the pause, and the resumed cursor standing on
+// the same notification position must neither ask for it again nor lose the next.
+TEST_F(Player, PauseOnAHalfBoundaryResumesWithEveryRefill) {
+    const std::vector<int16_t> src = Noise(kRate * 3);
+    for (const uint32_t at : {500u, 1000u, 1500u}) {
+        SCOPED_TRACE(at);
+        IFaceHolder<IAudioCodecModule> dec(new MemoryDecoder(src, 2, kRate));
+        dec->SetEndMode(kEndModeLoop);
+        auto p = NewPlayer(dec.Get());
+        p->Play(0);
+        Sync(p.Get());
+        const size_t frames = size_t(kRate) * at / 1000;
+        EXPECT_TRUE(Run(at) == Slice(src, 0, frames));
+        p->Pause();
+        Sync(p.Get());
+        EXPECT_TRUE(AllZero(Run(200)));
+        p->Resume();
+        Sync(p.Get());
+        EXPECT_TRUE(Run(200) == Slice(src, frames, kRate / 5));
+        // On past the next two boundaries: each half holds the sound that follows.
+        EXPECT_TRUE(Run(1000) == Slice(src, frames + kRate / 5, kRate));
+        p->Stop();
+        Sync(p.Get());
+    }
 }
 
 TEST_F(Player, SeekOnAPausedPlayerPlaysFromTheNewPosition) {

@@ -127,6 +127,45 @@ TEST_F(Mixer, NotificationsFireWhenTheCursorReachesTheirOffsetsAlsoAtTheStart) {
     EXPECT_EQ(plain->QueryNotify(none.Address()), kSoundErrControlUnavailable);
 }
 
+// The cursor arrives at an offset once: stopped there and played on it goes on
+// without a second notification; put there, or back at the start after a one-shot
+// play ran out, it arrives anew.
+TEST_F(Mixer, APauseOnANotificationOffsetDoesNotFireItAgain) {
+    auto b = MakeBuffer(Ramp(44100 * 2), 2, 44100);  // one second
+    Event start(false, false), half(false, false);
+    IFaceHolder<ISoundNotify> notify;
+    ASSERT_EQ(b->QueryNotify(notify.Address()), kSoundOk);
+    const SoundNotifyPosition positions[] = {{0, &start}, {22050 * 4, &half}};
+    ASSERT_EQ(notify->SetNotificationPositions(2, positions), kSoundOk);
+    b->Play(kSoundPlayLooping);
+    Run(500);
+    EXPECT_TRUE(start.IsSet());
+    EXPECT_TRUE(half.IsSet());
+    b->Stop();
+    b->Play(kSoundPlayLooping);
+    Run(10);
+    EXPECT_FALSE(half.IsSet()) << "resumed where it had already arrived";
+    EXPECT_FALSE(start.IsSet());
+
+    b->Stop();
+    ASSERT_EQ(b->SetCurrentPosition(22050 * 4), kSoundOk);
+    b->Play(kSoundPlayLooping);
+    Run(10);
+    EXPECT_TRUE(half.IsSet()) << "put on the offset";
+
+    b->Stop();
+    ASSERT_EQ(b->SetCurrentPosition(44000 * 4), kSoundOk);
+    b->Play(0);
+    Run(10);
+    EXPECT_FALSE(start.IsSet()) << "a one-shot play stops at its end";
+    uint32_t status = 1;
+    b->GetStatus(&status);
+    EXPECT_EQ(status, 0u);
+    b->Play(0);
+    Run(10);
+    EXPECT_TRUE(start.IsSet()) << "played again from the start";
+}
+
 TEST_F(Mixer, FrequencyChangesSpeedAndPitch) {
     const std::vector<int16_t> src = Ramp(44100 * 2, 3);
     auto fast = MakeBuffer(src, 2, 44100);
