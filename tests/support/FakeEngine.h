@@ -32,7 +32,7 @@ inline std::string Narrow(std::u16string_view text) {
 
 // What the tests set and read; a copy of an engine copies all of it.
 struct FakeEngineState {
-    struct BackLogEntry {
+    struct BackLogLine {
         int kind;  // kBackLogScriptChange or kBackLogRoutePoint
         std::u16string text;
     };
@@ -51,7 +51,7 @@ struct FakeEngineState {
     int commentaryMode = 0;
     int english = 0;
     bool endBackground = true;  // IsEndClear(0) reads "EndClear" only while set
-    std::vector<BackLogEntry> backLog;
+    std::vector<BackLogLine> backLog;
     std::map<std::u16string, std::string> files;  // what OpenFile finds, by path
     // Every operation that changes something, and the flag and pick reads, as
     // "Name arg arg" (texts narrowed, booleans 0 or 1), while logCalls is on.

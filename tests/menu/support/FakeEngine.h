@@ -15,6 +15,7 @@
 #include "common/IConfig.h"
 #include "common/IEngine.h"
 #include "common/InterfaceBase.h"
+#include "tests/support/FakeEngine.h"
 
 namespace menutest {
 
@@ -154,16 +155,18 @@ struct InputScript {
         cancel = 0;
 };
 
-class FakeEngine : public IEngine {
+// The shared test engine with what the menus look at: files that may be
+// missing, graphic objects of the fakes above, scripted input, the display shape
+// and the sounds, requests and settings the menus hand over.
+class FakeEngine : public testsupport::FakeEngine {
 public:
-    // ---- what the test sets
+    // ---- what the test sets (the language and the start request are the shared engine's)
     std::set<std::u16string> missingFiles;
     std::map<std::u16string, std::vector<MapRegion>> clickMaps;  // by path
     bool textureCreateOk = true;
-    int english = 0, displayType = 0, fullScreen = 0, miniNote = 0, autoDisplay = 0;
+    int displayType = 0, fullScreen = 0, miniNote = 0, autoDisplay = 0;
     int canSwitchWide = 1, canSwitchFull = 1, skipAllowed = 1;
     int endClear0 = 0, endClear1 = 0;
-    int startRequest = -1;
     InputScript input;
 
     // ---- what the test reads
@@ -196,22 +199,7 @@ public:
     }
 
     // ---- IEngine
-    int AddRoutePoint(int, const char16_t*) override { return 1; }
-    int GetSelectResult() override { return -1; }
-    int GetGameInt(const char16_t*) override { return 0; }
-    void SetGameInt(const char16_t*, int) override {}
-    int GetGameBool(const char16_t*) override { return 0; }
-    void SetGameBool(const char16_t*, int) override {}
-    int GetSystemBool(const char16_t*) override { return 0; }
-    void SetSystemBool(const char16_t*, int) override {}
-    int GetSystemInt(const char16_t*) override { return 0; }
-    void SetSystemInt(const char16_t*, int) override {}
-    void ClearGameFlags() override {}
-    void ClearBackLog() override {}
-    void SetFeelingChanged(int) override {}
-    int GetEditionMode() override { return 0; }
-    void SetRouteEnd(int) override {}
-    void AddScriptChangeLog() override {}
+    // Every file exists (empty) unless listed as missing; each open is recorded.
     IFile* OpenFile(const char16_t* path) override {
         opened.push_back(path);
         if (missingFiles.count(path)) return nullptr;
@@ -219,20 +207,9 @@ public:
         f->AddRef();
         return f;
     }
-    int GetStartRequest() override { return startRequest; }
-    void SetStartRequest(int r) override { startRequest = r; }
     void SetMenuRequest(int code) override { menuRequests.push_back(code); }
     void PlaySystemSe(int kind) override { sounds.push_back(kind); }
-    void PlaySe(const char16_t*) override {}
-    void DrawGlyph(void*, int, int, int, char16_t) override {}
-    int GetUseEnglish() override { return english; }
-    int GetUseAgate() override { return 0; }
-    int GetBackLogType() override { return 1; }
-    int GetBackLogKind(int) override { return 0; }
-    int GetBackLogCount() override { return 0; }
-    int GetBackLogText(int, char16_t*, int, char16_t*, int) override { return 0; }
     void SetVoiceVolume(float v) override { volumes.push_back({0, v}); }
-    void SetCommentaryVolume(float) override {}
     void SetSeVolume(float v) override { volumes.push_back({1, v}); }
     void SetBgmVolume(float v) override { volumes.push_back({2, v}); }
     void SetMute(int m) override { mutes.push_back(m); }
@@ -241,12 +218,6 @@ public:
         speeds.push_back(index);
         return 1;
     }
-    void SetScriptListMode(int) override {}
-    void SetReplayMode(int) override {}
-    int GetReplayMode() override { return 0; }
-    int GetSaveInfo(int, char16_t*, int, char16_t*, int, char16_t*, int) override { return 0; }
-    int SaveGame(int, const char16_t*, const char16_t*, const char16_t*) override { return 1; }
-    int AddScriptList(const char16_t*) override { return 1; }
     int GetInput(float position[2], int* leftClick, int* rightClick, int* wheel, int* up, int* down,
                  int* left, int* right, int* decide, int* cancel) override {
         position[0] = input.cursor[0];
@@ -291,38 +262,8 @@ public:
     int GetAutoDisplaySetting() override { return autoDisplay; }
     int CanSwitchWide() override { return canSwitchWide; }
     int CanSwitchFullScreen() override { return canSwitchFull; }
-    int GetTextInput() override { return 0; }
-    int OpenCommentDialog(const char16_t*) override { return 1; }
-    void SetCommentaryMode(int) override {}
-    int GetCommentaryMode() override { return 0; }
-    int GetEditionValue() override { return 0; }
     int IsEndClear(int which) override { return which ? endClear1 : endClear0; }
-    int ApplyRenderStates() override { return 1; }
-    int TogglePause() override { return 1; }
-    int OpenMenu(int) override { return 1; }
-    int ChangeScript(int) override { return 1; }
-    int OpenReturnDialog(int) override { return 1; }
-    int GetScriptListMode() override { return 0; }
-    int IsPaused() override { return 0; }
-    void SetSkipMode(bool) override {}
-    bool IsSkipBlocked() override { return false; }
-    int GetState() override { return 0; }
-    float GetSpeed() override { return 1; }
-    int GetSpeedIndex() override { return 0; }
-    void ToggleAutoMode() override {}
-    void RequestBackSelect(bool) override {}
-    int SetScriptName(const char16_t*) override { return 1; }
-    void SetSuperSkip(bool) override {}
-    const char16_t* GetLayerText() override { return u""; }
-    bool GetAutoMode() override { return false; }
-    int GetAutoModeStart() override { return 0; }
-    bool IsSelectPending() override { return false; }
-    int IsSelectShowing() override { return 0; }
     EngineCursorPos GetCursorPos() override { return {input.cursor[0], input.cursor[1]}; }
-    int GetInputState(int) override { return 0; }
-    int IsCancelInput() override { return 0; }
-    int GetUseMusicBox() override { return 0; }
-    int GetFeelingChanged() override { return 0; }
 };
 
 inline int32_t FakeTexture::CreateFromFrameBuffer(IFBuffer*, int32_t) {
