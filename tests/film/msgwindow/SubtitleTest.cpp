@@ -343,12 +343,12 @@ TEST_F(ChoiceTest, KeysMoveTheHoverAndDecide) {
 
     // In the play list only a choice read before lights up (none was read here).
     ASSERT_EQ(GetSelectRead(2), 0);
-    engine.listMode = 1;
+    engine.scriptListMode = true;
     engine.MoveTo(0.75f, 0.5f);
     EXPECT_EQ(window->PollSelect(), -2);
     EXPECT_EQ(window->Hovered(), 1);
     EXPECT_EQ(window->ChoiceColour(1), Subtitle::kNormalColour);
-    engine.listMode = 0;
+    engine.scriptListMode = false;
     engine.autoMode = true;
     Arm();
     EXPECT_EQ(window->Hovered(), 1);
