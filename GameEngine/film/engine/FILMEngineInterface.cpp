@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "GameEngine/film/engine/EngineKeys.h"
 #include "GameEngine/film/engine/FILMEngine.h"
 #include "GameEngine/film/objects/RenderStates.h"
 #include "GameEngine/frame/clickmap/ClickableMap.h"
@@ -261,6 +262,11 @@ int FILMEngine::ChangeScript(int kind) {
 }
 
 int FILMEngine::OpenReturnDialog(int kind) {
+    // Asked from another thread (the close button on the main thread): the
+    // engine thread owns the clock and the layers that the pause stops, so it
+    // opens the question itself at its next message pass.
+    if (Thread::IsStarted() && Thread::Current() != static_cast<Thread*>(this))
+        return m_state.load() != kStateMenu && PostMessage(kMsgTitle, 0, kind) ? 1 : 0;
     if (m_state.load() == kStateMenu) return 0;
     Pause();
     m_popupKind = kind;

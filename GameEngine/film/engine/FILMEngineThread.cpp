@@ -264,7 +264,9 @@ void FILMEngine::HandleMessage(uint32_t message, intptr_t param) {
         if (running) ChangeScript(2);
         return;
     case kMsgTitle:
-        if (running) OpenReturnDialog(1);
+        // The key asks for the return to the title (param 0); the quit question
+        // (param 9) comes from the main thread's close button or quit key.
+        if (param == 9 ? m_state.load() == kStateRunning : running) OpenReturnDialog(param == 9 ? 9 : 1);
         return;
     case kMsgRouteMap:
         if (running && !m_listMode.load()) OpenMenu(REQ_ROUTEMAP);

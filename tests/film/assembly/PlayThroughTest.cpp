@@ -26,6 +26,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kThreadSanitizer = true;
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+
 std::string ReadFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::stringstream s;
@@ -151,7 +163,11 @@ std::vector<playdata::Script> OpeningScripts(int lastSeconds) {
 void ExpectCleanEnd(const PlayFolder& g, int code) {
     std::string err = ReadFile(g.root / "stderr.txt");
     EXPECT_EQ(code, 0) << err;
-    EXPECT_EQ(err.find("threads still running"), std::string::npos) << err;
+    // The thread sanitizer keeps a thread of its own in the program, which the
+    // program's count at exit cannot tell apart.
+    if (!kThreadSanitizer) EXPECT_EQ(err.find("threads still running"), std::string::npos) << err;
+    // Under the sanitizers the program's own findings fail the run too.
+    for (const char* finding : {"runtime error", "Sanitizer"}) EXPECT_EQ(err.find(finding), std::string::npos) << err;
     // The user settings, in their compressed form, and the flag file.
     std::string config = ReadFile(g.root / "Config.DAT");
     ASSERT_GE(config.size(), 4u);
