@@ -189,11 +189,14 @@ bool DX8WaveBase::PumpOnce() {
             if (!DrainMessages()) return false;
         }
     }
-    if (!m_paused) {
-        CriticalSectionLock lock(m_stateLock);
-        if (m_ramp.Step(TimeGetTime())) ApplyVolume();
-    }
+    CriticalSectionLock lock(m_stateLock);
+    StepEnvelope();
     return true;
+}
+
+void DX8WaveBase::StepEnvelope() {
+    // A paused sound keeps its volume; the pause does not count towards a fade.
+    if (!m_paused && m_ramp.Step(TimeGetTime())) ApplyVolume();
 }
 
 bool DX8WaveBase::HandleCommand(const ThreadMsg& msg) {
@@ -484,6 +487,10 @@ void DX8WaveBase::DoFade() {
     const Fade f = m_fades.front();
     m_fades.pop_front();
     m_ramp.Start(f.target, f.duration, f.start);
+    // Stepped at once rather than after the waiting commands, so whatever was posted
+    // after the fade (a query included) finds it begun, and a fade of no duration
+    // already landed.
+    StepEnvelope();
 }
 
 void DX8WaveBase::DoPause() {
@@ -509,6 +516,7 @@ void DX8WaveBase::DoResume() {
     }
     if (m_paused) m_ramp.Delay(TimeGetTime() - m_pauseTime);
     m_paused = false;
+    StepEnvelope();  // a fade held by the pause goes on from here
 }
 
 void DX8WaveBase::DoSeek(int64_t frame) {

@@ -89,6 +89,8 @@ private:
     void DoStop();
     void DoSpeed(float factor);
     void DoFade();
+    // Under the state lock: moves the volume envelope to now, unless paused.
+    void StepEnvelope();
     void DoSeek(int64_t frame);
     void DoPause();
     void DoResume();

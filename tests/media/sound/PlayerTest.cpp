@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <string>
 
@@ -42,12 +41,6 @@ std::vector<int16_t> Slice(const std::vector<int16_t>& v, size_t fromFrame, size
 
 bool AllZero(const std::vector<int16_t>& v) {
     return std::all_of(v.begin(), v.end(), [](int16_t s) { return s == 0; });
-}
-
-uint32_t RealMs() {
-    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                     std::chrono::steady_clock::now().time_since_epoch())
-                                     .count());
 }
 
 class Player : public testing::Test {
@@ -320,12 +313,20 @@ TEST_F(Player, AZeroLengthFadeLandsAtOnceAndVolumesScaleTheSound) {
     const double gain = std::pow(10.0, -600 / 2000.0);
     for (size_t i = 0; i < half.size(); ++i) ASSERT_NEAR(half[i], src[i] * gain, 1.0) << i;
 
+    // The fade is under way as soon as its command is carried out.
     p->SetVolumeFade(-10000, 0);
-    const uint32_t start = RealMs();
-    bool silent = false;
-    while (!silent && RealMs() - start < 10000) silent = AllZero(Run(10));
-    EXPECT_TRUE(silent);
+    Sync(p.Get());
     EXPECT_TRUE(AllZero(Run(500)));
+
+    // One that comes while paused waits for the resume, and sounds right after it.
+    p->Pause();
+    p->SetVolumeFade(-600, 0);
+    Sync(p.Get());
+    EXPECT_TRUE(AllZero(Run(200)));
+    p->Resume();
+    Sync(p.Get());
+    const std::vector<int16_t> back = Run(100);
+    for (size_t i = 0; i < back.size(); ++i) ASSERT_NEAR(back[i], src[kRate * 6 / 5 + i] * gain, 1.0) << i;
 }
 
 TEST_F(Player, LengthQueriesAnswerWithOrWithoutADecoder) {
