@@ -34,6 +34,7 @@ public:
     void SetSelectTexts(std::u16string_view, std::u16string_view) override {}
     void SetClock(uint32_t) override {}
     void SetVisible(int) override {}
+    void UpdateLayout() override {}
     void BeginPage() override {}
     void RenderLine(std::u16string_view, std::u16string_view, int) override {}
     void ClearSelectPage() override {}
@@ -130,6 +131,11 @@ FILMEngine::~FILMEngine() {
 
 void FILMEngine::SetMessageWindow(IMessageWindow* window) {
     m_messageWindow = window ? window : m_silentWindow.get();
+}
+
+void FILMEngine::Relayout() {
+    m_mainSlot.ApplyPlacement();
+    m_messageWindow->UpdateLayout();
 }
 
 std::u16string FILMEngine::GetScriptName() const {

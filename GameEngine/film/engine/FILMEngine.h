@@ -140,6 +140,9 @@ public:
     int Pause();
     int Resume();
     int GetPauseCount() const { return m_pauseCount.load(); }
+    // Whether the pause in force is the player's own (pause key or button): the
+    // menus and the screen switch then give the game back still paused.
+    bool IsUserPaused() const { return m_userPause.load(); }
     int SetTemporarySpeed(int index);
     void RestoreSpeed();
     void BeginEndFade();
@@ -163,6 +166,9 @@ public:
     void ResyncScript(bool redraw);
     int ShowHud();
     int HideHud();
+    // After a display change: the running script's placement and the message
+    // window's layout follow the new screen.
+    void Relayout();
     void DrawFrame();
     // A fade of the fade sprite over ms since the fade start: in from or out to
     // black. True when it has completed.
@@ -181,6 +187,9 @@ public:
     int GetJumpFlag() const { return m_jumpFlag.load(); }
     bool IsEndOfGamePending() const { return m_endOfGame.load() != 0; }
     bool IsChapterTitleShown() const { return m_chapterTitleShown != 0; }
+    // The chapter title shown again over the game (after a popup): while it is
+    // set, each frame moves the title's fades on.
+    void SetChapterTitleShown(int shown) { m_chapterTitleShown = shown; }
     bool IsNoDraw() const { return m_noDraw.load(); }
     std::u16string GetSelectOwnerName() const;
     const std::u16string& GetReplayEndName() const { return m_replayEndName; }
@@ -392,7 +401,7 @@ private:
 
     // ---- Pause and auto ----
     std::atomic<bool> m_paused{false};
-    bool m_userPause = false;
+    std::atomic<bool> m_userPause{false};
     std::atomic<int> m_pauseCount{0};
     CriticalSection m_pauseLock;
     std::atomic<bool> m_autoMode{false};
@@ -412,7 +421,7 @@ private:
     ISprite* m_fadeSprite = nullptr;
     std::atomic<bool> m_fadeVisible{false};
     uint32_t m_fadeStart = 0;
-    int m_chapterTitleShown = 0;
+    std::atomic<int> m_chapterTitleShown{0};
     bool m_modulesRegistered = false;
 
     // ---- Input snapshot ----

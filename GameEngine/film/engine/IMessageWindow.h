@@ -16,6 +16,8 @@ struct IMessageWindow : DXGraphicModule {
     // The running script's frame: times the choice fade-out and the chosen flash.
     virtual void SetClock(uint32_t t) = 0;
     virtual void SetVisible(int visible) = 0;
+    // Places the window for the current display (window or full screen, shape).
+    virtual void UpdateLayout() = 0;
     virtual void BeginPage() = 0;
     virtual void RenderLine(std::u16string_view text, std::u16string_view ruby, int value) = 0;
 

@@ -65,8 +65,6 @@ public:
     virtual void Resume() = 0;
     // Whether the player paused the game before the menu opened.
     virtual bool IsUserPaused() = 0;
-    // Gives back the hold the engine took when it entered the screen switch.
-    virtual void ResumeAfterSwitch() = 0;
     virtual void ShowHud() = 0;
     virtual void HideHud() = 0;
     // The main script slot in or out of the draw list.

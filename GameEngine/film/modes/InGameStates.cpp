@@ -352,7 +352,7 @@ bool InGameStates::ScreenSwitchTick() {
         m_game->ShowHud();
         m_game->SetSubstate(0);
         m_game->SetState(kStateRunning);
-        m_game->ResumeAfterSwitch();
+        ResumeUnlessUserPaused();
         return true;
     }
     m_game->SetSubstate(step);

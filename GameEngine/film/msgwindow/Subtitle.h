@@ -92,7 +92,7 @@ public:
     // engine's cursor on the click map in full screen with the wide display type;
     // -1 for none.
     int HitTest(const float point[2]);
-    void UpdateLayout();
+    void UpdateLayout() override;
 
     // ---- State, for the engine and for tests ----
     int IsVisible() const { return m_visible; }

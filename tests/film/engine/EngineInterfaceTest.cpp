@@ -103,6 +103,17 @@ TEST_F(EngineInterfaceTest, SmallQueries) {
     engine.SetEndingBackgroundFlag(0);
 }
 
+TEST_F(EngineInterfaceTest, RelayoutPlacesTheMessageWindowForTheNewDisplay) {
+    InitEngine();
+    RecordingWindow window;
+    engine.SetMessageWindow(&window);
+    engine.Relayout();
+    EXPECT_EQ(window.layouts, 1);
+    engine.SetMessageWindow(nullptr);
+    engine.Relayout();  // the silent stand-in takes it too
+    EXPECT_EQ(window.layouts, 1);
+}
+
 TEST_F(EngineInterfaceTest, StateEntriesRefuseWhatTheirStateForbids) {
     InitEngine();
     IEngine& e = engine;

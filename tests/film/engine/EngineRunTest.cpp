@@ -185,6 +185,29 @@ TEST_F(EngineRunTest, PauseHoldsTheClockWhereItStood) {
     EXPECT_EQ(engine.GetCurrentTick(), t0 + 1);
 }
 
+TEST_F(EngineRunTest, ChapterTitleShownAgainMovesItsFadesEachFrame) {
+    struct Title final : FILM::IChapterTitle {
+        void ShowTelop() override {}
+        void HideTelop() override {}
+        void UpdateTelopFades(uint32_t) override { ++updates; }
+        std::atomic<int> updates{0};
+    };
+    static Title title;  // outlives the engine thread even when a check fails
+    title.updates = 0;
+    engine.SetChapterTitle(&title);
+    InitEngine();
+    ASSERT_TRUE(StartWith(u"00/long", "[Next]=\"10:00:00\"\r\n"));
+    ASSERT_TRUE(StepTicks(2));
+    EXPECT_FALSE(engine.IsChapterTitleShown());
+    EXPECT_EQ(title.updates, 0);
+    engine.SetChapterTitleShown(1);  // as a declined popup does
+    EXPECT_TRUE(engine.IsChapterTitleShown());
+    ASSERT_TRUE(StepTicks(2));
+    EXPECT_TRUE(WaitFor([&] { return title.updates >= 1; })) << "the title fades in over the game";
+    StopEngine();
+    engine.SetChapterTitle(nullptr);
+}
+
 TEST_F(EngineRunTest, StatesAsCommandsEnterThem) {
     InitEngine();
     engine.SetInGameStates(states);

@@ -129,6 +129,7 @@ public:
     void SetSelectTexts(std::u16string_view, std::u16string_view) override {}
     void SetClock(uint32_t) override {}
     void SetVisible(int) override {}
+    void UpdateLayout() override { ++layouts; }
     void BeginPage() override {}
     void RenderLine(std::u16string_view, std::u16string_view, int) override {}
     void ClearSelectPage() override {}
@@ -140,7 +141,7 @@ public:
     void FlashChosen(int option) override { flashed = option; }
 
     std::atomic<int> pick{-2};
-    int options = 0, shown = 0, fadedOut = 0, flashed = -9;
+    int options = 0, shown = 0, fadedOut = 0, flashed = -9, layouts = 0;
 };
 
 class RecordingSounds final : public FILM::IEngineSounds {

@@ -154,19 +154,25 @@ TEST_F(InGameStatesTest, CloseRequestOverAMenuAsksTheQuitQuestion) {
 }
 
 TEST_F(InGameStatesTest, ScreenSwitchWipesAroundTheDisplayChange) {
-    game.state = 6;
-    const int before = DX9GraphicBase::IsFullScreen();
-    for (int i = 0; i < 200 && lib->fullFlag == 0; ++i) {
-        clock.AdvanceMs(25);
-        states->ScreenSwitchTick();
+    for (const bool userPaused : {false, true}) {
+        SCOPED_TRACE(userPaused ? "paused by the player" : "running");
+        game.state = 6;
+        game.userPaused = userPaused;
+        game.resumes = 0;
+        game.slept = 0;
+        const int before = DX9GraphicBase::IsFullScreen();
+        for (int i = 0; i < 200 && lib->fullFlag == 0; ++i) {
+            clock.AdvanceMs(25);
+            states->ScreenSwitchTick();
+        }
+        ASSERT_EQ(lib->fullFlag, 1) << "the main thread is asked to switch";
+        FILM::ScreenServices::Instance().ApplyFullScreenRequest();  // the main thread's step
+        EXPECT_NE(DX9GraphicBase::IsFullScreen(), before);
+        EXPECT_EQ(RunState(), 1);
+        EXPECT_EQ(game.resumes, userPaused ? 0 : 1) << "resumed unless the player had paused";
+        EXPECT_TRUE(game.hud);
+        EXPECT_GE(game.slept, 500u);
     }
-    ASSERT_EQ(lib->fullFlag, 1) << "the main thread is asked to switch";
-    FILM::ScreenServices::Instance().ApplyFullScreenRequest();  // the main thread's step
-    EXPECT_NE(DX9GraphicBase::IsFullScreen(), before);
-    EXPECT_EQ(RunState(), 1);
-    EXPECT_EQ(game.switchResumes, 1);
-    EXPECT_TRUE(game.hud);
-    EXPECT_GE(game.slept, 500u);
 }
 
 TEST_F(InGameStatesTest, SaveScreenAfterAnEndingThenTheTitle) {

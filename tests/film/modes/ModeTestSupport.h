@@ -79,7 +79,6 @@ public:
     void Pause() override { ++pauses; }
     void Resume() override { ++resumes; }
     bool IsUserPaused() override { return userPaused; }
-    void ResumeAfterSwitch() override { ++switchResumes; }
     void ShowHud() override { hud = true; }
     void HideHud() override { hud = false; }
     void RegisterMainSlot() override { slotRegistered = true; }
@@ -95,7 +94,6 @@ public:
     bool userPaused = false;
     int pauses = 0;
     int resumes = 0;
-    int switchResumes = 0;
     bool hud = true;
     bool slotRegistered = true;
     int chapterTitle = 0;

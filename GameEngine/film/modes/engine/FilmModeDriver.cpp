@@ -62,17 +62,12 @@ public:
     std::u16string GetMenuMusicName() override { return E().GetMenuMusicName(); }
     void Pause() override { E().Pause(); }
     void Resume() override { E().Resume(); }
-    // The engine does not tell the player's own pause apart yet: the menus
-    // hand the game back running.
-    bool IsUserPaused() override { return false; }
-    // The engine enters the switch with a hold of its clock (not the pause of
-    // the game), so the hold is what goes.
-    void ResumeAfterSwitch() override { E().RemovePause(); }
+    bool IsUserPaused() override { return E().IsUserPaused(); }
     void ShowHud() override { E().ShowHud(); }
     void HideHud() override { E().HideHud(); }
     void RegisterMainSlot() override { E().MainSlot().Register(); }
     void UnregisterMainSlot() override { E().MainSlot().Unregister(); }
-    void SetChapterTitleShown(int) override {}
+    void SetChapterTitleShown(int shown) override { E().SetChapterTitleShown(shown); }
     void Sleep(uint32_t ms) override { SleepMs(ms); }
 };
 
@@ -93,7 +88,7 @@ void WireServices() {
     host.openReturnDialog = [](int kind) { E().OpenReturnDialog(kind); };
     host.setting = [](const char16_t* key) { return E().GetSettings().text.GetString(key, u""); };
     host.settingInt = [](const char16_t* key, int def) { return E().GetSettings().text.GetInt(key, def); };
-    host.relayout = [] { E().MainSlot().ApplyPlacement(); };
+    host.relayout = [] { E().Relayout(); };
     host.loadingRequested = [] { return E().IsLoadingRequested(); };
     host.setLoadingRequested = [](bool on) { E().SetLoadingRequested(on); };
     // Objects are released on the calling thread only on one old system version,
@@ -155,5 +150,7 @@ IModeDriver& FilmModeDriver() {
     static Driver driver;
     return driver;
 }
+
+IGameControl& FilmGameControl() { return g_gameControl; }
 
 }  // namespace FILM

@@ -8,6 +8,11 @@
 
 namespace FILM {
 
+class IGameControl;
+
 IModeDriver& FilmModeDriver();
+// The in-game menu states' binding to the engine object (the driver installs
+// it; tests drive the states over it).
+IGameControl& FilmGameControl();
 
 }  // namespace FILM
