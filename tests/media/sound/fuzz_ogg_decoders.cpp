@@ -6,6 +6,7 @@
 
 #include "GameEngine/media/sound/OggVorbisACM.h"
 #include "GameEngine/media/sound/VorbisfileACM.h"
+#include "MemoryStreamFile.h"
 #include "SoundTestSupport.h"
 #include "common/IFaceHolder.h"
 
