@@ -18,7 +18,7 @@ Colours ColoursOf(Look look) {
         case Look::Hover: return {0xF0466AA8u, 0xFFF0F4FFu, 0xFFFFFFFFu};
         case Look::State: return {0xF0A4722Au, 0xFFFFE2A0u, 0xFFFFF6E0u};
         case Look::Pressed: return {0xFFD69A3Cu, 0xFFFFFFFFu, 0xFFFFFFFFu};
-        case Look::Disabled: return {0xC0383A40u, 0xFF5A5C64u, 0xFF8A8C94u};
+        case Look::Disabled: return {0xFF383A40u, 0xFF5A5C64u, 0xFF8A8C94u};  // covers the face below
         case Look::Text: break;
     }
     return {0, 0, 0xFFF2F4FFu};

@@ -32,7 +32,7 @@ bool AddMovies(GameFiles& files, const TextPainter& text, std::string* error) {
     logo.width = kW;
     logo.height = kH;
     logo.frames = 60;
-    const Canvas night = DrawTitleBackground(kW, kH);
+    const Canvas night = DrawTitleBackground(kW, kH, 0.84, 0.22);
     auto logoFrame = [&](int i) {
         Canvas c = night;
         const int fadeIn = std::min(255, i * 255 / 18), fadeOut = i > 48 ? (i - 48) * 255 / 12 : 0;

@@ -124,7 +124,8 @@ Canvas DrawMouth(int story, int k, int frame) {
     return c;
 }
 
-Canvas DrawTitleBackground(int w, int h) {
+Canvas DrawTitleBackground(int w, int h, double moonX, double moonY) {
+    const int mx = static_cast<int>(w * moonX), my = static_cast<int>(h * moonY);
     Canvas c(w, h, 0xFF000000u);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
@@ -134,7 +135,7 @@ Canvas DrawTitleBackground(int w, int h) {
                 g = g * 2 / 3;
                 b = b * 3 / 4 + uint32_t((x + y * 3) % 37 < 2 ? 40 : 0);
             }
-            const int dx = x - w * 2 / 3, dy = y - h / 3, rr = h * 70 / 600;
+            const int dx = x - mx, dy = y - my, rr = h * 70 / 600;
             if (dx * dx + dy * dy < rr * rr) r = 236, g = 230, b = 200;  // the moon
             c.Put(x, y, 0xFF000000u | (r << 16) | (g << 8) | b);
         }
@@ -162,7 +163,8 @@ void AddScreenPictures(GameFiles& files, const TextPainter& text, const std::vec
     };
     // The stand-in title picture of the whole screen, and the title background.
     add("System/Title.png", DrawTitleBackground(800, 600), false);
-    add(kTitleBackground, DrawTitleBackground(800, 450), false);
+    // The moon keeps clear of the name of the game on the title screen.
+    add(kTitleBackground, DrawTitleBackground(800, 450, 0.84, 0.22), false);
     // Behind popups and screen switches: the harbour, darkened.
     {
         Canvas c = DrawTitleBackground(800, 450);

@@ -19,8 +19,9 @@ Canvas DrawScene(int story, int k, int width, int height);
 // Mouth frame f (0 closed, 1 half open, 2 open) of scene picture k: clear but
 // for the speaker's mouth.
 Canvas DrawMouth(int story, int k, int frame);
-// The night harbour behind the title screen, at any size.
-Canvas DrawTitleBackground(int width, int height);
+// The night harbour behind the title screen, at any size; the moon's centre
+// as fractions of the size (two thirds across and a third down by default).
+Canvas DrawTitleBackground(int width, int height, double moonX = 2.0 / 3, double moonY = 1.0 / 3);
 
 void AddScenePictures(GameFiles& files);
 void AddScreenPictures(GameFiles& files, const TextPainter& text, const std::vector<SceneInfo>& scenes);
