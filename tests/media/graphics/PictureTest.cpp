@@ -8,8 +8,10 @@
 #include "GameEngine/media/graphics/FrameBuffer.h"
 #include "common/IFaceHolder.h"
 #include "platform/core/Diagnostics.h"
-#include "tests/media/graphics/MemoryFile.h"
 #include "tests/media/graphics/PictureFixtures.h"
+#include "tests/support/MemoryFile.h"
+
+using testsupport::MemoryFile;
 
 namespace {
 

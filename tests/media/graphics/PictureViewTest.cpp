@@ -8,8 +8,10 @@
 #include "GameEngine/media/graphics/FrameBuffer.h"
 #include "GameEngine/media/graphics/PictureView.h"
 #include "tests/media/graphics/GraphicBaseFixture.h"
-#include "tests/media/graphics/MemoryFile.h"
 #include "tests/media/graphics/PictureFixtures.h"
+#include "tests/support/MemoryFile.h"
+
+using testsupport::MemoryFile;
 
 namespace {
 

@@ -11,8 +11,10 @@
 #include "GameEngine/media/graphics/PixelRegions.h"
 #include "common/IFaceHolder.h"
 #include "tests/media/graphics/GraphicBaseFixture.h"
-#include "tests/media/graphics/MemoryFile.h"
 #include "tests/media/graphics/PictureFixtures.h"
+#include "tests/support/MemoryFile.h"
+
+using testsupport::MemoryFile;
 
 namespace {
 

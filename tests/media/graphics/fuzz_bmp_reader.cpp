@@ -6,7 +6,9 @@
 
 #include "GameEngine/media/graphics/FrameBuffer.h"
 #include "common/IFaceHolder.h"
-#include "tests/media/graphics/MemoryFile.h"
+#include "tests/support/MemoryFile.h"
+
+using testsupport::MemoryFile;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     IFaceHolder<IFile> file(new MemoryFile(std::vector<uint8_t>(data, data + size)));

@@ -7,7 +7,9 @@
 #include "GameEngine/media/graphics/FrameBuffer.h"
 #include "common/IFaceHolder.h"
 #include "platform/core/Diagnostics.h"
-#include "tests/media/graphics/MemoryFile.h"
+#include "tests/support/MemoryFile.h"
+
+using testsupport::MemoryFile;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool quiet = (SetDebugSink([](std::u16string_view) {}), true);
