@@ -5,8 +5,10 @@
 
 #include "GameEngine/frame/clickmap/ClickMapFile.h"
 #include "GameEngine/frame/clickmap/ClickableMap.h"
-#include "MemoryFile.h"
 #include "common/IFaceHolder.h"
+#include "tests/support/MemoryFile.h"
+
+using testsupport::MemoryFile;
 
 namespace {
 

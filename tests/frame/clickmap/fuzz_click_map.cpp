@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "GameEngine/frame/clickmap/ClickableMap.h"
-#include "MemoryFile.h"
+#include "tests/support/MemoryFile.h"
+
+using testsupport::MemoryFile;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ClickableMap* map = new ClickableMap();
