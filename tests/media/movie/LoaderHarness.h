@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "GameEngine/media/movie/wmvLoader.h"
-#include "tests/media/movie/MemoryStreamFile.h"
+#include "tests/support/MemoryStreamFile.h"
+
+using testsupport::MemoryStreamFile;
 
 class ObservedLoader : public wmvLoader {
 public:

@@ -6,8 +6,10 @@
 #include "GameEngine/media/movie/WM9SyncReader.h"
 #include "GameEngine/media/movie/wmStream.h"
 #include "common/IFaceHolder.h"
-#include "tests/media/movie/MemoryStreamFile.h"
 #include "tests/platform/video/MovieWriter.h"
+#include "tests/support/MemoryStreamFile.h"
+
+using testsupport::MemoryStreamFile;
 
 namespace {
 
