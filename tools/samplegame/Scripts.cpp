@@ -95,9 +95,6 @@ void AddScripts(GameFiles& files, const std::vector<SceneInfo>& scenes) {
         const std::string text = SceneScript(scene);
         files.AddText("Script", scene.path + ".tcs", text);
         files.AddText("Script", "English/" + scene.path + ".eng.tcs", text);
-        // The engine's script loader adds "English/" to a script folder that
-        // already ends in it, so the English scripts are found there too.
-        files.AddText("Script", "English/English/" + scene.path + ".eng.tcs", text);
     }
 }
 

@@ -18,7 +18,7 @@ bool MakeScriptPath(std::u16string_view scriptFolder, std::u16string_view name, 
     if (!IsSafeScriptName(name)) return false;
     std::u16string path(scriptFolder);
     if (!path.empty() && !IsSeparator(path.back())) path.push_back(u'/');
-    if (english) path += u"English/";
+    // In English mode the engine's script folder already ends in "English/".
     path += name;
     path += english ? u".eng.tcs" : u".tcs";
     *out = std::move(path);

@@ -32,12 +32,13 @@ TEST(ScriptPath, NamesAndForms) {
     std::u16string p;
     ASSERT_TRUE(MakeScriptPath(u"Script/", u"s01/a001", false, &p));
     EXPECT_EQ(p, u"Script/s01/a001.tcs");
-    ASSERT_TRUE(MakeScriptPath(u"Script/", u"s01/a001", true, &p));
+    ASSERT_TRUE(MakeScriptPath(u"Script/English/", u"s01/a001", true, &p));
     EXPECT_EQ(p, u"Script/English/s01/a001.eng.tcs");
     ASSERT_TRUE(MakeScriptPath(u"Script", u"a", false, &p));
     EXPECT_EQ(p, u"Script/a.tcs");
+    // Without a script folder the name stands alone, in English mode too.
     ASSERT_TRUE(MakeScriptPath(u"", u"a", true, &p));
-    EXPECT_EQ(p, u"English/a.eng.tcs");
+    EXPECT_EQ(p, u"a.eng.tcs");
 
     for (const char16_t* bad : {u"", u"/etc/passwd", u"\\x", u"C:x", u"..", u"../a", u"a/../../b", u"a\\..\\b"}) {
         p = u"unchanged";

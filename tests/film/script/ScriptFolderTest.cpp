@@ -36,9 +36,10 @@ protected:
         fs::create_directories(p.parent_path());
         std::ofstream(p, std::ios::binary) << bytes;
     }
+    // The script folder as the engine forms it: "English/" appended in English mode.
     ScriptLoadError Load(std::u16string_view name, ScriptFormat format, std::vector<ScriptCommand>* out) {
         ScriptParser parser(*out);
-        return LoadScript(u"Script/", name, format, parser);
+        return LoadScript(format.english ? u"Script/English/" : u"Script/", name, format, parser);
     }
     std::string m_root;
 };

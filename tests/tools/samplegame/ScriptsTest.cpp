@@ -65,15 +65,14 @@ TEST_F(SampleScriptsTest, EveryScriptOfTheRouteWalkIsFoundInBothModes) {
     const std::set<std::u16string> paths = RouteScriptPaths();
     EXPECT_GT(paths.size(), 1500u);
     for (const std::u16string& name : paths) {
+        // The script folder as the engine forms it from "[ScriptFolder]": with
+        // "English/" appended in English mode.
         for (bool english : {false, true}) {
             std::u16string path;
-            ASSERT_TRUE(FILM::MakeScriptPath(u"Script/", name, english, &path)) << Narrow(name);
+            ASSERT_TRUE(FILM::MakeScriptPath(english ? u"Script/English/" : u"Script/", name, english, &path))
+                << Narrow(name);
             EXPECT_TRUE(GameFileExists(path)) << Narrow(path);
         }
-        // The English folder as the engine forms it from "[ScriptFolder]".
-        std::u16string engine;
-        ASSERT_TRUE(FILM::MakeScriptPath(u"Script/English/", name, true, &engine));
-        EXPECT_TRUE(GameFileExists(engine)) << Narrow(engine);
     }
 }
 
@@ -96,7 +95,7 @@ TEST_F(SampleScriptsTest, EveryScriptParsesIntoKnownCommandsThatNameExistingFile
         const plotweave::SceneEntry& scene = data.scenes[i];
         std::vector<FILM::ScriptCommand> commands;
         FILM::ScriptParser parser(commands);
-        ASSERT_EQ(FILM::LoadScript(u"Script/", scene.path, FILM::ScriptFormat{false, true}, parser),
+        ASSERT_EQ(FILM::LoadScript(u"Script/English/", scene.path, FILM::ScriptFormat{false, true}, parser),
                   FILM::ScriptLoadError::None)
             << Narrow(scene.path);
         EXPECT_EQ(parser.UnfinishedAt(), FILM::ScriptParser::kNoPosition) << Narrow(scene.path);
