@@ -13,8 +13,10 @@
 #include "GameEngine/media/sound/AudioCodec.h"
 #include "GameEngine/media/sound/SoundFiles.h"
 #include "common/InterfaceBase.h"
-#include "MemoryStreamFile.h"
+#include "tests/support/MemoryStreamFile.h"
 
+using Bytes = std::vector<uint8_t>;
+using testsupport::MemoryStreamFile;
 
 // Interleaved float samples of a test signal: a chord whose loudness changes, so
 // every block differs.

@@ -6,7 +6,6 @@
 
 #include "GameEngine/media/sound/OggVorbisACM.h"
 #include "GameEngine/media/sound/VorbisfileACM.h"
-#include "MemoryStreamFile.h"
 #include "SoundTestSupport.h"
 #include "common/IFaceHolder.h"
 
