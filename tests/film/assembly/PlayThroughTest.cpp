@@ -50,7 +50,9 @@ std::string ReadFile(const fs::path& p) {
 class PlayFolder {
 public:
     PlayFolder() {
-        root = fs::temp_directory_path() / ("meridalune-play-" + std::to_string(getpid()));
+        static int count = 0;
+        root = fs::temp_directory_path() /
+               ("meridalune-play-" + std::to_string(getpid()) + "-" + std::to_string(++count));
         fs::remove_all(root);
         fs::create_directories(root / "runtime");
         fs::create_directories(root / "home");
@@ -165,9 +167,13 @@ void ExpectCleanEnd(const PlayFolder& g, int code) {
     EXPECT_EQ(code, 0) << err;
     // The thread sanitizer keeps a thread of its own in the program, which the
     // program's count at exit cannot tell apart.
-    if (!kThreadSanitizer) EXPECT_EQ(err.find("threads still running"), std::string::npos) << err;
+    if (!kThreadSanitizer) {
+        EXPECT_EQ(err.find("threads still running"), std::string::npos) << err;
+    }
     // Under the sanitizers the program's own findings fail the run too.
-    for (const char* finding : {"runtime error", "Sanitizer"}) EXPECT_EQ(err.find(finding), std::string::npos) << err;
+    for (const char* finding : {"runtime error", "Sanitizer"}) {
+        EXPECT_EQ(err.find(finding), std::string::npos) << err;
+    }
     // The user settings, in their compressed form, and the flag file.
     std::string config = ReadFile(g.root / "Config.DAT");
     ASSERT_GE(config.size(), 4u);
@@ -187,11 +193,16 @@ TEST_F(PlayThrough, NewGameFromTheTitlePlaysScenesAndQuitsThroughTheExitPopup) {
     // game then runs at four times the speed through the short scripts; the
     // close button asks through the exit popup, and "yes" quits. Nothing else
     // ends the run: without the popup's answer it would be killed at the limit.
+    // Each pair of keys is sent twice, a while apart: under load the first
+    // may come before the screen is open, and the second is harmless after a
+    // first that worked (the title and the popup are gone by then).
     int code = g.Run(
         "wait 3500\n"
         "key right\nwait 300\nkey return\n"
-        "wait 3000\nkey 4 ctrl\n"
-        "wait 2500\nclose\n"
+        "wait 1500\nkey right\nwait 300\nkey return\n"
+        "wait 1500\nkey 4 ctrl\n"
+        "wait 3000\nclose\n"
+        "wait 1500\nkey right\nwait 300\nkey return\n"
         "wait 1500\nkey right\nwait 300\nkey return\n",
         40000);
     ExpectCleanEnd(g, code);
@@ -206,12 +217,12 @@ TEST_F(PlayThrough, AGameStartedAtOnceShowsItsText) {
     playdata::Options data;
     data.startMode = "Game";
     data.logo = false;
-    data.scripts = OpeningScripts(30);
+    data.scripts = {playdata::TextScript("00/Start", "The tide came in at night", 30)};
     ASSERT_TRUE(WriteGame(g, data));
 
     // The termination request ends the run while the last script's line is on
     // screen, so the last frame shows it.
-    int code = g.Run("wait 4000\nquit\n", 30000);
+    int code = g.Run("wait 5000\nquit\n", 30000);
     ExpectCleanEnd(g, code);
     EXPECT_GT(LitPixels(g.root / "frame.png"), 500u) << ReadFile(g.root / "stderr.txt");
 }
