@@ -70,7 +70,16 @@ bool StreamFileBase::Refill(uint32_t most) {
 bool StreamFileBase::SeekTo(uint64_t position) {
     CriticalSectionLock lock(m_fillLock);
     if (position >= m_reader->GetStoredSize()) return false;
+    bool ok = MoveTo(position);
+    // Wake the prefetch thread only now that the new state is in place. Its
+    // pass skips ended streams without taking the fill lock, so a wake-up sent
+    // before the end flag was cleared could be spent on a pass that still saw
+    // the old end, and the thread would sleep while the reader waits for bytes.
     WakeEngine();
+    return ok;
+}
+
+bool StreamFileBase::MoveTo(uint64_t position) {
     if (position == m_readPosition) return true;
     if (position > m_readPosition) {
         uint64_t ahead = position - m_readPosition;
@@ -81,11 +90,21 @@ bool StreamFileBase::SeekTo(uint64_t position) {
             return true;
         }
     }
-    m_ring.Reset();
-    m_end = false;
-    m_failed = false;
+    // Both sides are idle here (the reader-side lock keeps reads out, the
+    // fill-side lock refills), so the ring cannot be reserved.
+    if (!m_ring.Reset()) return false;
     m_readPosition = m_fillPosition = position;
-    return m_reader->Seek(position);
+    if (!m_reader->Seek(position)) {
+        // The file cannot be positioned: end the stream here so a reader gets
+        // a short count instead of waiting for bytes that never come.
+        m_failed = true;
+        m_end = true;
+        m_dataEvent.Set();
+        return false;
+    }
+    m_failed = false;
+    m_end = false;
+    return true;
 }
 
 bool StreamFileBase::Seek(uint64_t position) {

@@ -62,6 +62,8 @@ protected:
 
 private:
     void WakeEngine();
+    // SeekTo's work, without the wake-up.
+    bool MoveTo(uint64_t position);
 
     CriticalSection m_readLock;
     CriticalSection m_fillLock;

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <filesystem>
 #include <random>
 #include <thread>
@@ -152,6 +155,161 @@ TEST_F(StreamFileTest, ConcurrentStreamsWithRandomSeeksReadTheSourceExactly) {
     for (int t = 0; t < 8; ++t) threads.emplace_back(worker, t);
     for (auto& th : threads) th.join();
     EXPECT_EQ(failures.load(), 0);
+}
+
+// The refill driven by hand (no prefetch thread): a stream read to its end and
+// sought back is re-armed and refilled from the new position, and bytes a
+// refill committed for the old position never reach the reader.
+TEST(StreamFileDrivenTest, ASeekBackReArmsTheEndAndDropsBytesLoadedForTheOldPosition) {
+    GameFolder game;
+    struct Case {
+        uint32_t ring;
+        size_t size;
+    };
+    const Case kCases[] = {{4096, 2}, {4096, 100}, {4096, 4095}, {4096, 5000}, {0x10000, 70000}, {0x40000, 3}};
+    std::vector<std::vector<uint8_t>> sources;
+    std::vector<packbuilder::PackInput> inputs;
+    for (size_t i = 0; i < std::size(kCases); ++i) {
+        sources.push_back(GameFolder::Noise(kCases[i].size, uint32_t(300 + i)));
+        inputs.push_back(Entry(u"p" + std::u16string(1, char16_t(u'0' + i)), sources.back()));
+    }
+    game.WritePack("Packs/Drive00.GPK", inputs);
+    ASSERT_TRUE(OpenPatchFile(u"Drive00"));
+    for (size_t i = 0; i < std::size(kCases); ++i) {
+        const Case& c = kCases[i];
+        SCOPED_TRACE(testing::Message() << "ring " << c.ring << ", file " << c.size);
+        const auto& src = sources[i];
+        IFaceHolder<StreamFileBase> base;
+        base.Attach(new StreamFileBase(FindFileInPacks(u"DRIVE00/P" + std::u16string(1, char16_t(u'0' + i))), c.ring));
+        ASSERT_TRUE(base->Open());
+
+        // Refills until the ring is full or the file is loaded; reads what it holds.
+        auto fill = [&] {
+            while (base->Refill(CStreamEngine::kRefillMost) && !base->IsAtEnd()) {
+            }
+        };
+        std::vector<uint8_t> got;
+        auto drain = [&](uint32_t most) {
+            std::vector<uint8_t> buf(std::min(most, base->GetAvailable()));
+            ASSERT_EQ(base->Read(buf.data(), uint32_t(buf.size())), buf.size());
+            got.insert(got.end(), buf.begin(), buf.end());
+        };
+
+        fill();
+        drain(2);
+        ASSERT_TRUE(base->Seek(0));
+        EXPECT_FALSE(base->IsAtEnd());
+        EXPECT_EQ(base->GetAvailable(), 0u);
+        got.clear();
+        while (got.size() < src.size()) {
+            fill();
+            ASSERT_GT(base->GetAvailable(), 0u) << "nothing loaded after " << got.size() << " bytes";
+            drain(UINT32_MAX);
+        }
+        EXPECT_TRUE(got == src);
+        EXPECT_TRUE(base->IsAtEnd());
+
+        // Read to its end, then back again: the same bytes once more.
+        ASSERT_TRUE(base->Seek(0));
+        EXPECT_FALSE(base->IsAtEnd());
+        fill();
+        got.clear();
+        drain(2);
+        EXPECT_TRUE(std::equal(got.begin(), got.end(), src.begin()));
+        EXPECT_EQ(base->Tell(), got.size());
+    }
+}
+
+// Watches a loop of blocking reads. When no step completes for a long while,
+// the reader is waiting for a refill nobody asked for: the watchdog counts that
+// as a lost wake-up and nudges the prefetch thread so the test ends instead of
+// hanging.
+class StallWatch {
+public:
+    StallWatch() : m_thread([this] { Watch(); }) {}
+    ~StallWatch() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_done = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+    void Step() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_steps;
+        m_changed.notify_all();
+    }
+    int Stalls() const { return m_stalls.load(); }
+
+private:
+    void Watch() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (!m_done) {
+            uint64_t seen = m_steps;
+            if (!m_changed.wait_for(lock, std::chrono::seconds(5), [&] { return m_done || m_steps != seen; })) {
+                ++m_stalls;
+                GetStreamEngine().Wake();
+            }
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    uint64_t m_steps = 0;
+    bool m_done = false;
+    std::atomic<int> m_stalls{0};
+    std::thread m_thread;
+};
+
+// A picture's type is told from its first bytes, then the file is read whole
+// from the start. For files shorter than the ring the first refill loads the
+// whole file and ends the stream, so the seek back must re-arm it and the
+// prefetch thread must come back for the new position.
+TEST_F(StreamFileTest, PeekingTheFirstBytesThenSeekingBackReadsTheWholeFile) {
+    const uint32_t kRings[] = {4096, 0x10000, 0x40000};
+    const size_t kSizes[] = {1, 2, 3, 100, 4095, 4096, 5000, 70000, 300000};
+    std::vector<std::vector<uint8_t>> sources;
+    std::vector<packbuilder::PackInput> inputs;
+    for (size_t i = 0; i < std::size(kSizes); ++i) {
+        sources.push_back(GameFolder::Noise(kSizes[i], uint32_t(200 + i)));
+        inputs.push_back(Entry(u"p" + std::u16string(1, char16_t(u'a' + i)), sources.back()));
+    }
+    game.WritePack("Packs/Sheet00.GPK", inputs);
+    ASSERT_TRUE(OpenPatchFile(u"Sheet00"));
+
+    StallWatch watch;
+    int wrong = 0;
+    std::vector<uint8_t> buf(300000);
+    for (uint32_t ring : kRings) {
+        for (size_t i = 0; i < sources.size(); ++i) {
+            const auto& src = sources[i];
+            const std::u16string path = u"SHEET00/P" + std::u16string(1, char16_t(u'A' + i));
+            // Small files take many rounds (each one is a few microseconds), large
+            // ones a few: about the same time for every case.
+            const int rounds = src.size() <= 5000 ? 300 : src.size() <= 70000 ? 40 : 8;
+            for (int round = 0; round < rounds; ++round) {
+                IFaceHolder<IStreamFile> s;
+                s.Attach(OpenStreamFile(path.c_str(), ring));
+                ASSERT_TRUE(s);
+                // Twice on the same stream: the second time it was read to its end.
+                for (int pass = 0; pass < 2; ++pass) {
+                    uint8_t head[2] = {};
+                    const uint32_t headWant = uint32_t(std::min<size_t>(2, src.size()));
+                    wrong += s->Read(head, 2) != headWant || !std::equal(head, head + headWant, src.begin());
+                    watch.Step();
+                    ASSERT_TRUE(s->Seek(0));
+                    wrong += s->Read(buf.data(), uint32_t(buf.size())) != src.size() ||
+                             !std::equal(src.begin(), src.end(), buf.begin());
+                    watch.Step();
+                    wrong += s->Read(buf.data(), 1) != 0;
+                    ASSERT_TRUE(s->Seek(0));
+                }
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(watch.Stalls(), 0) << "a reader waited for a refill the prefetch thread was never asked for";
 }
 
 TEST_F(StreamFileTest, StreamsNeedTheRunningPrefetchThread) {
