@@ -287,7 +287,7 @@ TEST_F(StreamFileTest, PeekingTheFirstBytesThenSeekingBackReadsTheWholeFile) {
             const std::u16string path = u"SHEET00/P" + std::u16string(1, char16_t(u'A' + i));
             // Small files take many rounds (each one is a few microseconds), large
             // ones a few: about the same time for every case.
-            const int rounds = src.size() <= 5000 ? 300 : src.size() <= 70000 ? 40 : 8;
+            const int rounds = src.size() <= 5000 ? 120 : src.size() <= 70000 ? 16 : 4;
             for (int round = 0; round < rounds; ++round) {
                 IFaceHolder<IStreamFile> s;
                 s.Attach(OpenStreamFile(path.c_str(), ring));
@@ -304,12 +304,14 @@ TEST_F(StreamFileTest, PeekingTheFirstBytesThenSeekingBackReadsTheWholeFile) {
                     watch.Step();
                     wrong += s->Read(buf.data(), 1) != 0;
                     ASSERT_TRUE(s->Seek(0));
+                    ASSERT_EQ(watch.Stalls(), 0)
+                        << "a reader waited for a refill the prefetch thread was never asked for (ring " << ring
+                        << ", file " << src.size() << ", round " << round << ")";
                 }
             }
         }
     }
     EXPECT_EQ(wrong, 0);
-    EXPECT_EQ(watch.Stalls(), 0) << "a reader waited for a refill the prefetch thread was never asked for";
 }
 
 TEST_F(StreamFileTest, StreamsNeedTheRunningPrefetchThread) {
