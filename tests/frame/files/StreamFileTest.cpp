@@ -179,8 +179,9 @@ TEST(StreamFileDrivenTest, ASeekBackReArmsTheEndAndDropsBytesLoadedForTheOldPosi
         const Case& c = kCases[i];
         SCOPED_TRACE(testing::Message() << "ring " << c.ring << ", file " << c.size);
         const auto& src = sources[i];
-        IFaceHolder<StreamFileBase> base;
-        base.Attach(new StreamFileBase(FindFileInPacks(u"DRIVE00/P" + std::u16string(1, char16_t(u'0' + i))), c.ring));
+        // A new object has no reference yet: the holder takes the first one.
+        IFaceHolder<StreamFileBase> base(
+            new StreamFileBase(FindFileInPacks(u"DRIVE00/P" + std::u16string(1, char16_t(u'0' + i))), c.ring));
         ASSERT_TRUE(base->Open());
 
         // Refills until the ring is full or the file is loaded; reads what it holds.
