@@ -98,6 +98,9 @@ uint32_t CStreamEngine::Run() {
         for (size_t i = 0; i < m_entries.size(); ++i) {
             IFaceHolder<StreamFileBase> hold(m_entries[i].stream);
             Entry& e = m_entries[i];
+            // Read without the stream's fill lock: whoever clears the end flag
+            // (a seek) wakes the thread after doing so, so a stale look here is
+            // followed by another pass.
             if (hold->IsAtEnd()) continue;
             if (e.credit > 15) {
                 if (hold->Refill(kRefillMost)) {
