@@ -126,9 +126,20 @@ void ExpectCleanEnd(GameFolder& g, const std::string& err) {
     EXPECT_EQ(err.find("threads still running"), std::string::npos) << err;
 }
 
+// The close button during the logo does nothing; on the title it opens the quit
+// question, which the keys answer: left moves to "yes", return takes it. Should
+// the close come before the title is up, left and return on the title reach the
+// same question through its exit button (left from no item lands on the last
+// one), so the answer is repeated until the program has ended.
+std::string CloseAndAnswerYes() {
+    std::string script = "wait 200\nkey s ctrl\nclick left 10 10\nwheel -120\nwait 4000\nclose\n";
+    for (int i = 0; i < 8; ++i) script += "wait 1200\nkey left\nwait 300\nkey return\n";
+    return script;
+}
+
 TEST(Program, HeadlessRunEndsCleanlyWhenTheWindowIsClosed) {
     GameFolder g;
-    g.WriteInput("wait 200\nkey s ctrl\nclick left 10 10\nwheel -120\nwait 100\nclose\n");
+    g.WriteInput(CloseAndAnswerYes());
     int code = GameFolder::Wait(g.Start());
     std::string err = g.Stderr();
     EXPECT_EQ(code, 0) << err;
