@@ -106,7 +106,7 @@ void MenuBar::UpdateFeelGauge() {
 }
 
 void MenuBar::PlaceGauge() {
-    // Part 0: "002" ahead, the bar grows to the right from x 188.
+    // Gauge part 0: "002" ahead, the bar grows to the right from x 188.
     float a = lead002 + kCentre;
     gaugePartOn[0] = a > kSwitch;
     if (gaugePartOn[0]) {
@@ -116,7 +116,7 @@ void MenuBar::PlaceGauge() {
         PlaceScreen(gaugeSprites[0].Get(), r);
         SetTexRect(gaugeSprites[0].Get(), 1 + (kLongestBar - a), r.srcY, a, r.h);
     }
-    // Part 1: "001" ahead, the bar's right end stays at 603 and it grows to the left.
+    // Gauge part 1: "001" ahead, the bar's right end stays at 603 and it grows to the left.
     a = lead001 + kCentre;
     gaugePartOn[1] = a > kSwitch;
     if (gaugePartOn[1]) {
@@ -127,7 +127,7 @@ void MenuBar::PlaceGauge() {
         PlaceScreen(gaugeSprites[1].Get(), r);
         SetTexRect(gaugeSprites[1].Get(), r.srcX, r.srcY, a, r.h);
     }
-    // Part 2: the balance, a 417-pixel window sliding along the strip.
+    // Gauge part 2: the balance, a 417-pixel window sliding along the strip.
     gaugePartOn[2] = lead001 + kCentre <= kSwitch && lead002 + kCentre <= kSwitch;
     if (gaugePartOn[2]) {
         const BarRect& r = kMenuBarRects[kRowBalance];
