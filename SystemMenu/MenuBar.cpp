@@ -28,7 +28,7 @@ constexpr uint32_t kFadeInMs = 300;
 constexpr uint32_t kFadeOutMs = 1000;
 constexpr uint32_t kRewindWindowTicks = 72;  // three seconds at 24 ticks a second
 
-// Rows of the piece table.
+// Rows of the element table.
 constexpr int kRowAutoHoverOn = 25;
 constexpr int kRowPauseHoverRunning = 26;
 constexpr int kRowAutoAnimFirst = 29;

@@ -20,8 +20,8 @@
 
 namespace FILM {
 
-// A piece of the bar: its place on an 800-pixel-wide screen and its corner on
-// the chip picture (the piece has the same size there).
+// An element of the bar: its place on an 800-pixel-wide screen and its corner on
+// the chip picture (the element has the same size there).
 struct BarRect {
     float x, y, w, h;
     float srcX, srcY;
@@ -140,7 +140,7 @@ private:
     std::vector<std::u16string> musicNames;
 };
 
-// The 73 pieces of the bar.
+// The 73 elements of the bar.
 extern const BarRect kMenuBarRects[73];
 
 }  // namespace FILM

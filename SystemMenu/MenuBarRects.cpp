@@ -1,4 +1,4 @@
-// The pieces of the menu bar: place on an 800-pixel-wide screen and corner on
+// The elements of the menu bar: place on an 800-pixel-wide screen and corner on
 // the chip picture.
 
 #include "SystemMenu/MenuBar.h"

@@ -105,7 +105,7 @@ struct BenchPack {
         fs::remove_all(root, ec);
     }
 
-    // Reads the base file and its part in 1 MiB pieces.
+    // Reads the base file and its part in 1 MiB chunks.
     uint64_t PlainRead() const {
         std::vector<uint8_t> buf(kChunk);
         uint64_t total = 0;

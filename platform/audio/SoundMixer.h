@@ -4,7 +4,7 @@
 // side, moves their play cursors and fires their position notifications.
 //
 // One lock guards every voice: the buffer operations take it briefly, the output
-// takes it for each mixed piece. Locked regions are copies, so a writer never
+// takes it for each mixed chunk. Locked regions are copies, so a writer never
 // shares bytes with the mixing thread.
 
 #include <condition_variable>

@@ -8,7 +8,7 @@
 
 namespace {
 
-struct Spec {
+struct FieldFormat {
     bool left = false;
     bool plus = false;
     bool space = false;
@@ -19,15 +19,15 @@ struct Spec {
     bool is64 = false;   // "ll", "I64", "j", "z", "t" given
 };
 
-void Pad(std::u16string& out, std::u16string_view prefix, std::u16string_view body, const Spec& spec,
+void Pad(std::u16string& out, std::u16string_view prefix, std::u16string_view body, const FieldFormat& field,
          bool zeroAllowed) {
     size_t len = prefix.size() + body.size();
-    size_t pad = spec.width > 0 && static_cast<size_t>(spec.width) > len ? spec.width - len : 0;
-    if (spec.left) {
+    size_t pad = field.width > 0 && static_cast<size_t>(field.width) > len ? field.width - len : 0;
+    if (field.left) {
         out += prefix;
         out += body;
         out.append(pad, u' ');
-    } else if (spec.zero && zeroAllowed) {
+    } else if (field.zero && zeroAllowed) {
         out += prefix;
         out.append(pad, u'0');
         out += body;
@@ -41,9 +41,9 @@ void Pad(std::u16string& out, std::u16string_view prefix, std::u16string_view bo
 std::u16string Widen(std::string_view ascii) { return AsciiToWide(ascii); }
 
 // Integer conversions d i u o x X (and p).
-void FormatInteger(std::u16string& out, const FormatArg& arg, char conv, const Spec& spec) {
+void FormatInteger(std::u16string& out, const FormatArg& arg, char conv, const FieldFormat& field) {
     int64_t raw = 0;
-    bool is64 = spec.is64;
+    bool is64 = field.is64;
     if (arg.GetKind() == FormatArg::Kind::Int || arg.GetKind() == FormatArg::Kind::Pointer) {
         raw = arg.IntValue();
         is64 = is64 || arg.Is64();
@@ -75,27 +75,27 @@ void FormatInteger(std::u16string& out, const FormatArg& arg, char conv, const S
     std::string digits(buf, r.ptr);
     if (conv == 'X' || conv == 'p')
         for (auto& c : digits) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (spec.precision >= 0) {
-        if (spec.precision == 0 && magnitude == 0) digits.clear();
-        if (digits.size() < static_cast<size_t>(spec.precision)) digits.insert(0, spec.precision - digits.size(), '0');
+    if (field.precision >= 0) {
+        if (field.precision == 0 && magnitude == 0) digits.clear();
+        if (digits.size() < static_cast<size_t>(field.precision)) digits.insert(0, field.precision - digits.size(), '0');
     }
     if (conv == 'p' && digits.size() < sizeof(void*) * 2) digits.insert(0, sizeof(void*) * 2 - digits.size(), '0');
 
     std::string prefix;
     if (conv == 'd' || conv == 'i') {
         if (negative) prefix = "-";
-        else if (spec.plus) prefix = "+";
-        else if (spec.space) prefix = " ";
-    } else if (spec.alt && magnitude != 0) {
+        else if (field.plus) prefix = "+";
+        else if (field.space) prefix = " ";
+    } else if (field.alt && magnitude != 0) {
         if (conv == 'x') prefix = "0x";
         if (conv == 'X') prefix = "0X";
         if (conv == 'o' && (digits.empty() || digits[0] != '0')) digits.insert(0, "0");
     }
-    Pad(out, Widen(prefix), Widen(digits), spec, spec.precision < 0);
+    Pad(out, Widen(prefix), Widen(digits), field, field.precision < 0);
 }
 
 // Floating conversions f F e E g G a A, always in the C locale.
-void FormatFloat(std::u16string& out, const FormatArg& arg, char conv, const Spec& spec) {
+void FormatFloat(std::u16string& out, const FormatArg& arg, char conv, const FieldFormat& field) {
     double v = 0;
     if (arg.GetKind() == FormatArg::Kind::Double) v = arg.DoubleValue();
     else if (arg.GetKind() == FormatArg::Kind::Int) v = arg.IsUnsigned() ? static_cast<double>(static_cast<uint64_t>(arg.IntValue())) : static_cast<double>(arg.IntValue());
@@ -110,7 +110,7 @@ void FormatFloat(std::u16string& out, const FormatArg& arg, char conv, const Spe
     } else {
         char buf[400];
         std::to_chars_result r;
-        int prec = spec.precision < 0 ? 6 : spec.precision;
+        int prec = field.precision < 0 ? 6 : field.precision;
         switch (lower) {
             case 'e':
                 r = std::to_chars(buf, buf + sizeof buf, mag, std::chars_format::scientific, prec);
@@ -119,7 +119,7 @@ void FormatFloat(std::u16string& out, const FormatArg& arg, char conv, const Spe
                 r = std::to_chars(buf, buf + sizeof buf, mag, std::chars_format::general, prec == 0 ? 1 : prec);
                 break;
             case 'a':
-                r = spec.precision < 0 ? std::to_chars(buf, buf + sizeof buf, mag, std::chars_format::hex)
+                r = field.precision < 0 ? std::to_chars(buf, buf + sizeof buf, mag, std::chars_format::hex)
                                        : std::to_chars(buf, buf + sizeof buf, mag, std::chars_format::hex, prec);
                 break;
             default:
@@ -128,7 +128,7 @@ void FormatFloat(std::u16string& out, const FormatArg& arg, char conv, const Spe
         }
         body.assign(buf, r.ec == std::errc() ? r.ptr : buf);
         if (lower == 'a') body.insert(0, "0x");
-        if (spec.alt && body.find('.') == std::string::npos && lower != 'a') {
+        if (field.alt && body.find('.') == std::string::npos && lower != 'a') {
             size_t e = body.find_first_of("eE");
             body.insert(e == std::string::npos ? body.size() : e, ".");
         }
@@ -137,12 +137,12 @@ void FormatFloat(std::u16string& out, const FormatArg& arg, char conv, const Spe
         for (auto& c : body) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     std::string prefix;
     if (negative) prefix = "-";
-    else if (spec.plus) prefix = "+";
-    else if (spec.space) prefix = " ";
-    Pad(out, Widen(prefix), Widen(body), spec, finite);
+    else if (field.plus) prefix = "+";
+    else if (field.space) prefix = " ";
+    Pad(out, Widen(prefix), Widen(body), field, finite);
 }
 
-void FormatString(std::u16string& out, const FormatArg& arg, const Spec& spec) {
+void FormatString(std::u16string& out, const FormatArg& arg, const FieldFormat& field) {
     std::u16string text;
     switch (arg.GetKind()) {
         case FormatArg::Kind::Wide:
@@ -155,12 +155,12 @@ void FormatString(std::u16string& out, const FormatArg& arg, const Spec& spec) {
             break;
         case FormatArg::Kind::Int:
         case FormatArg::Kind::Pointer: {
-            Spec plain;
+            FieldFormat plain;
             FormatInteger(text, arg, arg.IsUnsigned() ? 'u' : 'd', plain);
             break;
         }
         case FormatArg::Kind::Double: {
-            Spec plain;
+            FieldFormat plain;
             FormatFloat(text, arg, 'g', plain);
             break;
         }
@@ -168,11 +168,11 @@ void FormatString(std::u16string& out, const FormatArg& arg, const Spec& spec) {
             break;
     }
     std::u16string_view body(text);
-    if (spec.precision >= 0) body = TruncateWide(body, static_cast<size_t>(spec.precision));
-    Pad(out, u"", body, spec, false);
+    if (field.precision >= 0) body = TruncateWide(body, static_cast<size_t>(field.precision));
+    Pad(out, u"", body, field, false);
 }
 
-void FormatChar(std::u16string& out, const FormatArg& arg, const Spec& spec) {
+void FormatChar(std::u16string& out, const FormatArg& arg, const FieldFormat& field) {
     std::u16string body;
     if (arg.GetKind() == FormatArg::Kind::Int) {
         uint32_t c = static_cast<uint32_t>(arg.IntValue());
@@ -185,7 +185,7 @@ void FormatChar(std::u16string& out, const FormatArg& arg, const Spec& spec) {
     } else if (arg.GetKind() == FormatArg::Kind::Wide && !arg.WideValue().empty()) {
         body.push_back(arg.WideValue()[0]);
     }
-    Pad(out, u"", body, spec, false);
+    Pad(out, u"", body, field, false);
 }
 
 }  // namespace
@@ -213,14 +213,14 @@ std::u16string FormatV(std::u16string_view pattern, const FormatArg* args, size_
             ++i;
             continue;
         }
-        Spec spec;
+        FieldFormat field;
         for (; i < n; ++i) {
             char16_t f = pattern[i];
-            if (f == u'-') spec.left = true;
-            else if (f == u'+') spec.plus = true;
-            else if (f == u' ') spec.space = true;
-            else if (f == u'#') spec.alt = true;
-            else if (f == u'0') spec.zero = true;
+            if (f == u'-') field.left = true;
+            else if (f == u'+') field.plus = true;
+            else if (f == u' ') field.space = true;
+            else if (f == u'#') field.alt = true;
+            else if (f == u'0') field.zero = true;
             else break;
         }
         auto readNumber = [&](int* value) {
@@ -238,15 +238,15 @@ std::u16string FormatV(std::u16string_view pattern, const FormatArg* args, size_
             }
             *value = static_cast<int>(v > 100000 ? 100000 : v);  // absurd widths are capped
         };
-        readNumber(&spec.width);
-        if (spec.width < 0) {
-            spec.left = true;
-            spec.width = -spec.width;
+        readNumber(&field.width);
+        if (field.width < 0) {
+            field.left = true;
+            field.width = -field.width;
         }
         if (i < n && pattern[i] == u'.') {
             ++i;
-            readNumber(&spec.precision);
-            if (spec.precision < 0) spec.precision = -1;
+            readNumber(&field.precision);
+            if (field.precision < 0) field.precision = -1;
         }
         // Length modifiers.
         while (i < n) {
@@ -256,14 +256,14 @@ std::u16string FormatV(std::u16string_view pattern, const FormatArg* args, size_
             } else if (m == u'l') {
                 ++i;
                 if (i < n && pattern[i] == u'l') {
-                    spec.is64 = true;
+                    field.is64 = true;
                     ++i;
                 }
             } else if (m == u'j' || m == u'z' || m == u't') {
-                spec.is64 = true;
+                field.is64 = true;
                 ++i;
             } else if (m == u'I' && i + 2 < n && pattern[i + 1] == u'6' && pattern[i + 2] == u'4') {
-                spec.is64 = true;
+                field.is64 = true;
                 i += 3;
             } else {
                 break;
@@ -276,22 +276,22 @@ std::u16string FormatV(std::u16string_view pattern, const FormatArg* args, size_
         char16_t conv = pattern[i++];
         switch (conv) {
             case u'd': case u'i': case u'u': case u'o': case u'x': case u'X':
-                FormatInteger(out, take(), static_cast<char>(conv), spec);
+                FormatInteger(out, take(), static_cast<char>(conv), field);
                 break;
             case u'p': {
-                Spec p = spec;
+                FieldFormat p = field;
                 p.is64 = true;
                 FormatInteger(out, take(), 'p', p);
                 break;
             }
             case u'f': case u'F': case u'e': case u'E': case u'g': case u'G': case u'a': case u'A':
-                FormatFloat(out, take(), static_cast<char>(conv), spec);
+                FormatFloat(out, take(), static_cast<char>(conv), field);
                 break;
             case u's': case u'S':
-                FormatString(out, take(), spec);
+                FormatString(out, take(), field);
                 break;
             case u'c': case u'C':
-                FormatChar(out, take(), spec);
+                FormatChar(out, take(), field);
                 break;
             case u'n':
                 take();  // never writes through a pointer

@@ -1,6 +1,6 @@
 #pragma once
 // A byte ring buffer for one reader and one writer working at once. A side
-// reserves a span (one or two pieces when it wraps the end), copies outside the
+// reserves a span (one or two chunks when it wraps the end), copies outside the
 // lock, then commits how much it used. One byte always stays free, so a buffer
 // of size S holds at most S - 1 bytes and equal positions mean empty.
 

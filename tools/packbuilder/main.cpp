@@ -22,7 +22,7 @@
 
 #include "resources/CipherCode.h"
 #include "tools/packbuilder/FolderPack.h"
-#include "tools/packbuilder/PackInspect.h"
+#include "tools/packbuilder/PackListing.h"
 
 namespace {
 

@@ -31,7 +31,7 @@ void Lay(const MenuArt& art, Canvas& base, Canvas& chip, const Item& it, Look ch
     art.Face(chip, it.sx, it.sy, it.w, it.h, it.label, chipLook);
 }
 
-// Another look of the same piece at another row of the chip picture.
+// Another look of the same element at another row of the chip picture.
 void ChipLook(const MenuArt& art, Canvas& chip, const Item& it, int srcY, Look look) {
     art.Face(chip, it.sx, srcY, it.w, it.h, it.label, look);
 }
@@ -578,7 +578,7 @@ void AddReplayVariantPopup(GameFiles& files, const MenuArt& art) {
 // ---- in-game menu bar ------------------------------------------------------
 
 void AddMenuBar(GameFiles& files, const MenuArt& art) {
-    // The pieces of the bar: where they lie on an 800-pixel-wide screen and
+    // The elements of the bar: where they lie on an 800-pixel-wide screen and
     // where on the chip picture.
     struct Row {
         int x, y, w, h, sx, sy;

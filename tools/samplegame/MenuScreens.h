@@ -1,7 +1,7 @@
 #pragma once
 // Pictures and click maps of every menu screen, of the menu bar and of the
 // choice display, under "System/": each screen's base picture shows its items
-// as they rest; its chip picture holds the pieces the screen lays over them
+// as they rest; its chip picture holds the elements the screen lays over them
 // (highlights, settings in force, pressed looks), at the places the screen
 // takes them from; its click maps number the items for every display shape.
 

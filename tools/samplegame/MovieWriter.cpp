@@ -54,7 +54,7 @@ public:
         avio_context_free(&m_io);
     }
 
-    bool Run(const MovieSpec& spec, const FrameSource& frames, std::string* error) {
+    bool Run(const MovieRecipe& recipe, const FrameSource& frames, std::string* error) {
         m_error = error;
         const AVOutputFormat* asf = av_guess_format("asf", nullptr, nullptr);
         if (!asf) return Fail("FFmpeg has no ASF muxer");
@@ -74,15 +74,15 @@ public:
         m_stream = avformat_new_stream(m_format, nullptr);
         m_codec = avcodec_alloc_context3(codec);
         if (!m_stream || !m_codec) return Fail("no video stream");
-        m_codec->width = spec.width;
-        m_codec->height = spec.height;
+        m_codec->width = recipe.width;
+        m_codec->height = recipe.height;
         m_codec->pix_fmt = AV_PIX_FMT_YUV420P;
-        m_codec->time_base = AVRational{1, spec.fps};
-        m_codec->framerate = AVRational{spec.fps, 1};
-        m_codec->gop_size = spec.fps;
+        m_codec->time_base = AVRational{1, recipe.fps};
+        m_codec->framerate = AVRational{recipe.fps, 1};
+        m_codec->gop_size = recipe.fps;
         m_codec->max_b_frames = 0;
         m_codec->flags |= AV_CODEC_FLAG_QSCALE;
-        m_codec->global_quality = FF_QP2LAMBDA * std::clamp(spec.quality, 2, 31);
+        m_codec->global_quality = FF_QP2LAMBDA * std::clamp(recipe.quality, 2, 31);
         if (m_format->oformat->flags & AVFMT_GLOBALHEADER) m_codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         if (avcodec_open2(m_codec, codec, nullptr) < 0) return Fail("the wmv2 encoder did not open");
         if (avcodec_parameters_from_context(m_stream->codecpar, m_codec) < 0) return Fail("no stream parameters");
@@ -93,12 +93,12 @@ public:
         m_packet = av_packet_alloc();
         if (!m_frame || !m_packet) return Fail("out of memory");
         m_frame->format = m_codec->pix_fmt;
-        m_frame->width = spec.width;
-        m_frame->height = spec.height;
+        m_frame->width = recipe.width;
+        m_frame->height = recipe.height;
         if (av_frame_get_buffer(m_frame, 0) < 0) return Fail("no frame buffer");
-        for (int i = 0; i < spec.frames; ++i) {
+        for (int i = 0; i < recipe.frames; ++i) {
             const Canvas picture = frames(i);
-            if (picture.Width() != spec.width || picture.Height() != spec.height) return Fail("a frame has the wrong size");
+            if (picture.Width() != recipe.width || picture.Height() != recipe.height) return Fail("a frame has the wrong size");
             if (av_frame_make_writable(m_frame) < 0) return Fail("frame not writable");
             Convert(picture);
             m_frame->pts = i;
@@ -168,9 +168,9 @@ private:
 
 }  // namespace
 
-std::vector<uint8_t> EncodeWmv(const MovieSpec& spec, const FrameSource& frames, std::string* error) {
+std::vector<uint8_t> EncodeWmv(const MovieRecipe& recipe, const FrameSource& frames, std::string* error) {
     Encoder encoder;
-    if (!encoder.Run(spec, frames, error)) return {};
+    if (!encoder.Run(recipe, frames, error)) return {};
     return encoder.Take();
 }
 

@@ -11,7 +11,7 @@
 
 namespace samplegame {
 
-struct MovieSpec {
+struct MovieRecipe {
     int width = 640;   // even
     int height = 360;  // even
     int frames = 48;
@@ -23,6 +23,6 @@ struct MovieSpec {
 using FrameSource = std::function<Canvas(int index)>;
 
 // The movie file's bytes; empty on failure (the reason in *error).
-std::vector<uint8_t> EncodeWmv(const MovieSpec& spec, const FrameSource& frames, std::string* error);
+std::vector<uint8_t> EncodeWmv(const MovieRecipe& recipe, const FrameSource& frames, std::string* error);
 
 }  // namespace samplegame

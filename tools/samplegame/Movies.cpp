@@ -15,9 +15,9 @@ namespace {
 
 constexpr int kW = 640, kH = 360;
 
-bool AddMovie(GameFiles& files, const std::string& name, const MovieSpec& spec, const FrameSource& frames,
+bool AddMovie(GameFiles& files, const std::string& name, const MovieRecipe& recipe, const FrameSource& frames,
               std::string* error) {
-    std::vector<uint8_t> bytes = EncodeWmv(spec, frames, error);
+    std::vector<uint8_t> bytes = EncodeWmv(recipe, frames, error);
     if (bytes.empty()) return false;
     const size_t slash = name.find('/');
     files.Add(name.substr(0, slash), name.substr(slash + 1) + ".wmv", std::move(bytes));
@@ -28,7 +28,7 @@ bool AddMovie(GameFiles& files, const std::string& name, const MovieSpec& spec, 
 
 bool AddMovies(GameFiles& files, const TextPainter& text, std::string* error) {
     // The logo: the name of the game comes out of the dark under a rising moon.
-    MovieSpec logo;
+    MovieRecipe logo;
     logo.width = kW;
     logo.height = kH;
     logo.frames = 60;
@@ -45,7 +45,7 @@ bool AddMovies(GameFiles& files, const TextPainter& text, std::string* error) {
     if (!AddMovie(files, kLogoMovie, logo, logoFrame, error)) return false;
 
     // The harbour: the camera drifts along the pier while the lighthouse beam turns.
-    MovieSpec harbour;
+    MovieRecipe harbour;
     harbour.width = kW;
     harbour.height = kH;
     harbour.frames = 96;

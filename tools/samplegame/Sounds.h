@@ -13,7 +13,7 @@ class GameFiles;
 
 constexpr int kSoundRate = 22050;
 
-// Samples (floats from -1 to 1) of the pieces, for tests and the writer.
+// Samples (floats from -1 to 1) of the chunks, for tests and the writer.
 std::vector<float> MusicIntro(int theme);
 std::vector<float> MusicLoop(int theme);
 std::vector<float> VoiceLine(int story, int k, bool male);

@@ -238,7 +238,7 @@ void BackLog::ShowTitle(std::u16string_view text) {
     if (m_host) m_host->SetWindowSubtitle(text);
 }
 
-// ---- Inspection --------------------------------------------------------------
+// ---- Queries -----------------------------------------------------------------
 
 int32_t BackLog::GetRecordedPosition() const {
     MutexLock lock(m_lock);

@@ -84,7 +84,7 @@ public:
 
     void ShowTitle(std::u16string_view text);
 
-    // ---- Inspection (tests and tools) ----
+    // ---- Queries (tests and tools) ----
     int32_t GetRecordedPosition() const;
     float GetLatestVersion() const;
     // Name, version and flags of the playing script; null when none.

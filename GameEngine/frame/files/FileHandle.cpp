@@ -11,8 +11,8 @@
 #include "GameEngine/frame/system/Paths.h"
 
 namespace {
-// Transfers are split into pieces of at most 1 GiB.
-constexpr uint64_t kPiece = 0x40000000;
+// Transfers are split into chunks of at most 1 GiB.
+constexpr uint64_t kChunk = 0x40000000;
 }  // namespace
 
 FileHandle::FileHandle(const char16_t* path, int mode) {
@@ -73,14 +73,14 @@ int64_t FileHandle::Tell() const {
 }
 
 namespace {
-// Moves `size` bytes in pieces through `io` (read or write); stops early when a
-// piece moves nothing (the end of the file on reading). kError when io fails.
+// Moves `size` bytes in chunks through `io` (read or write); stops early when a
+// chunk moves nothing (the end of the file on reading). kError when io fails.
 template <class Io>
 uint64_t Transfer(uint64_t size, Io io) {
     uint64_t total = 0;
     while (total < size) {
-        uint64_t piece = size - total < kPiece ? size - total : kPiece;
-        ssize_t n = io(total, size_t(piece));
+        uint64_t chunk = size - total < kChunk ? size - total : kChunk;
+        ssize_t n = io(total, size_t(chunk));
         if (n < 0) {
             if (errno == EINTR) continue;
             return FileHandle::kError;

@@ -19,7 +19,7 @@ public:
     int32_t SetTexRect(int32_t set, float u, float v, float width, float height) override;
     int32_t Draw() override;
 
-    // The vertex array (tests and drawers that inspect it).
+    // The vertex array (tests and drawers that read it).
     DX9FVF* Vertices() const { return m_vertices.Get(); }
 
 protected:

@@ -5,7 +5,7 @@
 #include "GameEngine/media/sound/PcmConvert.h"
 
 namespace {
-constexpr uint32_t kReadPiece = 16384;
+constexpr uint32_t kReadChunk = 16384;
 }
 
 OggVorbisACM::~OggVorbisACM() { Shutdown(); }
@@ -22,9 +22,9 @@ bool OggVorbisACM::Open(IStreamFile* stream) {
 }
 
 bool OggVorbisACM::ReadMore() {
-    char* buffer = ogg_sync_buffer(&m_sync, kReadPiece);
+    char* buffer = ogg_sync_buffer(&m_sync, kReadChunk);
     if (!buffer || !m_stream) return false;
-    const uint32_t n = m_stream->Read(buffer, kReadPiece);
+    const uint32_t n = m_stream->Read(buffer, kReadChunk);
     ogg_sync_wrote(&m_sync, static_cast<long>(n));
     return n > 0;
 }

@@ -103,7 +103,7 @@ struct Stage {
         auto t = [](uint32_t a) { return (a & 0xF) == kGfxTaTexture; };
         return t(colorArg1) || t(colorArg2) || (alphaOp != kGfxTopDisable && (t(alphaArg1) || t(alphaArg2)));
     }
-    uint32_t Shade(uint32_t tex, uint32_t diffuse, uint32_t spec) const {
+    uint32_t Shade(uint32_t tex, uint32_t diffuse, uint32_t highlight) const {
         uint32_t out;
         if (colorOp == kGfxTopDisable) {
             out = diffuse;
@@ -114,34 +114,34 @@ struct Stage {
                              : Op(alphaOp, Arg(alphaArg1, tex, diffuse), Arg(alphaArg2, tex, diffuse));
             out = (rgb & 0x00FFFFFFu) | (a & 0xFF000000u);
         }
-        if (specular && (spec & 0x00FFFFFFu)) {
+        if (specular && (highlight & 0x00FFFFFFu)) {
             uint32_t r = out & 0xFF000000u;
-            for (int sh = 0; sh < 24; sh += 8) r |= std::min(255u, Channel(out, sh) + Channel(spec, sh)) << sh;
+            for (int sh = 0; sh < 24; sh += 8) r |= std::min(255u, Channel(out, sh) + Channel(highlight, sh)) << sh;
             out = r;
         }
         return out;
     }
     // Texels of a span to shaded colours with a constant diffuse and specular.
-    void ShadeSpan(uint32_t* px, int n, uint32_t diffuse, uint32_t spec) const {
-        bool plainSpec = !specular || !(spec & 0x00FFFFFFu);
+    void ShadeSpan(uint32_t* px, int n, uint32_t diffuse, uint32_t highlight) const {
+        bool plainHighlight = !specular || !(highlight & 0x00FFFFFFu);
         auto isTexCur = [](uint32_t a1, uint32_t a2) {
             return ((a1 & 0xF) == kGfxTaTexture && (a2 & 0xF) != kGfxTaTexture) ||
                    ((a2 & 0xF) == kGfxTaTexture && (a1 & 0xF) != kGfxTaTexture);
         };
-        if (plainSpec && colorOp == kGfxTopModulate && alphaOp == kGfxTopModulate &&
+        if (plainHighlight && colorOp == kGfxTopModulate && alphaOp == kGfxTopModulate &&
             isTexCur(colorArg1, colorArg2) && isTexCur(alphaArg1, alphaArg2)) {
             ModulateSpan(px, n, diffuse);
             return;
         }
-        if (plainSpec && colorOp == kGfxTopSelectArg1 && (colorArg1 & 0xF) == kGfxTaTexture &&
+        if (plainHighlight && colorOp == kGfxTopSelectArg1 && (colorArg1 & 0xF) == kGfxTaTexture &&
             alphaOp == kGfxTopSelectArg1 && (alphaArg1 & 0xF) == kGfxTaTexture)
             return;
-        for (int i = 0; i < n; ++i) px[i] = Shade(px[i], diffuse, spec);
+        for (int i = 0; i < n; ++i) px[i] = Shade(px[i], diffuse, highlight);
     }
     // True when shading leaves every texel as it is.
-    bool IsIdentity(uint32_t diffuse, uint32_t spec) const {
-        return ShadeProbe(0x80402010u, diffuse, spec) == 0x80402010u &&
-               ShadeProbe(0x0FF0A05Bu, diffuse, spec) == 0x0FF0A05Bu && colorOp != kGfxTopDisable;
+    bool IsIdentity(uint32_t diffuse, uint32_t highlight) const {
+        return ShadeProbe(0x80402010u, diffuse, highlight) == 0x80402010u &&
+               ShadeProbe(0x0FF0A05Bu, diffuse, highlight) == 0x0FF0A05Bu && colorOp != kGfxTopDisable;
     }
     uint32_t ShadeProbe(uint32_t t, uint32_t d, uint32_t s) const { return Shade(t, d, s); }
 };
@@ -308,10 +308,10 @@ private:
     uint32_t m_wy = ~0u;
 };
 
-bool SameColor(const Vertex* v, int n, bool spec) {
+bool SameColor(const Vertex* v, int n, bool highlight) {
     for (int i = 1; i < n; ++i)
         for (int k = 0; k < 4; ++k)
-            if ((spec ? v[i].s[k] != v[0].s[k] : v[i].c[k] != v[0].c[k])) return false;
+            if ((highlight ? v[i].s[k] != v[0].s[k] : v[i].c[k] != v[0].c[k])) return false;
     return true;
 }
 
@@ -345,11 +345,11 @@ bool DrawAxisQuad(const Pipeline& p, const Vertex* v) {
     int x0 = int(x0d), x1 = int(x1d), y0 = int(y0d), y1 = int(y1d);
     int n = x1 - x0;
 
-    uint32_t diffuse = FloatsToColor(v[0].c), spec = FloatsToColor(v[0].s);
+    uint32_t diffuse = FloatsToColor(v[0].c), highlight = FloatsToColor(v[0].s);
     std::vector<uint32_t> span(static_cast<size_t>(n));
 
     if (!p.textured) {
-        uint32_t c = p.stage.Shade(kWhite, diffuse, spec);
+        uint32_t c = p.stage.Shade(kWhite, diffuse, highlight);
         for (int y = y0; y < y1; ++y)
             BlendConstant(p.kind, p.blend, p.target + size_t(y) * p.targetPitch + size_t(x0), c, n, span.data());
         return true;
@@ -359,7 +359,7 @@ bool DrawAxisQuad(const Pipeline& p, const Vertex* v) {
     float dudx = (v[1].u - v[0].u) / (xb - xa), dvdy = (v[2].v - v[0].v) / (yb - ya);
     float ratio = std::max(std::fabs(dudx) * float(s.w), std::fabs(dvdy) * float(s.h));
     bool linear = ratio > 1.0f ? p.minLinear : p.magLinear;
-    bool identity = p.stage.IsIdentity(diffuse, spec);
+    bool identity = p.stage.IsIdentity(diffuse, highlight);
 
     // 1:1 mapping onto texel centres: rows of the texture are used in place.
     float tx = (v[0].u + (float(x0) - xa) * dudx) * float(s.w) - 0.5f;
@@ -381,7 +381,7 @@ bool DrawAxisQuad(const Pipeline& p, const Vertex* v) {
                 continue;
             }
             for (int k = 0; k < n; ++k) span[size_t(k)] = row[k] | s.alphaMask;
-            p.stage.ShadeSpan(span.data(), n, diffuse, spec);
+            p.stage.ShadeSpan(span.data(), n, diffuse, highlight);
             BlendSpan(p.kind, p.blend, dst, span.data(), n);
         }
         return true;
@@ -402,7 +402,7 @@ bool DrawAxisQuad(const Pipeline& p, const Vertex* v) {
         } else {
             for (int k = 0; k < n; ++k) span[size_t(k)] = r0[cols.i0[size_t(k)]] | s.alphaMask;
         }
-        p.stage.ShadeSpan(span.data(), n, diffuse, spec);
+        p.stage.ShadeSpan(span.data(), n, diffuse, highlight);
         BlendSpan(p.kind, p.blend, p.target + size_t(y) * p.targetPitch + size_t(x0), span.data(), n);
     }
     return true;
@@ -437,10 +437,10 @@ void DrawTriangle(const Pipeline& p, Vertex a, Vertex b, Vertex c) {
     if (fx0 > fx1 || fy0 > fy1) return;
     int x0 = int(fx0), x1 = int(fx1), y0 = int(fy0), y1 = int(fy1);
 
-    Plane col[4], spec[4], pu{}, pv{};
+    Plane col[4], highlight[4], pu{}, pv{};
     for (int k = 0; k < 4; ++k) {
         col[k] = MakePlane(a, b, c, a.c[k], b.c[k], c.c[k], area);
-        spec[k] = MakePlane(a, b, c, a.s[k], b.s[k], c.s[k], area);
+        highlight[k] = MakePlane(a, b, c, a.s[k], b.s[k], c.s[k], area);
     }
     bool linear = false;
     if (p.textured) {
@@ -470,7 +470,7 @@ void DrawTriangle(const Pipeline& p, Vertex a, Vertex b, Vertex c) {
             float cf[4], sf[4];
             for (int k = 0; k < 4; ++k) {
                 cf[k] = col[k].At(float(x), float(y), a.x, a.y);
-                sf[k] = spec[k].At(float(x), float(y), a.x, a.y);
+                sf[k] = highlight[k].At(float(x), float(y), a.x, a.y);
             }
             uint32_t tex = kWhite;
             if (p.textured) tex = smp.Sample(pu.At(float(x), float(y), a.x, a.y), pv.At(float(x), float(y), a.x, a.y));

@@ -18,27 +18,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FILMOBJ::Subtitle window(engine, [options] { return options; });
     window.AddRef();
 
-    // The rest is UTF-16 text cut into pieces at U+000A.
+    // The rest is UTF-16 text cut into chunks at U+000A.
     std::u16string text;
     for (size_t i = 1; i + 1 < size; i += 2) text.push_back(char16_t(data[i] | data[i + 1] << 8));
-    std::u16string pieces[5];
+    std::u16string chunks[5];
     size_t n = 0;
     for (char16_t c : text) {
         if (c == u'\n' && n < 4) {
             ++n;
             continue;
         }
-        pieces[n].push_back(c);
+        chunks[n].push_back(c);
     }
     window.BeginPage();
-    window.RenderLine(pieces[0], pieces[1], 1);
-    window.RenderLine(pieces[2], pieces[0], flags & 16);
+    window.RenderLine(chunks[0], chunks[1], 1);
+    window.RenderLine(chunks[2], chunks[0], flags & 16);
     window.SetVisible(1);
     window.ClearSelectPage();
     if (flags & 32)
-        window.SetSelectMapsOne(pieces[3]);
+        window.SetSelectMapsOne(chunks[3]);
     else
-        window.SetSelectMapsTwo(pieces[3], pieces[4]);
+        window.SetSelectMapsTwo(chunks[3], chunks[4]);
     window.ShowSelect();
     window.PollSelect();
     window.Render();

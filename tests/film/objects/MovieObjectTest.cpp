@@ -50,11 +50,11 @@ class MovieObjectTest : public GraphicBaseTest {
 protected:
     void SetUp() override {
         ASSERT_TRUE(Start());
-        moviefixture::MovieRecipe spec;
-        spec.width = spec.height = kSize;
-        spec.frames = 12;
+        moviefixture::MovieRecipe recipe;
+        recipe.width = recipe.height = kSize;
+        recipe.frames = 12;
         std::string error;
-        auto bytes = moviefixture::WriteMovie(spec, &error);
+        auto bytes = moviefixture::WriteMovie(recipe, &error);
         ASSERT_FALSE(bytes.empty()) << error;
         world.Add(u"Movie00/op.wmv", bytes);
         table = std::make_unique<FILM::ObjectTable>();

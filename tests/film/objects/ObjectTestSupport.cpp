@@ -71,20 +71,20 @@ std::vector<std::u16string> CapturedLines::Errors() {
 }
 
 std::vector<uint8_t> MakePng(int width, int height, const std::function<uint32_t(int x, int y)>& pixel) {
-    PngSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
-    spec.samples.reserve(size_t(width) * size_t(height) * 4);
+    PngRecipe recipe;
+    recipe.width = width;
+    recipe.height = height;
+    recipe.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+    recipe.samples.reserve(size_t(width) * size_t(height) * 4);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const uint32_t c = pixel(x, y);
-            spec.samples.push_back(uint16_t((c >> 16) & 255));
-            spec.samples.push_back(uint16_t((c >> 8) & 255));
-            spec.samples.push_back(uint16_t(c & 255));
-            spec.samples.push_back(uint16_t(c >> 24));
+            recipe.samples.push_back(uint16_t((c >> 16) & 255));
+            recipe.samples.push_back(uint16_t((c >> 8) & 255));
+            recipe.samples.push_back(uint16_t(c & 255));
+            recipe.samples.push_back(uint16_t(c >> 24));
         }
-    return EncodePng(spec);
+    return EncodePng(recipe);
 }
 
 }  // namespace objtest

@@ -37,7 +37,7 @@ inline void FuzzWriteFile(const std::string& relative, const uint8_t* data, size
     f.write(reinterpret_cast<const char*>(data), std::streamsize(size));
 }
 
-// Reads the whole file in pieces, with a seek back, as readers do.
+// Reads the whole file in chunks, with a seek back, as readers do.
 inline void FuzzDrain(IFile* f) {
     uint8_t buf[4096];
     uint64_t total = 0;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-struct PngSpec {
+struct PngRecipe {
     int width = 3, height = 2;
     int colorType = 2;  // PNG_COLOR_TYPE_*
     int bitDepth = 8;
@@ -15,7 +15,7 @@ struct PngSpec {
     std::vector<uint8_t> paletteRgb;  // for palette pictures
 };
 
-std::vector<uint8_t> EncodePng(const PngSpec& spec);
+std::vector<uint8_t> EncodePng(const PngRecipe& recipe);
 
 // A 32-bit BMP with the given header values; `pixels` are copied after the header.
 std::vector<uint8_t> MakeBmp(int32_t width, int32_t height, const std::vector<uint32_t>& pixels,

@@ -35,7 +35,7 @@ protected:
 };
 
 TEST_F(PictureTest, RgbPictureGetsOpaqueAlpha) {
-    PngSpec s;  // 3 x 2 RGB
+    PngRecipe s;  // 3 x 2 RGB
     s.samples = {10, 20, 30, 40, 50, 60, 70, 80, 90, 1, 2, 3, 4, 5, 6, 7, 8, 9};
     IFaceHolder<IFBuffer> fb(new FrameBuffer());
     ASSERT_EQ(fb->LoadPNG(File(EncodePng(s)).Get()), 1);
@@ -50,7 +50,7 @@ TEST_F(PictureTest, RgbPictureGetsOpaqueAlpha) {
 }
 
 TEST_F(PictureTest, RgbaPictureKeepsAlphaInBlueGreenRedAlphaOrder) {
-    PngSpec s;
+    PngRecipe s;
     s.width = 2, s.height = 1, s.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
     s.samples = {0xF0, 0x22, 0x0F, 0x80, 0x01, 0x02, 0x03, 0x00};
     IFaceHolder<IFBuffer> fb(new FrameBuffer());
@@ -68,22 +68,22 @@ TEST_F(PictureTest, OtherKindsAreConvertedToEightBitBgra) {
     // decode to the same 32-bit layout.
     struct Case {
         const char* name;
-        PngSpec spec;
+        PngRecipe recipe;
         uint32_t first;  // expected pixel (0, 0)
     };
-    PngSpec rgb16;
+    PngRecipe rgb16;
     rgb16.colorType = PNG_COLOR_TYPE_RGB, rgb16.bitDepth = 16, rgb16.width = 1, rgb16.height = 1;
     rgb16.samples = {0xFF00, 0x8000, 0x0100};
-    PngSpec pal;
+    PngRecipe pal;
     pal.colorType = PNG_COLOR_TYPE_PALETTE, pal.width = 2, pal.height = 1;
     pal.paletteRgb = {1, 2, 3, 200, 100, 50};
     pal.samples = {1, 0};
-    PngSpec grey;
+    PngRecipe grey;
     grey.colorType = PNG_COLOR_TYPE_GRAY, grey.width = 1, grey.height = 1, grey.samples = {0x40};
-    PngSpec greyAlpha;
+    PngRecipe greyAlpha;
     greyAlpha.colorType = PNG_COLOR_TYPE_GRAY_ALPHA, greyAlpha.width = 1, greyAlpha.height = 1;
     greyAlpha.samples = {0x40, 0x7F};
-    PngSpec grey1;
+    PngRecipe grey1;
     grey1.colorType = PNG_COLOR_TYPE_GRAY, grey1.bitDepth = 1, grey1.width = 9, grey1.height = 1;
     grey1.samples = {1, 0, 0, 0, 0, 0, 0, 0, 1};
     Case cases[] = {{"rgb16", rgb16, 0xFFFF8001},
@@ -94,9 +94,9 @@ TEST_F(PictureTest, OtherKindsAreConvertedToEightBitBgra) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         IFaceHolder<IFBuffer> fb(new FrameBuffer());
-        ASSERT_EQ(fb->LoadPNG(File(EncodePng(c.spec)).Get()), 1);
-        EXPECT_EQ(fb->GetWidth(), c.spec.width);
-        EXPECT_EQ(fb->GetPitch(), c.spec.width * 4);
+        ASSERT_EQ(fb->LoadPNG(File(EncodePng(c.recipe)).Get()), 1);
+        EXPECT_EQ(fb->GetWidth(), c.recipe.width);
+        EXPECT_EQ(fb->GetPitch(), c.recipe.width * 4);
         uint32_t p0 = PixelAt(fb.Get(), 0, 0);
         if (std::string(c.name) == "rgb16") {
             // 16-bit channels are reduced to their high byte (or rounded).
@@ -111,9 +111,9 @@ TEST_F(PictureTest, OtherKindsAreConvertedToEightBitBgra) {
 }
 
 TEST_F(PictureTest, InterlacedPictureEqualsPlainOne) {
-    PngSpec plain;
+    PngRecipe plain;
     plain.width = 13, plain.height = 11, plain.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
-    PngSpec laced = plain;
+    PngRecipe laced = plain;
     laced.interlaced = true;
     IFaceHolder<IFBuffer> a(new FrameBuffer()), b(new FrameBuffer());
     ASSERT_EQ(a->LoadPNG(File(EncodePng(plain)).Get()), 1);
@@ -125,7 +125,7 @@ TEST_F(PictureTest, BrokenPngFailsOnceAndKeepsOldContent) {
     IFaceHolder<IFBuffer> fb(new FrameBuffer());
     ASSERT_EQ(fb->Create(5, 5, kPixelFormatX8R8G8B8), 1);
     void* bits = fb->GetBits();
-    std::vector<uint8_t> good = EncodePng(PngSpec{});
+    std::vector<uint8_t> good = EncodePng(PngRecipe{});
     std::vector<uint8_t> badCrc = good;
     badCrc[29] ^= 0xFF;  // inside the header chunk's CRC
     std::vector<uint8_t> truncated(good.begin(), good.begin() + long(good.size() - 20));

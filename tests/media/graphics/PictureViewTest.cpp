@@ -28,10 +28,10 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path) {
 TEST_F(GraphicBaseTest, PictureViewFitsThePictureAndTheFrameCanBeWrittenOut) {
     ASSERT_TRUE(Start());
     // A 400 x 150 picture (wider than 4:3): fitted to 800 x 300, centred with bars.
-    PngSpec spec;
-    spec.width = 400, spec.height = 150;
-    spec.samples.assign(size_t(400 * 150 * 3), 200);
-    IFaceHolder<IFile> file(new MemoryFile(EncodePng(spec)));
+    PngRecipe recipe;
+    recipe.width = 400, recipe.height = 150;
+    recipe.samples.assign(size_t(400 * 150 * 3), 200);
+    IFaceHolder<IFile> file(new MemoryFile(EncodePng(recipe)));
     IFaceHolder<PictureView> view(new PictureView());
     ASSERT_TRUE(view->Load(file.Get()));
     float x, y, w, h;

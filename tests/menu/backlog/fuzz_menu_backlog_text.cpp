@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::u16string text;
     for (size_t i = 1; i + 1 < size; i += 2) {
         char16_t c = char16_t(data[i] | data[i + 1] << 8);
-        // Fold into the characters the layout treats specially, now and then.
+        // Fold into the characters the layout treats apart, now and then.
         static const char16_t kSpecial[] = u"｜《》\\n 、。ー「（abcW";
         if (c % 7 == 0) c = kSpecial[(c / 7) % 15];
         if (c == 0) c = u'x';

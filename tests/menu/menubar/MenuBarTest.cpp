@@ -11,7 +11,7 @@ namespace {
 
 using FILM::kMenuBarRects;
 
-// Items are the first 25 pieces' places.
+// Items are the first 25 elements' places.
 std::vector<FILM::BarRect> BarItems() { return {kMenuBarRects, kMenuBarRects + 25}; }
 
 Point OnItem(int item) {
@@ -59,7 +59,7 @@ TEST_F(BarTest, StartLoadsPicturesAndTheClickMapOfTheShape) {
     }
 }
 
-TEST_F(BarTest, PiecesAreScaledInWideFullScreen) {
+TEST_F(BarTest, ElementsAreScaledInWideFullScreen) {
     engine.SetDisplayShape(1, 1, 1);
     Start();
     Tick(OnItem(13));

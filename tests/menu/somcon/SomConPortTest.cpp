@@ -63,7 +63,7 @@ TEST_F(PortTest, NoAnswerFailsAfterTheWait) {
     EXPECT_EQ(device.Received(), "s96b");
 }
 
-TEST_F(PortTest, LongRepliesAreReadInPiecesOf255) {
+TEST_F(PortTest, LongRepliesAreReadInChunksOf255) {
     device.SetMode(PtyDevice::Mode::Silent);
     device.Send(std::string(300, 'r'));
     // The terminal hands written bytes on through a kernel work queue; nothing

@@ -15,7 +15,7 @@
 #include "GameEngine/frame/files/PackIndexFormat.h"
 #include "resources/CipherCode.h"
 #include "tools/packbuilder/FolderPack.h"
-#include "tools/packbuilder/PackInspect.h"
+#include "tools/packbuilder/PackListing.h"
 #include "tools/packbuilder/PackWriter.h"
 
 namespace fs = std::filesystem;

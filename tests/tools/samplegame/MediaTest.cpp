@@ -13,7 +13,7 @@
 #include "platform/video/IVideoSyncReader.h"
 #include "tests/platform/video/MemoryByteStream.h"
 #include "tests/tools/samplegame/SampleGameFolder.h"
-#include "tools/packbuilder/PackInspect.h"
+#include "tools/packbuilder/PackListing.h"
 #include "GameEngine/frame/files/PackTable.h"
 
 using namespace sampletest;

@@ -116,7 +116,7 @@ TEST_F(SampleMenuFilesTest, EveryMenuPictureDecodesAndBasePicturesFillTheContent
             EXPECT_EQ(p.height, 450) << name;
         }
     }
-    // Chip pictures reach as far as the furthest pieces the screens cut from them.
+    // Chip pictures reach as far as the furthest elements the screens cut from them.
     const struct {
         const char* name;
         int right, bottom;

@@ -8,7 +8,7 @@
 #include "GameEngine/frame/files/PackTable.h"
 #include "common/PlotweaveExports.h"
 #include "tests/tools/samplegame/SampleGameFolder.h"
-#include "tools/packbuilder/PackInspect.h"
+#include "tools/packbuilder/PackListing.h"
 
 namespace fs = std::filesystem;
 using namespace sampletest;

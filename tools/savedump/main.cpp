@@ -1,8 +1,8 @@
-// saveinspect: prints a flag file, or the flag images inside a slot file.
+// savedump: prints a flag file, or the flag images inside a slot file.
 //
-//   saveinspect FILE                 the image at the start (the flag file)
-//   saveinspect --offset N FILE      the image at byte N
-//   saveinspect --scan FILE          every image found in the file
+//   savedump FILE                 the image at the start (the flag file)
+//   savedump --offset N FILE      the image at byte N
+//   savedump --scan FILE          every image found in the file
 //
 // Exit code 0 when what was asked for reads whole, 1 otherwise, 2 on bad usage.
 
@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "tools/saveinspect/SaveInspect.h"
+#include "tools/savedump/SaveDump.h"
 
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: saveinspect [--offset N | --scan] FILE\n");
+    std::fprintf(stderr, "usage: savedump [--offset N | --scan] FILE\n");
     return 2;
 }
 
@@ -51,9 +51,9 @@ int main(int argc, char** argv) {
     }
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (scan) {
-        const size_t n = FILM::InspectAllImages(bytes, std::cout);
+        const size_t n = FILM::DumpAllImages(bytes, std::cout);
         std::cout << file << ": " << n << " images read whole\n";
         return n ? 0 : 1;
     }
-    return FILM::InspectImage(bytes, offset, std::cout) ? 0 : 1;
+    return FILM::DumpImage(bytes, offset, std::cout) ? 0 : 1;
 }

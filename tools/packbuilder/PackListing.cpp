@@ -1,4 +1,4 @@
-#include "tools/packbuilder/PackInspect.h"
+#include "tools/packbuilder/PackListing.h"
 
 #include <filesystem>
 #include <fstream>

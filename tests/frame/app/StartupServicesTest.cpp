@@ -23,7 +23,7 @@ TEST(OsVersion, CodesByPlatformAndVersion) {
         {OsPlatform::MultiUser, 10, 0, 0x1FFFF},   {OsPlatform::Other, 6, 0, 0xFFFFFFFF},
     };
     for (const Case& c : cases) EXPECT_EQ(OsVersionCode(c.platform, c.major, c.minor), c.code) << c.major;
-    // This system reports "any other platform": not the version the engine treats specially.
+    // This system reports "any other platform": not the version the engine treats apart.
     InitOsVersion();
     EXPECT_EQ(GetOsVersion(), 0xFFFFFFFFu);
     EXPECT_FALSE(IsVistaOrLater());

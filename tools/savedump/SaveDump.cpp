@@ -1,4 +1,4 @@
-#include "tools/saveinspect/SaveInspect.h"
+#include "tools/savedump/SaveDump.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -50,7 +50,7 @@ void PrintFlags(const FlagsHash& flags, std::ostream& out) {
     });
 }
 
-bool InspectImage(const std::vector<uint8_t>& bytes, size_t offset, std::ostream& out) {
+bool DumpImage(const std::vector<uint8_t>& bytes, size_t offset, std::ostream& out) {
     if (offset > bytes.size()) {
         out << "error: offset " << offset << " is past the end (" << bytes.size() << " bytes)\n";
         return false;
@@ -67,12 +67,12 @@ bool InspectImage(const std::vector<uint8_t>& bytes, size_t offset, std::ostream
     return ok;
 }
 
-size_t InspectAllImages(const std::vector<uint8_t>& bytes, std::ostream& out) {
+size_t DumpAllImages(const std::vector<uint8_t>& bytes, std::ostream& out) {
     size_t whole = 0;
     const uint8_t* magic = reinterpret_cast<const uint8_t*>(FlagsHash::kImageMagic);
     auto it = bytes.begin();
     while ((it = std::search(it, bytes.end(), magic, magic + 4)) != bytes.end()) {
-        whole += InspectImage(bytes, static_cast<size_t>(it - bytes.begin()), out) ? 1 : 0;
+        whole += DumpImage(bytes, static_cast<size_t>(it - bytes.begin()), out) ? 1 : 0;
         ++it;
     }
     return whole;

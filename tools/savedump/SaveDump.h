@@ -17,10 +17,10 @@ void PrintFlags(const FlagsHash& flags, std::ostream& out);
 
 // Reads the image at offset and prints it; false when it is damaged (the flags
 // read before the damage are printed, then the reason).
-bool InspectImage(const std::vector<uint8_t>& bytes, size_t offset, std::ostream& out);
+bool DumpImage(const std::vector<uint8_t>& bytes, size_t offset, std::ostream& out);
 
-// Finds every "FlgH" in bytes (the images inside a slot file) and inspects each;
+// Finds every "FlgH" in bytes (the images inside a slot file) and prints each;
 // returns the number of images that read whole.
-size_t InspectAllImages(const std::vector<uint8_t>& bytes, std::ostream& out);
+size_t DumpAllImages(const std::vector<uint8_t>& bytes, std::ostream& out);
 
 }  // namespace FILM
