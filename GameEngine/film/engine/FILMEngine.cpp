@@ -249,17 +249,7 @@ int32_t FILMEngine::OnResetDevice(IGfxDevice*) {
 }
 
 int32_t FILMEngine::Render() {
-    if (!m_fadeVisible || !m_fadeSprite) return 1;
-    FILM::ApplyRenderStates();
-    if (IGfxDevice* device = DX9GraphicBase::GetDevice()) {
-        device->SetTextureStageState(0, kGfxTssColorOp, kGfxTopDisable);
-        device->SetTextureStageState(0, kGfxTssAlphaOp, kGfxTopDisable);
-        device->SetRenderState(kGfxRsAlphaBlendEnable, 1);
-        device->SetRenderState(kGfxRsSrcBlend, kGfxBlendSrcAlpha);
-        device->SetRenderState(kGfxRsDestBlend, kGfxBlendInvSrcAlpha);
-        device->SetRenderState(kGfxRsBlendOp, kGfxBlendOpAdd);
-    }
-    m_fadeSprite->Draw();
+    if (m_fadeVisible) FILM::DrawColourQuad(m_fadeSprite);
     return 1;
 }
 

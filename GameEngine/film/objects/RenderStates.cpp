@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "GameEngine/media/graphics/DX9GraphicBase.h"
+#include "common/GraphicResources.h"
 #include "common/IFaceHolder.h"
 
 namespace FILM {
@@ -64,5 +65,20 @@ bool ApplyRenderStates() {
 void ReleaseRenderStates() { Block().Reset(); }
 
 bool HasRecordedRenderStates() { return !Block().IsNull(); }
+
+void DrawColourQuad(ISprite* sprite) {
+    if (!sprite) return;
+    ApplyRenderStates();
+    if (IGfxDevice* device = DX9GraphicBase::GetDevice()) {
+        device->SetTexture(0, nullptr);
+        device->SetTextureStageState(0, kGfxTssColorOp, kGfxTopDisable);
+        device->SetTextureStageState(0, kGfxTssAlphaOp, kGfxTopDisable);
+        device->SetRenderState(kGfxRsAlphaBlendEnable, 1);
+        device->SetRenderState(kGfxRsSrcBlend, kGfxBlendSrcAlpha);
+        device->SetRenderState(kGfxRsDestBlend, kGfxBlendInvSrcAlpha);
+        device->SetRenderState(kGfxRsBlendOp, kGfxBlendOpAdd);
+    }
+    sprite->Draw();
+}
 
 }  // namespace FILM

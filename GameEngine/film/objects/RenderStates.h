@@ -5,6 +5,8 @@
 // and after a device reset, and releases it when the device is lost and when its
 // thread ends. All on the drawing thread.
 
+struct ISprite;
+
 namespace FILM {
 
 // Sets the defaults on the current device: blending and vertex colour on; samplers
@@ -18,5 +20,8 @@ void RecordRenderStates();
 bool ApplyRenderStates();
 void ReleaseRenderStates();
 bool HasRecordedRenderStates();
+// Draws a sprite as a plain colour quad blended by its alpha (the fade sprites'
+// way): the shared states, no texture, source alpha over the target.
+void DrawColourQuad(ISprite* sprite);
 
 }  // namespace FILM

@@ -51,18 +51,7 @@ bool FadeSprite::Set(bool fadeOut, uint32_t elapsed, uint32_t durationMs, bool w
 }
 
 void FadeSprite::Draw() {
-    if (!m_visible || !m_sprite) return;
-    ApplyRenderStates();
-    if (IGfxDevice* device = DX9GraphicBase::GetDevice()) {
-        device->SetTexture(0, nullptr);
-        device->SetTextureStageState(0, kGfxTssColorOp, kGfxTopDisable);
-        device->SetTextureStageState(0, kGfxTssAlphaOp, kGfxTopDisable);
-        device->SetRenderState(kGfxRsAlphaBlendEnable, 1);
-        device->SetRenderState(kGfxRsSrcBlend, kGfxBlendSrcAlpha);
-        device->SetRenderState(kGfxRsDestBlend, kGfxBlendInvSrcAlpha);
-        device->SetRenderState(kGfxRsBlendOp, kGfxBlendOpAdd);
-    }
-    m_sprite->Draw();
+    if (m_visible) DrawColourQuad(m_sprite.Get());
 }
 
 }  // namespace FILM
