@@ -72,7 +72,12 @@ std::string EndListIni() {
 }
 
 std::string FeelingScriptIni(const std::vector<SceneInfo>& scenes) {
-    std::string text = Entry("Number", "2") + Entry("flag0", "001") + Entry("flag1", "002");
+    // Two feelings that only grow, "001" with every first answer and "002" with
+    // every second, and their balance "003" (one up or one down), which the
+    // thresholds test. The balance moves by one at a time, so every small
+    // threshold can be met or missed at any depth of the story, whichever way
+    // the feelings compare there.
+    std::string text = Entry("Number", "3") + Entry("flag0", "001") + Entry("flag1", "002") + Entry("flag2", "003");
     // The first entry of a key wins, so a scene reached by several picks keeps
     // the change of the first.
     std::set<std::string> done;
@@ -81,7 +86,7 @@ std::string FeelingScriptIni(const std::vector<SceneInfo>& scenes) {
         for (int pick = 0; pick < 2; ++pick) {
             const std::string& target = s.pickTargets[pick];
             if (target.size() <= 3 || !done.insert(target).second) continue;
-            text += Entry(target.substr(3), pick == 0 ? "001, 2, 002, -1" : "001, -1, 002, 2");
+            text += Entry(target.substr(3), pick == 0 ? "001, 1, 003, 1" : "002, 1, 003, -1");
         }
     }
     return text;
@@ -90,7 +95,7 @@ std::string FeelingScriptIni(const std::vector<SceneInfo>& scenes) {
 std::string StanderdScriptIni(const std::vector<SceneInfo>& scenes) {
     std::string text = Entry("Number", "0");
     for (const SceneInfo& s : scenes)
-        if (s.threshold) text += Entry(s.display, "001, 2");
+        if (s.threshold) text += Entry(s.display, "003, 2");
     return text;
 }
 

@@ -23,9 +23,10 @@ std::string SoundIni();
 std::string EngineIni(const IniOptions& options);
 std::string StartScriptIni();
 std::string EndListIni();
-// Feeling changes: a pick of a choice raises one feeling or the other.
+// Feeling changes: a pick of a choice raises one feeling or the other and
+// moves the balance between them.
 std::string FeelingScriptIni(const std::vector<SceneInfo>& scenes);
-// Thresholds of the scenes whose branches test their counter.
+// Thresholds of the scenes whose branches test their counter (the balance).
 std::string StanderdScriptIni(const std::vector<SceneInfo>& scenes);
 
 // The ending pictures the title shows behind it after an ending (number n from 0).

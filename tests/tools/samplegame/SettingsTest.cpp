@@ -95,13 +95,15 @@ TEST_F(SampleSettingsTest, StartSettingsNameTheLogoTitleMusicAndFirstScript) {
     }
 }
 
-TEST_F(SampleSettingsTest, FeelingSettingsResetBothFeelingsAndKeepTheirKeysShort) {
+TEST_F(SampleSettingsTest, FeelingSettingsResetTheCountersAndKeepTheirKeysShort) {
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(ReadGameFile(u"Ini/FeelingScript.ini", &bytes));
     const SettingsText feeling = SettingsText::FromAnsi(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    EXPECT_EQ(feeling.GetInt(u"[Number]", 0), 2);
+    // The two feelings and the balance between them that thresholds test.
+    EXPECT_EQ(feeling.GetInt(u"[Number]", 0), 3);
     EXPECT_EQ(feeling.GetString(u"[flag0]", u""), u"001");
     EXPECT_EQ(feeling.GetString(u"[flag1]", u""), u"002");
+    EXPECT_EQ(feeling.GetString(u"[flag2]", u""), u"003");
     // Every script entry: a key of at most 26 characters and two pairs of a
     // flag name and a change.
     const std::string text(bytes.begin(), bytes.end());
