@@ -354,7 +354,7 @@ int32_t BackLogView::Init(IGfxDevice* newDevice, IEngine* newEngine) {
         MapRubySprites();
     }
     entryCount = std::max(0, engine->GetBackLogCount());
-    currentEntry = entryCount - 1;
+    currentEntry = NewestShown();
     Redraw(currentEntry);
     closeRequest = 0;
     device = newDevice;
@@ -388,9 +388,23 @@ int32_t BackLogView::OnResetDevice(IGfxDevice* newDevice) {
 
 // ---- input ------------------------------------------------------------------
 
+bool BackLogView::IsShown(int entry) { return LayoutEntry(entry) > 0; }
+
+int BackLogView::NewestShown() {
+    for (int n = entryCount - 1; n >= 0; --n)
+        if (IsShown(n)) return n;
+    return entryCount - 1;
+}
+
 void BackLogView::MoveCurrent(int delta) {
     if (entryCount <= 0) return;
-    currentEntry = std::clamp(currentEntry + delta, 0, entryCount - 1);
+    const int step = delta < 0 ? -1 : 1;
+    int left = std::abs(delta);
+    for (int n = currentEntry + step; left > 0 && n >= 0 && n < entryCount; n += step) {
+        if (!IsShown(n)) continue;
+        currentEntry = n;
+        --left;
+    }
     Redraw(currentEntry);
 }
 

@@ -60,6 +60,11 @@ private:
     void PlaceButtons();
     void PlaceTextSprite();
     void MapRubySprites();
+    // The current entry is always one the view shows (a message), unless the
+    // log has none: steps pass over the entries that take no room, so every
+    // step moves the text, and the view opens on the newest message.
+    bool IsShown(int entry);
+    int NewestShown();
     void MoveCurrent(int delta);
 
     IFaceHolder<ISprite> buttonSprites[kItems];

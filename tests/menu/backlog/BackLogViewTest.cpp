@@ -120,6 +120,34 @@ TEST_F(BackLogTest, TheNewestEntryOpensCentredWithOlderOnesBeforeIt) {
     EXPECT_TRUE(at(u'古', 1212 - (start - 162 + 21), 161));
 }
 
+TEST_F(BackLogTest, TheViewOpensOnTheNewestMessageAndStepsOverEntriesItDoesNotShow) {
+    // A scene change and a route point follow the last message, as when the log
+    // is opened at the start of a scene.
+    engine.backLog = {{2, u"", u"一"}, {1, u"", u""}, {2, u"", u"二"}, {1, u"", u""}, {3, u"", u""},
+                      {2, u"", u"三"}, {1, u"", u""}, {3, u"", u""}};
+    Open();
+    EXPECT_EQ(view.CurrentEntry(), 5);
+    // The newest message is the one drawn round the middle (one line: room 162).
+    auto xOf = [&](char16_t ch) {
+        for (const Glyph& g : engine.glyphs)
+            if (g.ch == ch) return g.x;
+        return -1;
+    };
+    const int middle = 1212 - (380 - 81 + 21);
+    EXPECT_EQ(xOf(u'三'), middle);
+    // Every step lands on a message, which is then the one in the middle; the ends hold.
+    struct Step {
+        int button, expected;
+        char16_t shown;
+    } steps[] = {{1, 2, u'二'}, {1, 0, u'一'}, {1, 0, u'一'}, {2, 2, u'二'}, {3, 5, u'三'}, {0, 0, u'一'}, {3, 5, u'三'}};
+    for (const Step& s : steps) {
+        engine.glyphs.clear();
+        EXPECT_EQ(ClickOn(view, CentreOf(kVerticalButtons[s.button])), 1);
+        EXPECT_EQ(view.CurrentEntry(), s.expected);
+        EXPECT_EQ(xOf(s.shown), middle);
+    }
+}
+
 TEST_F(BackLogTest, TheHorizontalLayoutDrawsRowsBelowEachOther) {
     engine.backLogType = 0;
     MapItems(u"System/BackLog/BackLog_Horizon.cmap", {});
