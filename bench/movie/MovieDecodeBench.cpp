@@ -21,7 +21,7 @@
 
 #include "GameEngine/media/movie/wmvLoader.h"
 #include "common/InterfaceBase.h"
-#include "tests/platform/video/MovieWriter.h"
+#include "tests/platform/video/MovieFixture.h"
 
 extern char** environ;
 

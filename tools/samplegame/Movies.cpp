@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
+#include "tools/moviewriter/MovieWriter.h"
 #include "tools/samplegame/AssetNames.h"
 #include "tools/samplegame/GameFiles.h"
-#include "tools/samplegame/MovieWriter.h"
 #include "tools/samplegame/ScenePictures.h"
 #include "tools/samplegame/TextPainter.h"
 
@@ -13,11 +14,33 @@ namespace samplegame {
 
 namespace {
 
-constexpr int kW = 640, kH = 360;
+// The movie view and the movie objects copy a movie's frames into an 800 x 452
+// picture and show its rows 1 to 450 over the 800 x 450 picture area, so the
+// movies are made at that size to fill the area.
+constexpr int kW = 800, kH = 452;
 
-bool AddMovie(GameFiles& files, const std::string& name, const MovieRecipe& recipe, const FrameSource& frames,
-              std::string* error) {
-    std::vector<uint8_t> bytes = EncodeWmv(recipe, frames, error);
+// Draws frame i (0-based) of a movie at its size.
+using FrameSource = std::function<Canvas(int index)>;
+
+moviewriter::MovieRecipe Recipe(int frames) {
+    moviewriter::MovieRecipe recipe;
+    recipe.width = kW;
+    recipe.height = kH;
+    recipe.frames = frames;
+    recipe.gop = recipe.fps;
+    recipe.quantiser = 5;
+    return recipe;
+}
+
+bool AddMovie(GameFiles& files, const std::string& name, const moviewriter::MovieRecipe& recipe,
+              const FrameSource& frames, std::string* error) {
+    std::vector<uint8_t> bytes = moviewriter::EncodeWmv(
+        recipe,
+        [&](int i, const moviewriter::FramePlanes& planes) {
+            const Canvas picture = frames(i);
+            moviewriter::PaintRgb(picture.Pixels().data(), picture.Width(), planes);
+        },
+        error);
     if (bytes.empty()) return false;
     const size_t slash = name.find('/');
     files.Add(name.substr(0, slash), name.substr(slash + 1) + ".wmv", std::move(bytes));
@@ -28,10 +51,7 @@ bool AddMovie(GameFiles& files, const std::string& name, const MovieRecipe& reci
 
 bool AddMovies(GameFiles& files, const TextPainter& text, std::string* error) {
     // The logo: the name of the game comes out of the dark under a rising moon.
-    MovieRecipe logo;
-    logo.width = kW;
-    logo.height = kH;
-    logo.frames = 60;
+    const moviewriter::MovieRecipe logo = Recipe(60);
     const Canvas night = DrawTitleBackground(kW, kH, 0.84, 0.22);
     auto logoFrame = [&](int i) {
         Canvas c = night;
@@ -45,10 +65,7 @@ bool AddMovies(GameFiles& files, const TextPainter& text, std::string* error) {
     if (!AddMovie(files, kLogoMovie, logo, logoFrame, error)) return false;
 
     // The harbour: the camera drifts along the pier while the lighthouse beam turns.
-    MovieRecipe harbour;
-    harbour.width = kW;
-    harbour.height = kH;
-    harbour.frames = 96;
+    const moviewriter::MovieRecipe harbour = Recipe(96);
     const Canvas wide = DrawScene(3, 2, kW + 96, kH);
     auto harbourFrame = [&](int i) {
         Canvas c(kW, kH, 0xFF000000u);

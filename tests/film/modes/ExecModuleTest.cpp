@@ -12,7 +12,7 @@
 #include "platform/window/MessageCodes.h"
 #include "tests/film/modes/ModeTestSupport.h"
 #include "tests/film/screens/ScreenTestSupport.h"
-#include "tests/platform/video/MovieWriter.h"
+#include "tests/platform/video/MovieFixture.h"
 
 using namespace screentest;
 using FILM::ExecModule;

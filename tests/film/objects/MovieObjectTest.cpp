@@ -12,7 +12,7 @@
 #include "ObjectTestSupport.h"
 #include "tests/media/graphics/GraphicBaseFixture.h"
 #include "tests/media/movie/LoaderHarness.h"
-#include "tests/platform/video/MovieWriter.h"
+#include "tests/platform/video/MovieFixture.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "GameEngine/frame/files/StreamFile.h"
 #include "GameEngine/media/movie/MovieEnvironment.h"
 #include "tests/film/screens/ScreenTestSupport.h"
-#include "tests/platform/video/MovieWriter.h"
+#include "tests/platform/video/MovieFixture.h"
 
 using namespace screentest;
 

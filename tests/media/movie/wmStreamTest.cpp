@@ -6,7 +6,7 @@
 #include "GameEngine/media/movie/WM9SyncReader.h"
 #include "GameEngine/media/movie/wmStream.h"
 #include "common/IFaceHolder.h"
-#include "tests/platform/video/MovieWriter.h"
+#include "tests/platform/video/MovieFixture.h"
 #include "tests/support/MemoryStreamFile.h"
 
 using testsupport::MemoryStreamFile;

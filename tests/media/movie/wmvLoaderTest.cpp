@@ -8,7 +8,7 @@
 
 #include "common/InterfaceBase.h"
 #include "tests/media/movie/LoaderHarness.h"
-#include "tests/platform/video/MovieWriter.h"
+#include "tests/platform/video/MovieFixture.h"
 
 namespace {
 

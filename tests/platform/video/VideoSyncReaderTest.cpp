@@ -9,7 +9,7 @@
 #include "common/IFaceHolder.h"
 #include "platform/video/IVideoSyncReader.h"
 #include "tests/platform/video/MemoryByteStream.h"
-#include "tests/platform/video/MovieWriter.h"
+#include "tests/platform/video/MovieFixture.h"
 
 using namespace moviefixture;
 

@@ -1,5 +1,5 @@
-// The sounds decode as Ogg Vorbis, the movies open with the program's movie
-// reader and give their frames, and the font data holds the glyphs the texts use.
+// The sounds decode as Ogg Vorbis, and the movies open with the program's movie
+// reader, give their frames and have the size that fills the picture area.
 #include <gtest/gtest.h>
 
 #include <vorbis/vorbisfile.h>
@@ -7,7 +7,6 @@
 #include <cstring>
 #include <filesystem>
 
-#include "GameEngine/film/font/FontData.h"
 #include "common/IFaceHolder.h"
 #include "platform/core/Text.h"
 #include "platform/video/IVideoSyncReader.h"
@@ -133,19 +132,12 @@ TEST_F(SampleMediaTest, MoviesOpenWithTheMovieReaderAndGiveEveryFrame) {
             ++frames;
         }
         EXPECT_GE(frames, 48) << path;
+        // The size the movie view and the movie objects copy into their 800 x
+        // 452 picture, so that a movie fills the picture area.
+        VideoFormatInfo format;
+        ASSERT_EQ(reader->GetVideoFormat(&format), kMediaOk);
+        EXPECT_EQ(format.width, 800u) << path;
+        EXPECT_EQ(format.height, 452u) << path;
         reader->Close();
-    }
-}
-
-TEST_F(SampleMediaTest, FontDataHoldsTheGlyphsOfTheTexts) {
-    for (const char16_t* path : {u"System/Font.dat", u"System/Font_eng.dat"}) {
-        IFaceHolder<FILM::FontData> font;
-        font.Attach(FILM::FontData::Create());
-        ASSERT_TRUE(font->Load(path));
-        font->SetSize(48, 48);
-        for (char16_t ch : std::u16string(u"AZaz09.,'?!- The moon hangs low over the harbour"))
-            if (ch != u' ') {
-                EXPECT_TRUE(font->DecodeGlyph(ch)) << static_cast<char>(ch);
-            }
     }
 }

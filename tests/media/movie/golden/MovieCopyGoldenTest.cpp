@@ -11,7 +11,7 @@
 #include "GameEngine/media/graphics/DX9Texture.h"
 #include "tests/media/graphics/GraphicBaseFixture.h"
 #include "tests/media/movie/LoaderHarness.h"
-#include "tests/platform/video/MovieWriter.h"
+#include "tests/platform/video/MovieFixture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
-// Writes small WMV movies (wmv2 video in an ASF file) into memory with FFmpeg's
-// encoders, for tests and benchmarks.
+// Small WMV movies for tests and benchmarks, written with the movie writer of
+// the tools (tools/moviewriter).
 //
 // Each frame's top half is a flat grey whose level encodes the frame index
 // (FrameLevel); the bottom half is one fixed colour, so a picture turned upside
