@@ -175,15 +175,18 @@ void RouteMap::PlaceCompletion() {
     completionSprite->SetRect(scale * 305, scale * (offsetY + 12), scale * 288, scale * 24, 1.0f);
 }
 
+std::u16string RouteMap::CompletionText(int percent, bool english) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%3d", percent);
+    return english ? u"  " + Widen(number) + u"％   Complete" : u"シナリオ達成率" + Widen(number) + u"％";
+}
+
 void RouteMap::DrawCompletion() {
     const int max = GetScriptMax();
     const int percent = max > 0 ? int(int64_t(GetReadScriptCount(engine)) * 100 / max) : 0;
     PlaceCompletion();
     completion.Clear();
-    char number[16];
-    std::snprintf(number, sizeof number, "%3d", percent);
-    const std::u16string text = engine->GetUseEnglish() ? u"  " + Widen(number) + u"％   Complete"
-                                                        : u"シナリオ達成率" + Widen(number) + u"％";
+    const std::u16string text = CompletionText(percent, engine->GetUseEnglish() != 0);
     int x = 0;
     for (char16_t c : text) {
         completion.Draw(x, 0, c);

@@ -4,6 +4,8 @@
 // scenario. In game a point reached in the current play can be picked to
 // restart from it. Opened from the load screen it returns to the load screen.
 
+#include <string>
+
 #include "SystemMenu/GlyphCanvas.h"
 #include "SystemMenu/MenuBase.h"
 
@@ -22,6 +24,9 @@ public:
     int32_t Process() override;
     int32_t OnLostDevice() override;
     int32_t OnResetDevice(IGfxDevice* device) override;
+
+    // The completion text the screen writes for a percentage.
+    static std::u16string CompletionText(int percent, bool english);
 
     // Where a page's route-point nodes sit; the positions go with the page
     // pictures.

@@ -1,27 +1,77 @@
 #include "tools/fontbuilder/FontBuild.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 
 #include "GameEngine/film/font/FontDataWriter.h"
+#include "GameEngine/film/msgwindow/LetterKerning.h"
 #include "platform/core/Text.h"
 #include "tools/fontbuilder/GlyphRasterizer.h"
 
 namespace FILM {
 
+namespace {
+
+bool IsPrintableAscii(char16_t ch) { return ch >= 0x20 && ch < 0x7F; }
+
+// The size at which the lowercase letters that get the common step fill it
+// on average, measured at the cell size.
+int SizeForEnglishSteps(const FontBuildOptions& options, std::string* error) {
+    GlyphRasterizer probe;
+    if (!probe.Open(options.fontPath, options.cellSize, options.cellSize, error)) return 0;
+    double sum = 0;
+    int count = 0;
+    for (char16_t ch = u'a'; ch <= u'z'; ++ch)
+        if (FILMOBJ::EnglishLetterStep(ch) == FILMOBJ::kEnglishLetterAdvance && probe.Advance(ch) > 0) {
+            sum += probe.Advance(ch);
+            ++count;
+        }
+    if (count == 0) {
+        *error = "the font has no lowercase letters to measure";
+        return 0;
+    }
+    const double size = options.cellSize * FILMOBJ::kEnglishLetterAdvance * count / sum;
+    return std::clamp(static_cast<int>(std::lround(size)), 1, options.cellSize * 2);
+}
+
+std::string CodeList(const std::vector<char16_t>& chars) {
+    std::string text;
+    char one[16];
+    for (size_t i = 0; i < chars.size() && i < 20; ++i) {
+        std::snprintf(one, sizeof one, "%sU+%04X", i ? ", " : "", static_cast<unsigned>(chars[i]));
+        text += one;
+    }
+    if (chars.size() > 20) text += ", ...";
+    return text;
+}
+
+}  // namespace
+
 bool BuildFontData(const FontBuildOptions& options, FontBuildResult* result, std::string* error) {
+    result->pixelSize = options.englishSteps ? SizeForEnglishSteps(options, error) : options.pixelSize;
+    if (result->pixelSize <= 0) return false;
     GlyphRasterizer raster;
-    if (!raster.Open(options.fontPath, options.cellSize, options.pixelSize, error)) return false;
+    if (!raster.Open(options.fontPath, options.cellSize, result->pixelSize, error)) return false;
     FontDataWriter writer;
     GlyphCell cell;
     result->missing = 0;
+    result->missingCharacters.clear();
     for (char16_t ch : std::set<char16_t>(options.characters.begin(), options.characters.end())) {
         if (ch >= 0xD800 && ch <= 0xDFFF) continue;  // halves of pairs have no glyph of their own
-        if (!raster.Render(ch, options.grey, &cell)) {
+        const int step = options.englishSteps && IsPrintableAscii(ch) ? FILMOBJ::EnglishLetterStep(ch) : 0;
+        if (!raster.Render(ch, options.grey, step, &cell)) {
             ++result->missing;
+            result->missingCharacters.push_back(ch);
             continue;
         }
         writer.SetGlyph(ch, cell.grey.data(), cell.alpha.data(), cell.width, cell.height);
+    }
+    if (options.requireAll && result->missing > 0) {
+        *error = "the font " + options.fontPath + " has no glyph for " + CodeList(result->missingCharacters);
+        return false;
     }
     result->glyphs = writer.GlyphCount();
     result->file = writer.Build();

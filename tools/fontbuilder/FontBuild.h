@@ -10,16 +10,25 @@ namespace FILM {
 struct FontBuildOptions {
     std::string fontPath;
     int cellSize = 48;
-    int pixelSize = 40;
+    int pixelSize = 40;  // chosen by the builder when fitting English steps
     uint8_t grey = 254;
     // Code units to include; characters the font lacks are left out.
     std::vector<char16_t> characters;
+    // Lays printable ASCII into the steps the program gives each character of
+    // English text, at the size where a common lowercase letter fills its step,
+    // so that English text comes out evenly spaced. Other characters, and every
+    // character without this, start at their cell's left edge.
+    bool englishSteps = false;
+    // Fails when a character cannot be rendered, instead of leaving it out.
+    bool requireAll = false;
 };
 
 struct FontBuildResult {
     std::vector<uint8_t> file;
     size_t glyphs = 0;
     size_t missing = 0;
+    std::vector<char16_t> missingCharacters;
+    int pixelSize = 0;  // the size the glyphs were rendered at
 };
 
 // False (with a reason in *error) when the font cannot be opened.

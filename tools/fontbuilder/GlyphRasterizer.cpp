@@ -4,14 +4,43 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <cmath>
 
 namespace FILM {
+
+namespace {
+
+// Characters that show nothing: they need no glyph in the font.
+bool IsBlank(char32_t ch) { return ch == 0x20 || ch == 0xA0 || ch == 0x3000 || (ch >= 0x2000 && ch <= 0x200B); }
+
+// The full-width forms U+FF01..U+FF5E are the ASCII characters in a wide box.
+bool IsFullWidthForm(char32_t ch) { return ch >= 0xFF01 && ch <= 0xFF5E; }
+char32_t HalfWidth(char32_t ch) { return ch - 0xFEE0; }
+
+enum class Side { Centre, Left, Right };
+
+Side SideInStep(char32_t ch) {
+    if ((ch >= U'0' && ch <= U'9') || (ch >= U'A' && ch <= U'Z') || (ch >= U'a' && ch <= U'z')) return Side::Centre;
+    if (ch == U'(' || ch == U'[' || ch == U'{' || ch == U'"' || ch == U'`') return Side::Right;
+    return Side::Left;
+}
+
+}  // namespace
 
 struct GlyphRasterizer::Impl {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
     int cell = 0;
+    int pixelSize = 0;
     int baseline = 0;
+
+    bool Load(char32_t ch, double narrow, FT_Int32 flags) const {
+        FT_Matrix m{static_cast<FT_Fixed>(std::lround(narrow * 65536.0)), 0, 0, 0x10000};
+        FT_Set_Transform(face, &m, nullptr);
+        const bool ok = FT_Load_Char(face, ch, flags) == 0;
+        FT_Set_Transform(face, nullptr, nullptr);
+        return ok;
+    }
 };
 
 GlyphRasterizer::GlyphRasterizer() : m_impl(std::make_unique<Impl>()) {}
@@ -41,6 +70,7 @@ bool GlyphRasterizer::Open(const std::string& fontPath, int cellSize, int pixelS
         return false;
     }
     d.cell = cellSize;
+    d.pixelSize = pixelSize;
     // Centre the line (ascent + descent) in the cell.
     const int ascent = static_cast<int>(d.face->size->metrics.ascender >> 6);
     const int descent = static_cast<int>(-(d.face->size->metrics.descender >> 6));
@@ -49,22 +79,45 @@ bool GlyphRasterizer::Open(const std::string& fontPath, int cellSize, int pixelS
 }
 
 bool GlyphRasterizer::HasGlyph(char32_t ch) const {
-    return m_impl->face && FT_Get_Char_Index(m_impl->face, ch) != 0;
+    if (!m_impl->face) return false;
+    if (IsBlank(ch) || FT_Get_Char_Index(m_impl->face, ch) != 0) return true;
+    return IsFullWidthForm(ch) && FT_Get_Char_Index(m_impl->face, HalfWidth(ch)) != 0;
 }
 
-bool GlyphRasterizer::Render(char32_t ch, uint8_t grey, GlyphCell* cell) const {
+double GlyphRasterizer::Advance(char32_t ch) const {
+    const Impl& d = *m_impl;
+    if (!d.face || FT_Get_Char_Index(d.face, ch) == 0 || !d.Load(ch, 1.0, FT_LOAD_DEFAULT)) return 0.0;
+    return d.face->glyph->advance.x / 64.0;
+}
+
+bool GlyphRasterizer::Render(char32_t ch, uint8_t grey, int step, GlyphCell* cell) const {
     const Impl& d = *m_impl;
     if (!HasGlyph(ch)) return false;
-    if (FT_Load_Char(d.face, ch, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0) return false;
-    const FT_GlyphSlot slot = d.face->glyph;
-    const FT_Bitmap& bm = slot->bitmap;
     cell->width = cell->height = d.cell;
     cell->grey.assign(static_cast<size_t>(d.cell) * d.cell, 0);
     cell->alpha.assign(static_cast<size_t>(d.cell) * d.cell, 0);
-    if (bm.pixel_mode != FT_PIXEL_MODE_GRAY) return true;  // nothing drawable (a space)
-    // Centre the advance in the cell horizontally.
-    const int advance = static_cast<int>(slot->advance.x >> 6);
-    const int left = (d.cell - advance) / 2 + slot->bitmap_left;
+    if (FT_Get_Char_Index(d.face, ch) == 0 && IsBlank(ch)) return true;
+
+    // A full-width form the font lacks: its ASCII glyph centred in a box one
+    // em wide.
+    const bool wide = FT_Get_Char_Index(d.face, ch) == 0;
+    const char32_t drawn = wide ? HalfWidth(ch) : ch;
+    const double advance = Advance(drawn);
+    double narrow = 1.0;
+    double offset = 0.0;
+    if (wide) {
+        offset = (d.pixelSize - advance) / 2;
+    } else if (step > 0) {
+        if (advance > step) narrow = step / advance;
+        const double slack = std::max(0.0, step - advance * narrow);
+        const Side side = SideInStep(ch);
+        offset = side == Side::Centre ? slack / 2 : side == Side::Right ? slack : 0.0;
+    }
+    if (!d.Load(drawn, narrow, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL)) return false;
+    const FT_GlyphSlot slot = d.face->glyph;
+    const FT_Bitmap& bm = slot->bitmap;
+    if (bm.pixel_mode != FT_PIXEL_MODE_GRAY) return true;  // nothing drawable
+    const int left = static_cast<int>(std::lround(offset)) + slot->bitmap_left;
     const int top = d.baseline - slot->bitmap_top;
     for (unsigned r = 0; r < bm.rows; ++r) {
         const int y = top + static_cast<int>(r);

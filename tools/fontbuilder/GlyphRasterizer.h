@@ -2,6 +2,13 @@
 // Renders characters of a TrueType/OpenType font into glyph cells: anti-aliased
 // coverage as alpha, one grey level for the whole glyph, the baseline placed so
 // that the font's ascent and descent fill the cell.
+//
+// Text is drawn by stepping a pen from cell to cell, so every glyph starts at
+// the same place in its cell, its left edge, where the pen stands. A character
+// given a step (the distance the pen moves after it) is laid into that step
+// instead: narrowed when it is wider, and otherwise centred in it (letters and
+// digits), kept to its left (punctuation, which belongs to the letter before
+// it) or to its right (opening brackets and quotes).
 
 #include <cstdint>
 #include <memory>
@@ -26,9 +33,14 @@ public:
 
     // Opens the font file; false (with a reason in *error) when it cannot be read.
     bool Open(const std::string& fontPath, int cellSize, int pixelSize, std::string* error);
+    // Whether ch can be rendered: the font has it, it is a blank, or it is the
+    // full-width form of a character the font has.
     bool HasGlyph(char32_t ch) const;
-    // Renders ch with the given grey level; false when the font lacks it.
-    bool Render(char32_t ch, uint8_t grey, GlyphCell* cell) const;
+    // The font's own advance of ch at the present size, in pixels (0 when absent).
+    double Advance(char32_t ch) const;
+    // Renders ch with the given grey level into the step (0: at the pen);
+    // false when it cannot be rendered.
+    bool Render(char32_t ch, uint8_t grey, int step, GlyphCell* cell) const;
 
 private:
     struct Impl;

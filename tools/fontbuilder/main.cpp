@@ -2,9 +2,12 @@
 //
 //   fontbuilder --font FILE.ttf --out Glyph.fnt [--ranges 0x20-0x7E,...]
 //               [--text FILE.txt]... [--pixel-size 40] [--grey 254]
+//               [--english-steps] [--require-all]
 //
 // Characters come from --ranges and from every character of the --text files
 // (for instance the game's scripts, in UTF-8); without either, printable ASCII.
+// --english-steps fits the letters to the steps of English text (the size is
+// then chosen to suit them); --require-all fails when the font lacks a character.
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +22,7 @@ namespace {
 int Usage() {
     std::fprintf(stderr,
                  "usage: fontbuilder --font FILE --out FILE [--ranges LIST] [--text FILE]... "
-                 "[--pixel-size N] [--grey N]\n");
+                 "[--pixel-size N] [--grey N] [--english-steps] [--require-all]\n");
     return 2;
 }
 
@@ -30,6 +33,14 @@ int main(int argc, char** argv) {
     std::string out;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
+        if (a == "--english-steps") {
+            options.englishSteps = true;
+            continue;
+        }
+        if (a == "--require-all") {
+            options.requireAll = true;
+            continue;
+        }
         if (i + 1 >= argc) return Usage();
         const std::string v = argv[++i];
         if (a == "--font") {
@@ -72,7 +83,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "fontbuilder: cannot write %s\n", out.c_str());
         return 1;
     }
-    std::printf("%s: %zu glyphs, %zu characters not in the font, %zu bytes\n", out.c_str(), result.glyphs,
-                result.missing, result.file.size());
+    std::printf("%s: %zu glyphs at %d pixels, %zu characters not in the font, %zu bytes\n", out.c_str(),
+                result.glyphs, result.pixelSize, result.missing, result.file.size());
     return 0;
 }

@@ -6,22 +6,29 @@
 
 namespace samplegame {
 
+// Printable ASCII for the scripts and the captions, and the few further
+// characters the menus write: the ideographic space, and the full-width
+// percent sign of the route map's completion.
+constexpr const char* kFontCharacters = "0x20-0x7E,0xA0,0x2026,0x2014,0x3000,0xFF05";
+
 bool AddFontFiles(GameFiles& files, const std::string& fontPath, std::string* error) {
     FILM::FontBuildOptions options;
     options.fontPath = fontPath;
-    // The engine steps English letters 16 texels apart (plus its kerning), so
-    // the letters are drawn at a size whose own advances come near that.
     options.pixelSize = 30;
-    // Printable ASCII, the ideographic space and a few marks for the save captions.
-    if (!FILM::ParseCharacterRanges("0x20-0x7E,0xA0,0x2026,0x2014,0x3000", &options.characters)) {
+    options.requireAll = true;  // a character the game writes must never be blank
+    if (!FILM::ParseCharacterRanges(kFontCharacters, &options.characters)) {
         *error = "bad character ranges";
         return false;
     }
-    FILM::FontBuildResult result;
-    if (!FILM::BuildFontData(options, &result, error)) return false;
     const std::string prefix = "System/";
-    files.Add("System", std::string(kFontFile).substr(prefix.size()), result.file);
-    files.Add("System", std::string(kEnglishFontFile).substr(prefix.size()), std::move(result.file));
+    for (bool english : {false, true}) {
+        // The English font's letters fill the steps the program gives them.
+        options.englishSteps = english;
+        FILM::FontBuildResult result;
+        if (!FILM::BuildFontData(options, &result, error)) return false;
+        const std::string name = english ? kEnglishFontFile : kFontFile;
+        files.Add("System", name.substr(prefix.size()), std::move(result.file));
+    }
     return true;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The glyph font the message window and the menus write with, built from a
 // TrueType font: printable ASCII and the few further characters the sample's
-// texts use, in 48 x 48 cells.
+// texts use, in 48 x 48 cells; the English one fitted to the English letter
+// steps of the message window.
 
 #include <string>
 

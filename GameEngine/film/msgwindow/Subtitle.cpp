@@ -17,7 +17,7 @@ namespace FILMOBJ {
 
 namespace {
 constexpr int kTextAdvance = 36;
-constexpr int kEnglishAdvance = 16;
+constexpr int kEnglishAdvance = kEnglishLetterAdvance;
 constexpr int kRubyAdvance = 36;
 constexpr int kRubyRowOffset = 192;   // ruby rows lie this far below their text rows
 constexpr int kLineEndPadding = 12;   // texels added after the last advance

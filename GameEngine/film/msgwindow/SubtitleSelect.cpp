@@ -85,7 +85,7 @@ void Subtitle::SetChoiceText(int c, std::u16string_view text, float position, in
     ChoiceEntry& e = m_choices[size_t(c)];
     text = UpToNul(text);
     e.text = std::u16string(text);
-    const int advance = m_english ? 16 : 36;
+    const int advance = m_english ? kEnglishLetterAdvance : 36;
     const int half = advance / 2;
     const bool wideLines = m_english && (m_options.selectType || count == 1);
     const int maxChars = !m_english ? 11 : wideLines ? 66 : 33;
