@@ -39,8 +39,9 @@ std::string SoundIni() {
 }
 
 std::string EngineIni(const IniOptions& options) {
-    // The engine reads at most 1024 bytes of this file.
-    return Entry("UseEnglish", Flag(options.english)) + Entry("UnicodeFile", "0") + Entry("BackLogType", "1") +
+    // The engine reads at most 1024 bytes of this file. The back log of this
+    // English game is laid out in rows ("[BackLogType]" 0), not in columns.
+    return Entry("UseEnglish", Flag(options.english)) + Entry("UnicodeFile", "0") + Entry("BackLogType", "0") +
            Entry("UseMusicBox", "1") + Entry("AgateUsing", "0") + Entry("TextInput", "0") +
            Entry("LeftArrangement", "0") + Entry("SelectType", "0") + Entry("ScriptVersion", "1.0") +
            Entry("ScriptFolder", "Script/") + Entry("FontData", kFontFile) + Entry("SaveFolder", "/Save") +
