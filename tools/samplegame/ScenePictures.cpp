@@ -38,11 +38,18 @@ Palette PaletteOf(int story, int k) {
     return p;
 }
 
+// The choice lines of the message window lie across the picture at rows 185
+// to 285 of 450 (one to three lines, centred on row 225). The pictures keep
+// that band calm, open water below the horizon: the land stays above the
+// horizon, the figures stand lower, and the glints on the water keep below it.
+constexpr int kHorizonPercent = 40;
+bool InChoiceBand(int y, int h) { return y >= h * 185 / 450 && y <= h * 285 / 450; }
+
 // The speaking figure's head: centre and radius, in the picture's pixels.
 void HeadOf(int k, int w, int h, int* cx, int* cy, int* r) {
     *cx = w * (k % 2 == 0 ? 30 : 68) / 100;
     *r = std::max(2, h * 7 / 100);
-    *cy = h * 47 / 100;
+    *cy = h * 72 / 100;
 }
 
 void DrawFigure(Canvas& c, int cx, int headY, int r, uint32_t body, uint32_t face, uint32_t hair) {
@@ -53,7 +60,7 @@ void DrawFigure(Canvas& c, int cx, int headY, int r, uint32_t body, uint32_t fac
     c.Triangle(cx - r * 2, headY + r * 2, cx + r * 2, headY + r * 2, cx + r * 3, h + r, body);
     c.Triangle(cx - r * 2, headY + r * 2, cx - r * 3, h + r, cx + r * 3, h + r, body);
     c.Disc(cx, headY, r, face);
-    c.Ellipse(cx, headY - r / 2, r + r / 6, r * 2 / 3, hair);
+    c.Ellipse(cx, headY - r * 3 / 4, r + r / 6, r / 2, hair);
     c.Disc(cx - r / 3, headY - r / 8, std::max(1, r / 9), 0xFF202030u);  // eyes
     c.Disc(cx + r / 3, headY - r / 8, std::max(1, r / 9), 0xFF202030u);
 }
@@ -63,9 +70,8 @@ void DrawFigure(Canvas& c, int cx, int headY, int r, uint32_t body, uint32_t fac
 Canvas DrawScene(int story, int k, int w, int h) {
     const Palette p = PaletteOf(story, k);
     Canvas c(w, h, 0xFF000000u);
-    const int horizon = h * 58 / 100;
+    const int horizon = h * kHorizonPercent / 100;
     c.VerticalGradient(0, horizon, p.skyTop, p.skyBottom);
-    c.VerticalGradient(horizon, h, p.sea, Mix(p.sea, 0xFF000000u, 120));
     // Stars at night, rain in the storm.
     for (int i = 0; i < 90; ++i) {
         const int x = (i * 389 + k * 97) % std::max(1, w), y = (i * 151 + k * 31) % std::max(1, horizon);
@@ -75,26 +81,28 @@ Canvas DrawScene(int story, int k, int w, int h) {
             c.Blend(x, y, 0xB0FFFFFFu);
     }
     // The moon or the sun.
-    c.Disc(w * (20 + (k * 23 + story * 11) % 60) / 100, h * 18 / 100, std::max(2, h * 8 / 100), p.light);
-    // Glints on the water.
+    c.Disc(w * (20 + (k * 23 + story * 11) % 60) / 100, h * 15 / 100, std::max(2, h * 7 / 100), p.light);
+    // The land on the horizon: a breakwater on one side, hills on the other;
+    // the sea then covers everything below the horizon.
+    const bool pierLeft = k % 2 == 1;
+    c.FillRect(pierLeft ? 0 : w * 62 / 100, horizon - h / 22, w * 38 / 100, h / 22, p.land);
+    c.Ellipse(pierLeft ? w * 85 / 100 : w * 12 / 100, horizon, w / 4, h / 8, p.land);
+    c.VerticalGradient(horizon, h, p.sea, Mix(p.sea, 0xFF000000u, 120));
+    // Glints on the water, none where the choices are written.
     for (int i = 0; i < 40; ++i) {
         const int x = (i * 211 + k * 57) % std::max(1, w), y = horizon + 3 + (i * 67) % std::max(1, h - horizon - 3);
-        c.FillRect(x, y, std::max(2, w / 60), 1, Mix(p.light, 0x00000000u, 150));
+        if (!InChoiceBand(y, h)) c.FillRect(x, y, std::max(2, w / 60), 1, Mix(p.light, 0x00000000u, 150));
     }
-    // The land: a pier on one side, hills on the other; the lighthouse in story 3.
-    const bool pierLeft = k % 2 == 1;
-    c.FillRect(pierLeft ? 0 : w * 62 / 100, horizon - h / 30, w * 38 / 100, h / 30 + h / 12, p.land);
-    c.Ellipse(pierLeft ? w * 85 / 100 : w * 12 / 100, horizon, w / 4, h / 7, p.land);
     if (story == 3 || k % 4 == 2) {
-        const int lx = pierLeft ? w * 88 / 100 : w * 10 / 100, top = horizon - h * 30 / 100;
+        const int lx = pierLeft ? w * 88 / 100 : w * 10 / 100, top = horizon - h * 28 / 100;
         c.FillRect(lx - w / 80, top, w / 40, horizon - top, 0xFFE8E4DCu);
         c.Disc(lx, top, std::max(2, w / 60), p.light);
-        c.Triangle(lx, top, lx + (pierLeft ? -w / 2 : w / 2), top - h / 12, lx + (pierLeft ? -w / 2 : w / 2),
-                   top + h / 12, 0x30FFF4C0u);
+        c.Triangle(lx, top, lx + (pierLeft ? -w / 2 : w / 2), top - h / 14, lx + (pierLeft ? -w / 2 : w / 2),
+                   top + h / 14, 0x30FFF4C0u);
     }
     if (story == 4) {  // festival lanterns on a string
         for (int i = 0; i < 12; ++i) {
-            const int x = w * (5 + i * 8) / 100, y = h * 12 / 100 + static_cast<int>(h / 30 * std::sin(i * 0.8));
+            const int x = w * (5 + i * 8) / 100, y = h * 8 / 100 + static_cast<int>(h / 30 * std::sin(i * 0.8));
             c.Disc(x, y, std::max(2, h / 60), i % 2 ? 0xFFFF9040u : 0xFFFF5060u);
         }
     }
