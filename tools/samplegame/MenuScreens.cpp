@@ -25,15 +25,22 @@ ClickArea AreaOf(const Item& it, int item) {
             item};
 }
 
+// The width of an item's face: an item that reaches the right edge of the
+// screen keeps clear of it, so that the whole face with its frame shows.
+int FaceWidth(const Item& it) {
+    constexpr int kScreenWidth = 800, kClearance = 6;
+    return it.x + it.w >= kScreenWidth ? it.w - kClearance : it.w;
+}
+
 // The item resting on the base picture, and its look at its source on the chip.
 void Lay(const MenuArt& art, Canvas& base, Canvas& chip, const Item& it, Look chipLook) {
-    art.Face(base, it.x, it.y, it.w, it.h, it.label, Look::Normal);
-    art.Face(chip, it.sx, it.sy, it.w, it.h, it.label, chipLook);
+    art.Face(base, it.x, it.y, FaceWidth(it), it.h, it.label, Look::Normal);
+    art.Face(chip, it.sx, it.sy, FaceWidth(it), it.h, it.label, chipLook);
 }
 
 // Another look of the same element at another row of the chip picture.
 void ChipLook(const MenuArt& art, Canvas& chip, const Item& it, int srcY, Look look) {
-    art.Face(chip, it.sx, srcY, it.w, it.h, it.label, look);
+    art.Face(chip, it.sx, srcY, FaceWidth(it), it.h, it.label, look);
 }
 
 std::string Format(const char* pattern, int a, int b = 0, int c = 0) {
