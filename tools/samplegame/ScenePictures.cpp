@@ -151,6 +151,17 @@ Canvas DrawTitleBackground(int w, int h, double moonX, double moonY) {
     return c;
 }
 
+namespace {
+
+// The caption of a title background after an ending: across the top, where
+// neither the name of the game nor the title's row of buttons lies.
+void CaptionBand(Canvas& c, const TextPainter& text, const std::string& caption, uint32_t argb) {
+    c.FillRect(0, 14, 800, 46, 0x80000000u);
+    text.DrawShadowed(c, 0, 14, 800, 46, caption, 24, argb);
+}
+
+}  // namespace
+
 void AddScenePictures(GameFiles& files) {
     for (int story = 1; story <= kStories; ++story)
         for (int k = 0; k < kPicturesPerStory; ++k) {
@@ -211,15 +222,13 @@ void AddScreenPictures(GameFiles& files, const TextPainter& text, const std::vec
                 break;
             }
         Canvas c = DrawScene(story, k, 800, 450);
-        c.FillRect(0, 380, 800, 50, 0x80000000u);
-        text.DrawShadowed(c, 0, 380, 800, 50, "Ending " + std::to_string(n + 1) + " - " + StoryTitle(story), 24,
-                          0xFFF4F0E0u);
+        CaptionBand(c, text, "Ending " + std::to_string(n + 1) + " - " + StoryTitle(story), 0xFFF4F0E0u);
         add(EndingPicturePath(n), c, false);
     }
     {
         Canvas c = DrawScene(6, 0, 800, 450);
         c.FillRect(0, 0, 800, 450, 0x40FFF0C0u);
-        text.DrawShadowed(c, 0, 380, 800, 50, "Every ending reached - thank you for playing", 24, 0xFFFFFFFFu);
+        CaptionBand(c, text, "Every ending reached - thank you for playing", 0xFFFFFFFFu);
         add(kAllClearPicture, c, false);
     }
 }
