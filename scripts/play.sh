@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Plays the sample game: installs what is missing, builds the release program
-# into build/play, writes the sample game's data next to it and runs it.
+# into build/play, writes the sample game's data next to it (when it is missing
+# or older than the generator that makes it) and runs it.
 #
 # With a display ($DISPLAY or $WAYLAND_DISPLAY) a real window opens; close it,
-# or press Ctrl+Q, and answer the question to end. Without one the program runs
+# or press Ctrl+Q, and answer the question to end (in full screen, Esc goes
+# back to the window). Without one the program runs
 # headless on a scripted input: past the logo, it starts a new game from the
 # title, plays it for a few seconds (MERIDALUNE_PLAY_SECONDS, default 5) and
 # ends the session, so the last frame shows the story; set MERIDALUNE_INPUT to
@@ -19,11 +21,19 @@ cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMERIDALUNE_TE
 cmake --build "$BUILD" -j "${JOBS:-$(nproc)}" --target meridalune samplegame
 
 GAME=$BUILD/GameEngine
-"$BUILD/tools/samplegame/samplegame" "$GAME"
+GENERATOR=$BUILD/tools/samplegame/samplegame
+STAMP=$GAME/Packs/.written
+if [[ ! -f "$STAMP" || "$GENERATOR" -nt "$STAMP" ]]; then
+  rm -f "$STAMP"
+  "$GENERATOR" "$GAME"
+  touch "$STAMP"
+else
+  echo "The sample game in $GAME/Packs is up to date."
+fi
 
 cd "$GAME"
 if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" && "${MERIDALUNE_HEADLESS:-0}" == 0 ]]; then
-  echo "Opening the window (close it, or press Esc or Ctrl+Q, to end)."
+  echo "Opening the window (close it, or press Ctrl+Q, and answer the question to end)."
   exec ./meridalune
 fi
 
