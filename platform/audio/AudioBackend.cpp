@@ -28,7 +28,10 @@ std::unique_ptr<AudioBackend> MakeAudioBackend() {
         auto sdl = std::make_unique<SdlAudioBackend>();
         if (sdl->IsAvailable() && !sdl->ListDevices().empty()) return sdl;
     }
-    return std::make_unique<NullAudioBackend>(true);
+    auto sink = std::make_unique<NullAudioBackend>(true);
+    // A watching program measures what the sink mixes (PlayProbe.h).
+    if (const std::string folder = probe::Folder(); !folder.empty()) sink->OpenProbe(folder);
+    return sink;
 }
 
 AudioBackend* GetAudioBackend() {

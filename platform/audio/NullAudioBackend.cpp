@@ -100,6 +100,8 @@ uint64_t NullAudioBackend::Pump() {
             chunk.assign(static_cast<size_t>(n) * s->format.blockAlign, 0);
             s->renderer->Render(chunk.data(), n);
             if (m_capturing) m_capture.insert(m_capture.end(), chunk.begin(), chunk.end());
+            if (m_probe && s->format.bitsPerSample == 16)
+                m_probe->Add(reinterpret_cast<const int16_t*>(chunk.data()), chunk.size() / 2);
             s->framesDone += n;
             mixed += n;
             if (m_lockstep && !s->renderer->WaitForRefills(m_lockstepTimeout)) ++m_lockstepStalls;
@@ -146,6 +148,14 @@ WaveFormat NullAudioBackend::CurrentFormat() {
 uint32_t NullAudioBackend::OpenStreams() {
     std::lock_guard<std::mutex> lock(m_lock);
     return static_cast<uint32_t>(m_streams.size());
+}
+
+bool NullAudioBackend::OpenProbe(const std::string& folder) {
+    auto writer = std::make_unique<probe::SoundWriter>();
+    if (!writer->Open(folder)) return false;
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_probe = std::move(writer);
+    return true;
 }
 
 bool NullAudioBackend::IsPumping() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/audio/AudioBackend.h"
+#include "platform/core/PlayProbe.h"
 #include "platform/core/Sync.h"
 
 class NullAudioBackend : public AudioBackend {
@@ -39,6 +40,9 @@ public:
     uint32_t OpenStreams();
     // Whether the sink's own pump thread is running.
     bool IsPumping();
+    // Measures the 16-bit sound mixed from now on for a watching program
+    // (platform/core/PlayProbe.h); false when its folder cannot be used.
+    bool OpenProbe(const std::string& folder);
 
     static constexpr const char* kDeviceName = "Null Output";
 
@@ -58,4 +62,5 @@ private:
     uint32_t m_lockstepStalls = 0;
     const bool m_ownThread;
     std::unique_ptr<PumpThread> m_thread;  // while streams are open
+    std::unique_ptr<probe::SoundWriter> m_probe;
 };

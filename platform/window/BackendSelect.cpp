@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/core/PlayProbe.h"
 #include "platform/window/HeadlessBackend.h"
 #include "platform/window/WindowSystem.h"
 #if MERIDALUNE_HAVE_SDL
@@ -27,6 +28,8 @@ std::unique_ptr<IWindowBackend> MakeHeadless() {
         else
             b->SetScriptError(error);
     }
+    // MERIDALUNE_PROBE names the folder of a watching program (PlayProbe.h).
+    if (const std::string folder = probe::Folder(); !folder.empty()) b->SetProbe(folder);
     return b;
 }
 

@@ -1,9 +1,11 @@
 #include "platform/window/HeadlessBackend.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/core/Clock.h"
+#include "platform/core/PlayProbe.h"
 #include "platform/window/DeviceInput.h"
 #include "platform/core/Text.h"
 #include "platform/gfx/PresentTarget.h"
@@ -18,6 +20,13 @@ void HeadlessBackend::SetScript(InputScript script) {
     m_script = std::move(script);
     m_next = 0;
     m_started = false;
+}
+
+void HeadlessBackend::SetProbe(const std::string& folder) {
+    std::lock_guard<std::mutex> g(m_lock);
+    m_probe = folder;
+    if (!m_live.Open(folder + "/" + probe::kInputFile))
+        std::fprintf(stderr, "meridalune: cannot read live input from %s\n", folder.c_str());
 }
 
 bool HeadlessBackend::ScriptFinished() const {
@@ -40,6 +49,16 @@ bool HeadlessBackend::CreateNativeWindow(Handle, const std::u16string&, int, int
 
 void HeadlessBackend::PollInput() {
     // Events are played outside the lock: they post to the window system.
+    std::vector<InputEvent> live;
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        if (m_live.IsOpen()) live = m_live.TakeDue(TimeGetTime());
+    }
+    for (const InputEvent& e : live) {
+        int32_t x, y;
+        DeviceInput::LastPointer(&x, &y);
+        InputScript::Play(e, x, y);
+    }
     for (;;) {
         InputEvent e;
         {
@@ -61,11 +80,12 @@ void HeadlessBackend::PollInput() {
 
 uint32_t HeadlessBackend::UntilNextEvent() {
     std::lock_guard<std::mutex> g(m_lock);
+    const uint32_t live = m_live.IsOpen() ? m_live.UntilNext(TimeGetTime()) : kInfinite;
     const auto& ev = m_script.Events();
-    if (m_next >= ev.size()) return kInfinite;
+    if (m_next >= ev.size()) return live;
     if (!m_started) return 0;
     uint32_t elapsed = TimeGetTime() - m_start;
-    return elapsed >= ev[m_next].atMs ? 0 : ev[m_next].atMs - elapsed;
+    return std::min(live, elapsed >= ev[m_next].atMs ? 0 : ev[m_next].atMs - elapsed);
 }
 
 void HeadlessBackend::WaitInput(uint32_t timeoutMs) {
@@ -98,10 +118,17 @@ int HeadlessBackend::MessageBox(const std::u16string& text, const std::u16string
 }
 
 namespace {
-// Keeps the last frame and writes it out as a PNG picture when it goes away.
+// Keeps the last frame and writes it out as a PNG picture when it goes away;
+// hands every frame to a watching program's probe as well.
 class PngOnCloseTarget : public MemoryPresentTarget {
 public:
-    explicit PngOnCloseTarget(std::string path) : m_path(std::move(path)) {}
+    PngOnCloseTarget(std::string path, const std::string& probeFolder) : m_path(std::move(path)) {
+        if (!probeFolder.empty() && m_probe.Open(probeFolder)) m_probing = true;
+    }
+    bool PresentFrame(const uint32_t* pixels, int width, int height, int pitch) override {
+        if (m_probing) m_probe.Publish(pixels, width, height, pitch);
+        return MemoryPresentTarget::PresentFrame(pixels, width, height, pitch);
+    }
     ~PngOnCloseTarget() override {
         if (m_path.empty() || FrameCount() == 0) return;
         if (WritePng(m_path))
@@ -112,12 +139,19 @@ public:
 
 private:
     std::string m_path;
+    probe::FrameWriter m_probe;
+    bool m_probing = false;
 };
 }  // namespace
 
 std::unique_ptr<IPresentTarget> HeadlessBackend::CreatePresentTarget(Handle) {
     const char* path = std::getenv("MERIDALUNE_FRAME_PNG");
-    return std::make_unique<PngOnCloseTarget>(path ? path : "");
+    std::string probeFolder;
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        probeFolder = m_probe;
+    }
+    return std::make_unique<PngOnCloseTarget>(path ? path : "", probeFolder);
 }
 
 }  // namespace wnd

@@ -9,6 +9,7 @@
 
 #include "platform/core/Sync.h"
 #include "platform/window/InputScript.h"
+#include "platform/window/LiveInput.h"
 #include "platform/window/WindowBackend.h"
 
 namespace wnd {
@@ -23,6 +24,10 @@ public:
     // fails with that reason instead of running without its input.
     void SetScriptError(std::string error) { m_scriptError = std::move(error); }
     bool ScriptFinished() const;
+    // A watching program's folder (platform/core/PlayProbe.h): input lines are
+    // read from its input file while the run lasts, and every frame presented
+    // is copied to its frame file.
+    void SetProbe(const std::string& folder);
     void SetScreenSize(Point size) { m_screen = size; }
     // Message boxes shown so far, and the text of the last one.
     int MessageBoxCount() const { return m_boxes.load(); }
@@ -47,7 +52,8 @@ public:
     int MessageBox(const std::u16string& text, const std::u16string& caption, uint32_t flags) override;
     void SetScreenSaverEnabled(bool enabled) override { m_screenSaver = enabled; }
     // Frames go to memory; with MERIDALUNE_FRAME_PNG set, the last one is written
-    // to that file when the target is destroyed.
+    // to that file when the target is destroyed; with a probe, each one is
+    // copied to the probe's frame file too.
     std::unique_ptr<IPresentTarget> CreatePresentTarget(Handle h) override;
 
 private:
@@ -61,6 +67,8 @@ private:
     bool m_started = false;
     uint32_t m_start = 0;
     std::string m_scriptError;
+    LiveInput m_live;
+    std::string m_probe;
     Point m_screen{1920, 1080};
     std::atomic<int> m_boxes{0};
     std::u16string m_lastBox;
