@@ -27,12 +27,12 @@ constexpr size_t kMaxConfigTextBytes = 64 * 1024;
 // The largest file that can hold such a text: "DFLT" and zlib's worst case for
 // it (a few bytes per 16 KiB block and a dozen more), or the plain text.
 constexpr size_t kMaxConfigFileBytes = 4 + kMaxConfigTextBytes + kMaxConfigTextBytes / 1024 + 64;
-
-// What decoding the contents of a user settings file found.
-enum class ConfigFileRead { Ok, Damaged, TooLarge };
 // Longest pattern ([key]=") and longest setting line, in characters.
 constexpr size_t kMaxConfigPatternChars = 63;
 constexpr size_t kMaxConfigLineChars = 63;
+
+// What decoding the contents of a user settings file found.
+enum class ConfigFileRead { Ok, Damaged, TooLarge };
 
 class Config final : public InterfaceBaseNoRef<IConfig> {
 public:
