@@ -82,6 +82,9 @@ std::string SceneScript(const SceneInfo& scene) {
                                      Timecode(end - 6)});
     }
     if (scene.ending >= 0) {
+        // The ending roll is the scene's skip point: a super skip over the
+        // story stops just before it, so the ending is always seen.
+        out += Command("SkipFRAME", {Timecode(textEnd)});
         out += Command("EndBGM", {Timecode(textEnd), kEndingMusic, Timecode(end)});
         out += Command("EndRoll", {Timecode(textEnd), kStoryMovie, Timecode(textEnd + kMovieFrames)});
     }

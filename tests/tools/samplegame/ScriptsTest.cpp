@@ -51,6 +51,13 @@ bool IsChoice(const plotweave::SceneEntry& scene) {
     return false;
 }
 
+bool RegistersEnding(const plotweave::SceneEntry& scene) {
+    const plotweave::RouteData& data = plotweave::BuiltInRoutes();
+    for (int k = 0; k < scene.forward.count; ++k)
+        if (data.steps[scene.forward.first + k].code == plotweave::StepCode::Ending) return true;
+    return false;
+}
+
 }  // namespace
 
 class SampleScriptsTest : public ::testing::Test {
@@ -81,7 +88,7 @@ TEST_F(SampleScriptsTest, EveryScriptParsesIntoKnownCommandsThatNameExistingFile
     const std::map<std::u16string, size_t> counts = {
         {u"[CreateBG]", 4}, {u"[PlayMovie]", 4}, {u"[EndRoll]", 3},   {u"[PlayVoice]", 5}, {u"[PlayBgm]", 3},
         {u"[PlaySe]", 4},   {u"[EndBGM]", 3},    {u"[BlackFade]", 3}, {u"[SetSELECT]", 4}, {u"[Next]", 1},
-        {u"[PrintText]", 4},
+        {u"[PrintText]", 4}, {u"[SkipFRAME]", 1},
     };
     std::set<std::u16string> checked;  // files already found
     auto expectFile = [&](const std::u16string& path, const std::u16string& script) {
@@ -101,7 +108,7 @@ TEST_F(SampleScriptsTest, EveryScriptParsesIntoKnownCommandsThatNameExistingFile
         EXPECT_EQ(parser.UnfinishedAt(), FILM::ScriptParser::kNoPosition) << Narrow(scene.path);
         ASSERT_FALSE(commands.empty());
         EXPECT_EQ(commands.back().name, u"[Next]") << Narrow(scene.path);
-        size_t selects = 0;
+        size_t selects = 0, skipPoints = 0;
         uint32_t last = 0;
         for (const FILM::ScriptCommand& c : commands) {
             auto known = counts.find(c.name);
@@ -132,12 +139,15 @@ TEST_F(SampleScriptsTest, EveryScriptParsesIntoKnownCommandsThatNameExistingFile
                 EXPECT_NE(a[2], u"NULL") << "the routes' choices have two answers";
                 EXPECT_LE(a[1].size(), 33u) << "an English choice wraps after 33 characters";
             }
+            if (c.name == u"[SkipFRAME]") ++skipPoints;
             if (c.name == u"[PrintText]") {
                 EXPECT_FALSE(a[2].empty());
             }
         }
         EXPECT_EQ(FILM::TimecodeToFrames(commands.back().args[0]), last) << "[Next] closes " << Narrow(scene.path);
         EXPECT_EQ(selects, IsChoice(scene) ? 1u : 0u) << Narrow(scene.path);
+        // A super skip stops before every ending roll.
+        EXPECT_EQ(skipPoints, RegistersEnding(scene) ? 1u : 0u) << Narrow(scene.path);
         choices += selects;
     }
     EXPECT_GT(choices, 100u);
