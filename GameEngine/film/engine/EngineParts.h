@@ -15,8 +15,6 @@ struct IInGameStates {
     virtual bool MenuTick() = 0;
     virtual bool PopupTick() = 0;
     virtual bool ScreenSwitchTick() = 0;
-    // Opens the save screen after an ending (state 3).
-    virtual void OpenRouteEndSave() = 0;
     // Shows the save-comment dialog on the main thread and waits; 1 after it closed.
     virtual int OpenCommentDialog(const char16_t* oldComment) = 0;
     // The engine thread ends: close a menu or popup still open.

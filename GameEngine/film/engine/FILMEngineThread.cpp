@@ -114,6 +114,8 @@ bool FILMEngine::ThreadInit() {
     m_messageWindow->AddRef();
 
     m_menuRequest = 0;
+    m_popupStep = 0;
+    m_popupFromMenu = 0;
     m_fadeVisible = false;
 
     auto* sprite = new DX9Sprite2D;
@@ -379,21 +381,35 @@ int FILMEngine::RequestFullScreenSwitch() {
     return 1;
 }
 
-void FILMEngine::OpenRouteEndSave() {
+int FILMEngine::OpenRouteEndSave() {
+    if (m_state.load() == kStateMenu) return 0;
     Pause();
+    m_popupKind = REQ_SAVEFEEL;
     m_substate = 11;
-    m_popupKind = 10;
-    m_popupFromMenu = 1;
+    m_popupStep = 0;
     m_state = kStateMenu;
-    if (m_inGame) m_inGame->OpenRouteEndSave();
+    m_popupFromMenu = 1;
+    // The popup opens over a still picture: an opening fade not yet done ends here.
+    if (m_openingFade) {
+        Fade(true, 0);
+        m_openingFade = false;
+    }
+    m_mainSlot.Unregister();
+    // The feeling-gauge popup leads to the save screen.
+    SetReMenu(REQ_SAVE);
+    return 1;
 }
 
 void FILMEngine::LeaveMenuState() {
     m_substate = 0;
+    m_popupStep = 0;
+    // The route-end offer took the script's picture off the screen.
+    const bool routeEnd = m_popupFromMenu.exchange(0) != 0;
     if (m_endOfGame.load()) {
         m_state = kStateIdle;
         return;
     }
+    if (routeEnd) m_mainSlot.Register();
     m_state = kStateRunning;
     Resume();
 }

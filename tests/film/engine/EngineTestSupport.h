@@ -173,13 +173,11 @@ public:
     bool MenuTick() override { return Pass(); }
     bool PopupTick() override { return Pass(); }
     bool ScreenSwitchTick() override { return Pass(); }
-    void OpenRouteEndSave() override { ++routeEndSaves; }
     int OpenCommentDialog(const char16_t*) override { return 1; }
     void CloseOpenMenus() override {}
 
     std::atomic<bool> close{false};
     std::atomic<int> passes{0};
-    std::atomic<int> routeEndSaves{0};
 
 private:
     bool Pass();
