@@ -106,6 +106,7 @@ bool FILMEngine::ThreadInit() {
     m_savedSpeedIndex = 0;
 
     m_gameFlags->Clear();
+    if (m_sounds) m_sounds->ResetForRun();
 
     if (m_menuBar) {
         m_menuBar->Init(DX9GraphicBase::GetDevice(), this);
@@ -427,7 +428,7 @@ void FILMEngine::AddPause() {
     m_clock.Hold();
     if (m_sounds) {
         m_sounds->PauseMusic(m_clock.currentTick);
-        m_sounds->SomStop();
+        m_sounds->SomPause();
     }
     m_mainSlot.Pause(m_clock.currentTick);
 }

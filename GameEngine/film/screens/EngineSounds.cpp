@@ -148,6 +148,16 @@ void EngineSounds::SetBgmSpeed(float factor) {
         if (queued.sound) queued.sound->SetSpeed(factor);
 }
 
+void EngineSounds::ResetForRun() {
+    StopAllMusic();
+    m_bgmName.clear();
+    m_fadeStart = 0;
+    m_continues = 0;
+    m_somEnd = 0;
+    m_somActive = 0;
+    m_somValue = 0;
+}
+
 void EngineSounds::StopAllMusic() {
     for (Track* track : {&m_current, &m_fading}) {
         if (!track->sound) continue;
@@ -273,18 +283,18 @@ int EngineSounds::SomMove(int value, uint32_t endFrame) {
     return MenuLib().somMove(value);
 }
 
-int EngineSounds::SomStopCue() {
+void EngineSounds::SomStop() {
     m_somEnd = 0;
     m_somActive = 0;
     m_somValue = 0;
-    return MenuLib().somStop();
+    MenuLib().somStop();
 }
 
 void EngineSounds::SomCheckEnd(uint32_t t) {
-    if (MenuLib().getSomFlag() == 1 && m_somActive && m_somEnd <= t) SomStopCue();
+    if (MenuLib().getSomFlag() == 1 && m_somActive && m_somEnd <= t) SomStop();
 }
 
-void EngineSounds::SomStop() {
+void EngineSounds::SomPause() {
     // The pause holds the device still; the cue itself is kept for the resume.
     if (m_somActive) MenuLib().somStop();
 }

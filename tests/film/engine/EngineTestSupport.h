@@ -157,10 +157,12 @@ public:
     void CheckBgmEnd(uint32_t, int) override {}
     void ClearBgmName() override {}
     void StopBgm(uint32_t, bool) override {}
-    void SomStop() override {}
+    void SomPause() override {}
     void SomResume() override {}
+    void SomStop() override {}
     void SomCheckEnd(uint32_t) override {}
     void ReleaseFinishedSe() override {}
+    void ResetForRun() override {}
     void StopAllMusic() override {}
 
     std::vector<int> systemSe;
