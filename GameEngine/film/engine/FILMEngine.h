@@ -95,7 +95,12 @@ public:
     // thread; then whether the engine is not idle.
     bool IsRunning();
     bool PostStop();
+    // True once no engine thread runs: at once when none was started, else
+    // when it has ended and been joined (within timeoutMs); the play list is
+    // then emptied.
     bool WaitStopped(uint32_t timeoutMs = kInfinite);
+    // Scripts of the play list still to come (tests).
+    size_t GetPlayListSize() const { return m_playList.size(); }
     void OnKey(uint32_t keyCode) override;
     // The mode driver's settings handed over after it read its own file.
     void SetMenuMusicName(std::u16string_view name) { m_menuMusicName = name; }

@@ -51,7 +51,14 @@ bool FILMEngine::PostStop() {
     return PostMessage(kMsgStop, 0, 0);
 }
 
-bool FILMEngine::WaitStopped(uint32_t timeoutMs) { return Join(timeoutMs); }
+bool FILMEngine::WaitStopped(uint32_t timeoutMs) {
+    // No thread (never started, or its start failed): nothing to wait for.
+    if (!Thread::IsStarted()) return true;
+    if (!Join(timeoutMs)) return false;
+    // A play list the run did not finish is not played by the next one.
+    m_playList.clear();
+    return true;
+}
 
 void FILMEngine::OnKey(uint32_t keyCode) {
     if (!Thread::IsStarted()) return;
