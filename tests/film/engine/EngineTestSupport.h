@@ -72,7 +72,7 @@ public:
     int GetSelectResult() override { return m_pick; }
     bool HasSelectResult() override { return m_hasPick; }
     void SetSelectResult(int pick) override { m_pick = pick, m_hasPick = true; }
-    int ChooseReadSelect() override { return -1; }
+    int ChooseReadSelect(int pick) override { return pick; }
 
     int GetPendingLineCount() override { return 0; }
     void SetPendingLineCount(int) override {}
