@@ -106,11 +106,7 @@ int ScriptSlot::Stop() {
 }
 
 void ScriptSlot::Discard(IScriptLayer* layer) {
-    if (!layer) return;
-    if (CheckVistaDisplay())
-        layer->Release();
-    else
-        objDelete::Instance().PostRelease(layer);
+    if (layer) objDelete::Instance().PostRelease(layer);
 }
 
 void ScriptSlot::MoveFrom(ScriptSlot& other) {

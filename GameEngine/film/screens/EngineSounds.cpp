@@ -25,11 +25,7 @@ EngineSounds& EngineSoundsInstance() {
 EngineSounds::~EngineSounds() { StopEverything(); }
 
 void EngineSounds::DeferredDelete(BgmSound* sound) {
-    if (!sound) return;
-    if (MenuLib().checkVistaDisplay())
-        delete sound;
-    else
-        objDelete::Instance().PostDelete(sound);
+    if (sound) objDelete::Instance().PostDelete(sound);
 }
 
 void EngineSounds::StopAndDelete(Track& track) {

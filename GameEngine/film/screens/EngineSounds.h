@@ -98,8 +98,8 @@ private:
         FILMOBJ::BgmSound* sound = nullptr;
         float volumeOffset = 0.0f;
     };
-    // Deletes on the deferred-release thread, or at once while the menu library's
-    // display flag is set.
+    // Deletes on the deferred-release thread (the menu library's display flag,
+    // which would ask for deletion on the spot, is never set on this platform).
     static void DeferredDelete(FILMOBJ::BgmSound* sound);
     static void StopAndDelete(Track& track);
     float Speed() const { return m_host.speedFactor ? m_host.speedFactor() : 1.0f; }

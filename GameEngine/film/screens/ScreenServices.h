@@ -55,9 +55,6 @@ public:
         std::function<void(bool)> setLoadingRequested;
         // Waits of the display switch (SleepMs unless replaced).
         std::function<void(uint32_t ms)> sleep;
-        // Whether the system is the one whose full screen keeps objects on the
-        // calling thread (the display flag of the menu library).
-        std::function<bool()> keepsObjectsOnCaller;
     };
 
     static ScreenServices& Instance();

@@ -96,9 +96,6 @@ void WireServices() {
     host.relayout = [] { E().Relayout(); };
     host.loadingRequested = [] { return E().IsLoadingRequested(); };
     host.setLoadingRequested = [](bool on) { E().SetLoadingRequested(on); };
-    // Objects are released on the calling thread only on one old system version,
-    // which the version code of this platform never names.
-    host.keepsObjectsOnCaller = [] { return false; };
     ScreenServices::Instance().SetHost(std::move(host));
     ScreenServices::Instance().SetSounds(&sounds);
 
