@@ -115,6 +115,7 @@ public:
     uint32_t Pixel(int x, int y) const { return m_frames.Pixel(x, y); }
     const FrameStore& Frames() const { return m_frames; }
     const CapturedMix& Mix() const { return m_mix; }
+    uint64_t NowMicros() { return m_clock.NowMicros(); }
     uint64_t NowMs() { return m_clock.NowMicros() / 1000; }
     bool Ended() const { return m_ended; }
 
