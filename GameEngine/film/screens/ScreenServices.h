@@ -127,7 +127,9 @@ private:
     MENU::BaseSheet m_telopSheet;
     bool m_telopShown = false;
     MENU::BaseSheet m_loadingSheet;
-    bool m_loadingShown = false;
+    // Set by whichever thread shows the loading picture (the engine thread when
+    // a load leaves the game), read and cleared by the main thread's step.
+    std::atomic<bool> m_loadingShown{false};
 };
 
 }  // namespace FILM
