@@ -141,7 +141,12 @@ bool FILMEngine::ThreadInit() {
     }
     InputMouse::SetCursorAutoHide(kCursorHideMs);
 
-    RecordRenderStates();
+    {
+        // The main thread may be drawing (the loading picture of a load that
+        // restarts the game): the device is recorded under the render lock.
+        MutexLock lock(DX9GraphicBase::GetRenderMutex());
+        RecordRenderStates();
+    }
     int count = 0;
     const EngineKey* keys = EngineKeys(&count);
     for (int i = 0; i < count; ++i) KeyAccelerator::Register(this, keys[i].code);
@@ -170,7 +175,10 @@ bool FILMEngine::ThreadCleanup() {
     m_messageWindow->Release();
     if (m_menuBar) m_menuBar->Release();
     objDelete::Instance().Flush();
-    ReleaseRenderStates();
+    {
+        MutexLock lock(DX9GraphicBase::GetRenderMutex());
+        ReleaseRenderStates();
+    }
     if (m_saveData) m_saveData->SaveFlags();
     InputMouse::SetCursorAutoHide(0);
     m_speedFactor = 1.0f;
