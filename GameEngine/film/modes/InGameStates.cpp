@@ -187,7 +187,8 @@ bool InGameStates::PopupPass(bool inGame) {
         break;
     case 2:
         // A base picture that did not load has nothing to reveal.
-        if (s.AnimateBaseSheet(kSheetReveal, kPopupRevealMs, 0) || !s.GetBaseSheet().IsLoaded()) m_game->SetPopupStep(3);
+        if (s.AnimateBaseSheet(kSheetReveal, kPopupRevealMs, 0) || !s.GetBaseSheet().IsLoaded())
+            m_game->SetPopupStep(3);
         RenderFrame();
         break;
     case 3:
