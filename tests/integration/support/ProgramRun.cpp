@@ -34,9 +34,11 @@ using SteadyClock = std::chrono::steady_clock;
 
 namespace {
 
-// Real time a step waits at most for the engine thread, and for the sound
-// players; a wait that runs out only lets the clock move on.
+// Real time a step waits at most for the engine thread (once its clock runs,
+// for its tick), and for the sound players; a wait that runs out only lets the
+// clock move on.
 constexpr auto kEngineWait = std::chrono::milliseconds(300);
+constexpr auto kTickWait = std::chrono::seconds(5);
 constexpr auto kIdleEngineWait = std::chrono::milliseconds(20);
 constexpr auto kPlayersWait = std::chrono::seconds(2);
 constexpr uint32_t kLockstepWaitMs = 2000;
@@ -185,7 +187,9 @@ void ProgramRun::Finish() {
 
 ProgramRun::Progress ProgramRun::Snapshot() {
     FILM::FILMEngine& e = Engine();
-    return Progress{e.GetTicksDone(), m_frames.Count(), e.GetState()};
+    const uint64_t ticks = e.GetTicksDone();
+    if (!static_cast<Thread&>(e).IsStarted()) m_ticksBeforeThread = ticks;
+    return Progress{ticks, m_frames.Count(), e.GetState(), ticks > m_ticksBeforeThread};
 }
 
 bool ProgramRun::Step(uint64_t micros) {
@@ -207,7 +211,10 @@ void ProgramRun::WaitForEngine(const Progress& before) {
     FILM::FILMEngine& e = Engine();
     Thread& thread = e;
     if (!thread.IsStarted()) return;
-    const auto deadline = SteadyClock::now() + kEngineWait;
+    // A run whose clock already ticks does its tick soon, however loaded the
+    // machine; before that (the script loading, the start's own wait for the
+    // clock) a short wait lets the clock move on.
+    const auto deadline = SteadyClock::now() + (before.ticking ? kTickWait : kEngineWait);
     const auto idleDeadline = SteadyClock::now() + kIdleEngineWait;
     for (;;) {
         const int state = e.GetState();

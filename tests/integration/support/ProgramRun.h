@@ -89,7 +89,8 @@ public:
     // Start set up. Also done by the destructor.
     void Finish();
 
-    // One step (above); false once the program has ended.
+    // One step (above); false once the program has ended. While a game runs a
+    // step moves the clock by at least one tick.
     bool Step(uint64_t micros = kTickMicros);
     // Steps until done() holds; false when it still does not after limitMs of
     // the run's clock (or the program ended).
@@ -124,6 +125,9 @@ private:
         uint64_t ticks = 0;
         uint64_t frames = 0;
         int state = 0;
+        // The engine thread of this run has done a tick: its clock runs, so
+        // every move of the clock gives it one.
+        bool ticking = false;
     };
     Progress Snapshot();
     // Waits (bounded) until the engine thread has done the work of the new time.
@@ -143,6 +147,8 @@ private:
     std::string m_oldDirectory;
     bool m_started = false;
     bool m_ended = false;
+    // The engine's tick count when its thread last did not run.
+    uint64_t m_ticksBeforeThread = 0;
 };
 
 }  // namespace integration
