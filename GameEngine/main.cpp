@@ -123,8 +123,12 @@ int main() {
 
     // Any later exit() still takes the engine down (once).
     std::atexit(&AtExitTerminate);
-    // The log's file is named once per run; its first line tells which run it is.
-    if (MakeErrorLogName()) ErrorLogPrintf(u"%s %s started", GetAppName(), GetEngineSettings().GetString(u"[Version]", u""));
+    // The log's file is named once per run and made by the first error written;
+    // its first line tells which run it is.
+    const std::u16string started =
+        Format(u"%s %s started", GetAppName(), GetEngineSettings().GetString(u"[Version]", u""));
+    if (MakeErrorLogName()) SetErrorLogFirstLine(started);
+    DebugPrintf(u"%s\n", started);
 
     wnd::Msg msg;
     while (PumpMessages(GetWaitMessageMode(), &msg)) {
