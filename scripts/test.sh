@@ -9,7 +9,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
 
-bash scripts/setup-deps.sh
+# A virtual X server for the test of the real window backend.
+MERIDALUNE_WITH_XVFB=1 bash scripts/setup-deps.sh
 
 JOBS=${JOBS:-$(nproc)}
 STAGES=${ML_STAGES:-"release asan tsan"}

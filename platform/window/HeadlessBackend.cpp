@@ -75,17 +75,6 @@ void HeadlessBackend::WaitInput(uint32_t timeoutMs) {
     WaitForObjects(&w, 1, t);
 }
 
-Point HeadlessBackend::GetCursorScreenPos() {
-    int32_t x, y;
-    DeviceInput::LastPointer(&x, &y);
-    Rect r;
-    if (Handle h = GetInputWindow(); h && GetWindowRect(h, &r)) {
-        x += r.left;
-        y += r.top;
-    }
-    return Point{x, y};
-}
-
 int HeadlessBackend::MessageBox(const std::u16string& text, const std::u16string& caption, uint32_t flags) {
     {
         std::lock_guard<std::mutex> g(m_lock);
