@@ -21,6 +21,10 @@
 
 extern char** environ;
 
+// The desktop bus library SDL brings up keeps a buffer for the life of the
+// process; the leak checker is told so (other builds never call this).
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 namespace {
 
 using namespace wnd;
