@@ -10,8 +10,9 @@
 #include "platform/core/MessageQueue.h"
 #include "platform/core/Sync.h"
 
-// Thread priorities, in Windows' scale, relative to the process's own: each
-// step is two nice steps (time-critical is ten, idle the lowest nice value).
+// Thread priorities, in the original platform's scale, relative to the
+// process's own: each step is two nice steps (time-critical is ten, idle the
+// lowest nice value).
 constexpr int kThreadPriorityIdle = -15;
 constexpr int kThreadPriorityLowest = -2;
 constexpr int kThreadPriorityBelowNormal = -1;
