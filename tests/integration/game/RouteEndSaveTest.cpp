@@ -50,25 +50,36 @@ protected:
         return true;
     }
 
-    // Picks an item of the popup (0 save, 1 no) once its gauge has filled.
-    void AnswerFeelingPopup(int item) {
-        run.RunFor(1600);  // the items take no choice while the bars fill (1.5 s)
+    // Picks an item of the popup (0 save, 1 no). Its items take no choice while
+    // its bars fill (1.5 s of the menu library's own clock, which is real
+    // time): the decide key is pressed until the popup takes it.
+    bool AnswerFeelingPopup(int item) {
         for (int i = 0; i <= item; ++i) {
             run.Key(wnd::VK_RIGHT);
             run.Step();
         }
-        run.Key(wnd::VK_RETURN);
+        return run.RunUntil([&] {
+            if (!run.GamePopupOpen()) return true;
+            run.Key(wnd::VK_RETURN);
+            return false;
+        });
     }
 
     // Saves in the first slot of the open save screen and leaves it.
     bool SaveInFirstSlotAndLeave() {
-        if (!run.RunUntil([&] { return run.GameMenuOpen(); })) return false;
+        if (!run.RunUntil([&] { return run.GameMenuOpen(); })) {
+            ADD_FAILURE() << "no save screen; " << Describe();
+            return false;
+        }
         EXPECT_TRUE(Shows(colour::kSaveScreen)) << std::hex << ColourAt(kRightX, kMiddleY);
         run.Key(wnd::VK_DOWN);
         run.Step();
         run.Key(wnd::VK_RETURN);
         const fs::path slot = fs::path(folder) / "Save" / "Slot00.dat";
-        if (!run.RunUntil([&] { return fs::exists(slot) && fs::file_size(slot) > 0; })) return false;
+        if (!run.RunUntil([&] { return fs::exists(slot) && fs::file_size(slot) > 0; })) {
+            ADD_FAILURE() << "nothing saved; " << Describe();
+            return false;
+        }
         run.Key(wnd::VK_BACK);
         return true;
     }
@@ -87,7 +98,7 @@ TEST_F(RouteEndSaveTest, MidStoryTheGaugePopupLeadsToTheSaveScreenAndTheGameGoes
     ASSERT_TRUE(PlayFrom(kRouteLast, 0, 20));
     ASSERT_TRUE(FeelingPopupOpens());
     EXPECT_EQ(WideToUtf8(run.Engine().GetScriptName()), kNextRouteFirst) << "offered at the change into the next route";
-    AnswerFeelingPopup(0);
+    ASSERT_TRUE(AnswerFeelingPopup(0));
     ASSERT_TRUE(SaveInFirstSlotAndLeave());
     ASSERT_TRUE(GameGoesOn());
     EXPECT_TRUE(Shows(colour::kSceneB)) << "the next route's first scene is on screen";
@@ -101,7 +112,7 @@ TEST_F(RouteEndSaveTest, AtAnEndingTheGaugePopupLeadsToTheSaveScreenThenToTheTit
     ASSERT_TRUE(PlayFrom(kEndingScene, 32, 14));
     ASSERT_TRUE(FeelingPopupOpens());
     EXPECT_TRUE(run.Engine().IsEndOfGamePending());
-    AnswerFeelingPopup(0);
+    ASSERT_TRUE(AnswerFeelingPopup(0));
     ASSERT_TRUE(SaveInFirstSlotAndLeave());
     ASSERT_TRUE(run.RunUntil([&] { return run.Mode() == 2 && run.Menu() != nullptr; }))
         << "the title after the ending; " << Describe();
@@ -125,7 +136,7 @@ TEST_F(RouteEndSaveTest, ADeclinedReturnToTitleQuestionIsNotAskedAgainAtTheRoute
 
     ASSERT_TRUE(FeelingPopupOpens());
     EXPECT_FALSE(Shows(colour::kReturnQuestion));
-    AnswerFeelingPopup(1);  // no save
+    ASSERT_TRUE(AnswerFeelingPopup(1));  // no save
     ASSERT_TRUE(GameGoesOn());
     EXPECT_TRUE(Shows(colour::kSceneB));
     EXPECT_EQ(WideToUtf8(run.Engine().GetScriptName()), kNextRouteFirst);
@@ -134,7 +145,7 @@ TEST_F(RouteEndSaveTest, ADeclinedReturnToTitleQuestionIsNotAskedAgainAtTheRoute
 TEST_F(RouteEndSaveTest, LoadingASlotWhoseFirstTrackWasTheLastOnePlayedPlaysIt) {
     ASSERT_TRUE(PlayFrom(kRouteLast, 0, 20));
     ASSERT_TRUE(FeelingPopupOpens());
-    AnswerFeelingPopup(0);
+    ASSERT_TRUE(AnswerFeelingPopup(0));
     ASSERT_TRUE(SaveInFirstSlotAndLeave());
     ASSERT_TRUE(GameGoesOn());
     const size_t playing = run.Mix().Frames();

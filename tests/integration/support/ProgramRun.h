@@ -13,6 +13,9 @@
 // was asked, and then mixes the sound up to the new time. So what the program
 // does, draws and sounds depends on the clock only, not on how fast the machine
 // is, and a test waits on conditions of the program, never on fixed sleeps.
+// The menu library keeps its own copy of the time helpers, which read the
+// system's clock: its few timers of its own (the feeling-gauge popup's bars and
+// countdown, the menu bar's gauge) run on real time.
 
 #include <cstdint>
 #include <functional>
