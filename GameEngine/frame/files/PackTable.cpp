@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/core/Diagnostics.h"
+#include "GameEngine/frame/files/DiskPath.h"
 #include "GameEngine/frame/system/Exception.h"
 #include "common/PlotweaveExports.h"
 #include "platform/core/Text.h"
@@ -51,7 +52,11 @@ bool OpenPatchFile(const std::u16string& baseName) {
     try {
         set = std::make_unique<PackFileSet>(fileName);
     } catch (const PACKFILE::PackFileException&) {
-        DebugPrintf(u"...error.\n");
+        // A game need not ship every pack (movies, commentary and extras are
+        // optional): a missing one is only noted.
+        bool present = FileExistsNoCase(PackGroup::GetLocalDirectory() + fileName) ||
+                       FileExistsNoCase(PackGroup::GetSecondDirectory() + fileName);
+        DebugPrintf(present ? u"...error.\n" : u"...not present.\n");
         return false;
     }
     Table().packs.emplace_back(baseName, std::move(set));
