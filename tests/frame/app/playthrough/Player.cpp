@@ -1,0 +1,306 @@
+#include "tests/frame/app/playthrough/Player.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "platform/gfx/PresentTarget.h"
+#include "tests/tools/samplegame/SampleGameFolder.h"
+
+extern char** environ;
+
+namespace play {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Share of pixels that differ between two frames of one size (1 when the sizes differ).
+double Difference(const probe::Frame& a, const probe::Frame& b) {
+    if (a.width != b.width || a.height != b.height || a.pixels.empty()) return 1.0;
+    size_t differ = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i) differ += (a.pixels[i] & 0xFFFFFF) != (b.pixels[i] & 0xFFFFFF);
+    return double(differ) / double(a.pixels.size());
+}
+
+}  // namespace
+
+// ---- folder -------------------------------------------------------------------
+
+GameFolder::GameFolder(const std::string& name) {
+    m_root = fs::temp_directory_path() / ("meridalune-play-" + std::to_string(getpid()) + "-" + name);
+    std::error_code ec;
+    fs::remove_all(m_root, ec);
+    fs::create_directories(m_root / "runtime");
+    fs::create_directories(m_root / "home");
+    fs::permissions(m_root / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    const std::string packs = sampletest::GameFolder();
+    if (packs.empty()) {
+        m_error = "the sample game was not written: " + sampletest::Error();
+        return;
+    }
+    fs::copy_file(MERIDALUNE_PROGRAM, m_root / "meridalune", ec);
+    if (!ec) fs::create_directory_symlink(fs::path(packs) / "Packs", m_root / "Packs", ec);
+    if (ec) {
+        m_error = "cannot make the game folder: " + ec.message();
+        return;
+    }
+    m_ready = true;
+}
+
+GameFolder::~GameFolder() {
+    std::error_code ec;
+    fs::remove_all(m_root, ec);
+}
+
+// ---- pixels -------------------------------------------------------------------
+
+Colour Mean(const probe::Frame& f, int x, int y, int w, int h) {
+    long r = 0, g = 0, b = 0, n = 0;
+    for (int j = std::max(0, y); j < std::min(int(f.height), y + h); ++j)
+        for (int i = std::max(0, x); i < std::min(int(f.width), x + w); ++i) {
+            const uint32_t p = f.At(i, j);
+            r += (p >> 16) & 255, g += (p >> 8) & 255, b += p & 255, ++n;
+        }
+    if (n == 0) return {};
+    return {int(r / n), int(g / n), int(b / n)};
+}
+
+int BrightPixels(const probe::Frame& f, int x, int y, int w, int h, int level) {
+    int n = 0;
+    for (int j = std::max(0, y); j < std::min(int(f.height), y + h); ++j)
+        for (int i = std::max(0, x); i < std::min(int(f.width), x + w); ++i) {
+            const uint32_t p = f.At(i, j);
+            if (int((p >> 16) & 255) >= level && int((p >> 8) & 255) >= level && int(p & 255) >= level) ++n;
+        }
+    return n;
+}
+
+int OrangePixels(const probe::Frame& f, int x, int y, int w, int h) {
+    int n = 0;
+    for (int j = std::max(0, y); j < std::min(int(f.height), y + h); ++j)
+        for (int i = std::max(0, x); i < std::min(int(f.width), x + w); ++i) {
+            const uint32_t p = f.At(i, j);
+            const int r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+            if (r > 190 && g < 130 && b < 90) ++n;
+        }
+    return n;
+}
+
+std::vector<Colour> Fingerprint(const probe::Frame& f) {
+    std::vector<Colour> blocks;
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 4; ++column)
+            blocks.push_back(Mean(f, column * 200, kContentTop + row * 120, 200, 120));
+    return blocks;
+}
+
+bool Alike(const std::vector<Colour>& a, const std::vector<Colour>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::abs(a[i].r - b[i].r) > 10 || std::abs(a[i].g - b[i].g) > 10 || std::abs(a[i].b - b[i].b) > 10)
+            return false;
+    return true;
+}
+
+// ---- run ----------------------------------------------------------------------
+
+Program::Program(const GameFolder& folder) : m_root(folder.Root()) {
+    static int runs = 0;
+    m_run = ++runs;
+    m_probe = m_root / ("probe-" + std::to_string(m_run));
+    fs::create_directories(m_probe);
+    if (!m_reader.Open(m_probe.string())) return;
+    std::vector<std::string> env = {
+        "MERIDALUNE_HEADLESS=1",
+        "MERIDALUNE_AUDIO=null",
+        std::string(probe::kEnvironment) + "=" + m_probe.string(),
+        "XDG_RUNTIME_DIR=" + (m_root / "runtime").string(),
+        "XDG_CONFIG_HOME=" + (m_root / "home").string(),
+        "HOME=" + (m_root / "home").string(),
+        "PATH=/usr/bin:/bin",
+    };
+    // The sanitizers' settings of the test run apply to the program too.
+    for (char** e = environ; *e; ++e) {
+        const std::string v(*e);
+        for (const char* prefix : {"ASAN_OPTIONS=", "UBSAN_OPTIONS=", "TSAN_OPTIONS=", "LSAN_OPTIONS="})
+            if (v.rfind(prefix, 0) == 0) env.push_back(v);
+    }
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string exe = (m_root / "meridalune").string();
+    const std::string err = (m_probe / "stderr.txt").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    // The program runs in its own folder, as a player starts it.
+    posix_spawn_file_actions_addchdir_np(&actions, m_root.c_str());
+    char* argv[] = {exe.data(), nullptr};
+    if (posix_spawn(&m_pid, exe.c_str(), &actions, nullptr, argv, envp.data()) != 0) m_pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+}
+
+Program::~Program() {
+    if (m_pid <= 0) return;
+    kill(m_pid, SIGKILL);
+    waitpid(m_pid, nullptr, 0);
+}
+
+void Program::Send(const std::string& lines) {
+    const int fd = ::open((m_probe / probe::kInputFile).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    const std::string text = lines.empty() || lines.back() == '\n' ? lines : lines + "\n";
+    // One write: the program reads whole lines only, so a batch arrives whole.
+    [[maybe_unused]] const ssize_t n = ::write(fd, text.data(), text.size());
+    ::close(fd);
+}
+
+void Program::Click(int x, int y, const char* button) {
+    // Menus take a click only on the item the resting pointer highlights.
+    const std::string at = std::to_string(x) + " " + std::to_string(y);
+    const std::string near = std::to_string(x + 1) + " " + std::to_string(y);
+    Send("move " + at + "\nwait 250\nmove " + near + "\nwait 250\nclick " + button + " " + near + "\n");
+}
+
+void Program::Key(const std::string& key) { Send("key " + key + "\n"); }
+
+probe::Frame Program::Frame() const {
+    probe::Frame f;
+    m_reader.ReadFrame(&f);
+    return f;
+}
+
+bool Program::WaitFor(const std::string& what, const Check& check, int seconds) {
+    // A check counts once it has held for a moment: a frame in the middle of a
+    // fade or a change of screen may pass it by chance.
+    constexpr auto kHeld = std::chrono::milliseconds(150);
+    const auto end = Clock::now() + std::chrono::seconds(seconds);
+    bool holding = false;
+    Clock::time_point since = Clock::now();
+    probe::Frame f;
+    while (Clock::now() < end) {
+        if (m_reader.ReadFrame(&f) && check(f)) {
+            if (!holding) since = Clock::now();
+            holding = true;
+            if (Clock::now() - since >= kHeld) return true;
+        } else {
+            holding = false;
+        }
+        if (waitpid(m_pid, nullptr, WNOHANG) == m_pid) {  // ended early
+            m_pid = -1;
+            break;
+        }
+        Pause(30);
+    }
+    KeepFrame(what);
+    return false;
+}
+
+bool Program::WaitForSettled(const std::string& what, const Check& check, int seconds) {
+    probe::Frame before;
+    return WaitFor(what, [&](const probe::Frame& f) {
+        const bool settled = Difference(before, f) < 0.002;
+        before = f;
+        if (!settled) Pause(200);
+        return settled && check(f);
+    }, seconds);
+}
+
+bool Program::ClickUntil(const std::string& what, int x, int y, const Check& check, const char* button, int seconds) {
+    const int attempts = std::max(5, 60 / std::max(1, seconds));
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        Click(x, y, button);
+        if (WaitFor(what, check, seconds)) return true;
+    }
+    return false;
+}
+
+bool Program::KeyUntil(const std::string& what, const std::string& key, const Check& check, int seconds) {
+    return SendUntil(what, "key " + key + "\n", check, seconds);
+}
+
+bool Program::SendUntil(const std::string& what, const std::string& lines, const Check& check, int seconds) {
+    const int attempts = std::max(5, 60 / std::max(1, seconds));
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        Send(lines);
+        if (WaitFor(what, check, seconds)) return true;
+    }
+    return false;
+}
+
+bool Program::WaitForSound(const std::string& what, double level, int seconds) {
+    const auto end = Clock::now() + std::chrono::seconds(seconds);
+    while (Clock::now() < end)
+        if (SoundLevel(500) >= level) return true;
+    KeepFrame(what);
+    return false;
+}
+
+void Program::Passed(const std::string& step) {
+    static int passed = 0;
+    static const Clock::time_point start = Clock::now();
+    if (std::getenv("MERIDALUNE_KEEP_FRAMES")) {
+        char number[16];
+        std::snprintf(number, sizeof number, "%02d-", ++passed);
+        KeepFrame(number + step);
+        std::printf("%6.1f s  %s\n", std::chrono::duration<double>(Clock::now() - start).count(), step.c_str());
+    }
+}
+
+double Program::SoundLevel(int ms) const {
+    const probe::Sound before = m_reader.ReadSound();
+    Pause(ms);
+    return m_reader.ReadSound().LevelSince(before);
+}
+
+int Program::WaitExit(int seconds) {
+    if (m_pid <= 0) return -1;
+    const auto end = Clock::now() + std::chrono::seconds(seconds);
+    while (Clock::now() < end) {
+        int status = 0;
+        if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+            m_pid = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        Pause(20);
+    }
+    KeepFrame("exit");
+    kill(m_pid, SIGKILL);
+    waitpid(m_pid, nullptr, 0);
+    m_pid = -1;
+    return -1;
+}
+
+std::string Program::Stderr() const { return ReadAll(m_probe / "stderr.txt"); }
+
+void Program::KeepFrame(const std::string& name) const {
+    probe::Frame f;
+    if (!m_reader.ReadFrame(&f)) return;
+    MemoryPresentTarget picture;
+    picture.PresentFrame(f.pixels.data(), int(f.width), int(f.height), int(f.width) * 4);
+    picture.WritePng("playthrough-" + name + ".png");
+}
+
+}  // namespace play

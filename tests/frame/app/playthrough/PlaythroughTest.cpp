@@ -1,0 +1,268 @@
+// A player's evening with the sample game, on the real program: two runs in
+// one game folder, every step waiting until the screen (or the sound, or a
+// file) shows what a player would see, hear or keep.
+//
+// First run: the logo fills the picture area, the title comes with its music,
+// skipping is switched on in the settings, a new game shows its text, a choice
+// is answered, the menu bar opens, the game is saved, and the quit question
+// ends the program. Second run: the settings are as they were left, the saved
+// game loads at the same scene, the back log shows what was said, the route map
+// restarts the game from a point reached, a super skip runs to an ending with
+// its feeling gauge and save offer, the title shows the ending, the gallery
+// replays an unlocked scene, and the exit question ends the program.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "tests/frame/app/playthrough/Player.h"
+
+using namespace play;
+
+namespace {
+
+// Places on the 800 x 600 window (the picture area starts at row 75).
+struct Button {
+    int x, y;
+};
+constexpr int kTitleRow = 447, kClearedTitleRow = 499;
+constexpr int kTitleX[5] = {170, 288, 405, 523, 640};  // new game, load, gallery, settings, exit
+constexpr Button kSkipAll{119, 346}, kSuperSkipOn{509, 346};
+constexpr Button kLeftChoice{200, 300};
+constexpr Button kBarSave{505, 39};  // the menu bar lies across the top of the window
+constexpr Button kFirstRow{400, 186};
+constexpr Button kYes{313, 428};
+constexpr Button kGoOn{486, 366};
+constexpr Button kFirstStoryPoint{40, 336};
+constexpr Button kLastThumbnail{663, 440};
+constexpr Button kFourthVersion{650, 430};
+
+// A screen fading to or from white is bright all over; nothing on it counts.
+bool Steady(const probe::Frame& f) { return BrightPixels(f, 0, 75, 800, 450, 200) < 800 * 450 / 5; }
+
+// Rows of a place that hold some bright pixels: text covers many rows, a
+// frame line only one or two.
+int InkRows(const probe::Frame& f, int x, int y, int w, int h) {
+    int rows = 0;
+    for (int j = y; j < y + h; ++j) rows += BrightPixels(f, x, j, w, 1, 180) >= 3;
+    return rows;
+}
+
+// Text: bright pixels over several rows of a place, but not a place that is
+// bright all over.
+bool ShowsText(const probe::Frame& f, int x, int y, int w, int h, int pixels = 40) {
+    const int bright = BrightPixels(f, x, y, w, h, 180);
+    return bright >= pixels && bright < w * h / 2 && Steady(f) && InkRows(f, x, y, w, h) >= 6;
+}
+
+// Every menu screen has a light rule under its header band, right across.
+bool MenuScreen(const probe::Frame& f) {
+    return Steady(f) && Mean(f, 0, 123, 800, 2).Brightness() > 70 && Mean(f, 0, 117, 800, 3).Brightness() < 50;
+}
+
+// The title: the name of the game, and the labels of the five buttons in the
+// row the version of the screen puts them in.
+bool TitleAt(const probe::Frame& f, int row) {
+    static const int kLeft[5] = {112, 230, 348, 465, 582};
+    if (!ShowsText(f, 220, 195, 360, 65, 1500)) return false;
+    for (int x : kLeft)
+        if (BrightPixels(f, x + 10, row - 10, 96, 22, 130) < 25) return false;
+    return true;
+}
+bool Title(const probe::Frame& f) { return TitleAt(f, kTitleRow); }
+bool ClearedTitle(const probe::Frame& f) { return TitleAt(f, kClearedTitleRow); }
+
+// A scene of the story: a picture, and the message window's text below it.
+bool InGame(const probe::Frame& f) {
+    const int picture = Mean(f, 0, 75, 800, 380).Brightness();
+    return picture > 15 && picture < 140 && Steady(f) && !MenuScreen(f);
+}
+bool SceneWithText(const probe::Frame& f) { return InGame(f) && ShowsText(f, 0, 470, 800, 55, 150); }
+
+// The two answers of a choice, written across the water (the one under the
+// pointer in orange).
+bool ChoiceShown(const probe::Frame& f) {
+    const int picture = Mean(f, 0, 75, 800, 380).Brightness();
+    auto answer = [&](int x) {
+        const int written = BrightPixels(f, x, 281, 340, 37, 180) + OrangePixels(f, x, 281, 340, 37);
+        return written > 80 && written < 340 * 37 / 2;
+    };
+    return Steady(f) && picture > 15 && picture < 140 && answer(40) && answer(420) && !ShowsText(f, 40, 240, 720, 35, 20);
+}
+
+// Screens by their headings and the elements only they have.
+bool Heading(const probe::Frame& f) { return MenuScreen(f) && ShowsText(f, 300, 83, 200, 38, 100); }
+bool LoadButtonOfRouteMap(const probe::Frame& f) { return ShowsText(f, 40, 135, 130, 25); }
+bool SaveScreen(const probe::Frame& f) { return Heading(f) && !LoadButtonOfRouteMap(f) && ShowsText(f, 410, 135, 382, 25); }
+bool LoadScreen(const probe::Frame& f) { return Heading(f) && LoadButtonOfRouteMap(f); }
+bool FirstRowHasACaption(const probe::Frame& f) {
+    return (SaveScreen(f) || LoadScreen(f)) && ShowsText(f, 2, 175, 250, 24);
+}
+bool SettingsInForce(const probe::Frame& f) {
+    return Mean(f, kSkipAll.x - 70, kSkipAll.y - 12, 140, 24).Amber() &&
+           Mean(f, kSuperSkipOn.x - 70, kSuperSkipOn.y - 12, 140, 24).Amber();
+}
+// The settings and the gallery: a heading and a row of tabs on the left.
+bool ScreenWithTabs(const probe::Frame& f) { return Heading(f) && ShowsText(f, 30, 135, 150, 25); }
+bool QuitQuestion(const probe::Frame& f) {
+    return ShowsText(f, 250, 265, 300, 40, 200) && ShowsText(f, 240, 415, 140, 28) && ShowsText(f, 415, 415, 140, 28);
+}
+bool MenuBar(const probe::Frame& f) { return ShowsText(f, 475, 26, 317, 27, 80); }
+bool BackLogRows(const probe::Frame& f) { return Heading(f) && ShowsText(f, 60, 140, 680, 280, 800); }
+bool RouteMapWithFirstPointReached(const probe::Frame& f) {
+    return MenuScreen(f) && ShowsText(f, 30, 82, 150, 30) &&
+           Mean(f, kFirstStoryPoint.x - 12, kFirstStoryPoint.y - 12, 24, 24).Brightness() > 120;
+}
+bool FeelingGaugeAndSaveOffer(const probe::Frame& f) {
+    return ShowsText(f, 100, 135, 600, 40, 200) && ShowsText(f, 240, 352, 150, 28) && ShowsText(f, 415, 352, 150, 28);
+}
+// The title after an ending: the ending's caption across the top.
+bool EndingCaption(const probe::Frame& f) { return ShowsText(f, 100, 89, 600, 46, 300); }
+bool LastThumbnailUnlocked(const probe::Frame& f) { return Mean(f, 590, 400, 146, 80).Brightness() > 35; }
+// The versions popup: its framed panel over the gallery, the question and the
+// four versions.
+bool VersionQuestion(const probe::Frame& f) {
+    if (Mean(f, 60, 175, 680, 2).Brightness() < 140 || !ShowsText(f, 250, 215, 300, 40, 200)) return false;
+    for (int x : {78, 245, 411, 578})
+        if (!ShowsText(f, x, 418, 140, 24, 60)) return false;
+    return true;
+}
+
+std::string Read(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+TEST(Playthrough, APlayerGoesThroughEveryScreenAndComesBack) {
+    GameFolder folder("evening");
+    ASSERT_TRUE(folder.Ready()) << folder.Error();
+    const std::filesystem::path root = folder.Root();
+    std::vector<Colour> firstScene, savedScene;
+
+    {
+        Program run(folder);
+        ASSERT_TRUE(run.Started());
+        // The logo movie fills the picture area, corner to corner.
+        ASSERT_TRUE(run.WaitFor("logo", [](const probe::Frame& f) {
+            return ShowsText(f, 200, 250, 400, 100, 1000) && Mean(f, 0, 75, 80, 60).Brightness() > 20 &&
+                   Mean(f, 720, 455, 80, 60).Brightness() > 20;
+        })) << run.Stderr();
+        run.Passed("logo");
+        ASSERT_TRUE(run.WaitForSettled("title", Title));
+        run.Passed("title");
+        EXPECT_TRUE(run.WaitForSound("title music", 100, 20)) << "the title's music is not heard";
+
+        // Skipping unread text and the super skip, switched on.
+        ASSERT_TRUE(run.ClickUntil("settings", kTitleX[3], kTitleRow, ScreenWithTabs));
+        ASSERT_TRUE(run.ClickUntil("skip all", kSkipAll.x, kSkipAll.y, [](const probe::Frame& f) {
+            return Mean(f, kSkipAll.x - 70, kSkipAll.y - 12, 140, 24).Amber();
+        }));
+        ASSERT_TRUE(run.ClickUntil("super skip", kSuperSkipOn.x, kSuperSkipOn.y, SettingsInForce));
+        run.Passed("settings");
+        ASSERT_TRUE(run.ClickUntil("title again", 400, 300, Title, "right"));
+
+        ASSERT_TRUE(run.ClickUntil("new game", kTitleX[0], kTitleRow, SceneWithText));
+        run.Passed("first text");
+        firstScene = Fingerprint(run.Frame());
+        // Three scenes skipped to their ends, to the first scene that asks a
+        // choice; it asks once its lines have been read.
+        std::vector<Colour> scene = firstScene;
+        for (int skip = 0; skip < 3; ++skip) {
+            ASSERT_TRUE(run.KeyUntil("next scene", "k ctrl", [&](const probe::Frame& f) {
+                return SceneWithText(f) && !Alike(Fingerprint(f), scene);
+            }));
+            scene = Fingerprint(run.Frame());
+        }
+        ASSERT_TRUE(run.WaitFor("choice", ChoiceShown));
+        run.Passed("choice");
+        const std::vector<Colour> choiceScene = Fingerprint(run.Frame());
+        // The answer taken flashes while the other one fades away.
+        ASSERT_TRUE(run.ClickUntil("answer", kLeftChoice.x, kLeftChoice.y, [](const probe::Frame& f) {
+            return OrangePixels(f, 40, 281, 340, 37) > 80 && BrightPixels(f, 420, 281, 340, 37, 180) < 20;
+        }));
+        run.Passed("answered");
+        ASSERT_TRUE(run.WaitFor("the scene the answer leads to", [&](const probe::Frame& f) {
+            return SceneWithText(f) && !Alike(Fingerprint(f), choiceScene);
+        }));
+        savedScene = Fingerprint(run.Frame());
+
+        // The menu bar comes when the pointer is on it; its save button opens the save screen.
+        run.Send("move 400 40\nwait 300\nmove 401 40\n");
+        ASSERT_TRUE(run.WaitFor("menu bar", MenuBar));
+        run.Passed("menu bar");
+        ASSERT_TRUE(run.ClickUntil("save screen", kBarSave.x, kBarSave.y, SaveScreen));
+        ASSERT_TRUE(run.ClickUntil("saved", kFirstRow.x, kFirstRow.y, FirstRowHasACaption));
+        run.Passed("saved");
+        EXPECT_TRUE(std::filesystem::exists(root / "Save" / "Slot00.dat"));
+
+        // The game was waiting in the same scene.
+        ASSERT_TRUE(run.ClickUntil("back to the game", 400, 300, [&](const probe::Frame& f) {
+            return InGame(f) && Alike(Fingerprint(f), savedScene);
+        }, "right"));
+        ASSERT_TRUE(run.SendUntil("quit question", "close\n", QuitQuestion));
+        run.Passed("quit question");
+        run.Click(kYes.x, kYes.y);
+        EXPECT_EQ(run.WaitExit(), 0) << run.Stderr();
+    }
+    // The settings were saved on the way out.
+    EXPECT_EQ(Read(root / "Config.DAT").substr(0, 4), "DFLT");
+
+    {
+        Program run(folder);
+        ASSERT_TRUE(run.Started());
+        ASSERT_TRUE(run.WaitForSettled("title", Title)) << run.Stderr();
+        ASSERT_TRUE(run.ClickUntil("settings kept", kTitleX[3], kTitleRow, SettingsInForce));
+        run.Passed("settings kept");
+        ASSERT_TRUE(run.ClickUntil("title", 400, 300, Title, "right"));
+
+        ASSERT_TRUE(run.ClickUntil("load screen", kTitleX[1], kTitleRow, LoadScreen));
+        ASSERT_TRUE(run.WaitForSettled("saved caption", FirstRowHasACaption));
+        run.Passed("load screen");
+        ASSERT_TRUE(run.ClickUntil("loaded", kFirstRow.x, kFirstRow.y, [&](const probe::Frame& f) {
+            return Alike(Fingerprint(f), savedScene);
+        }));
+        run.Passed("loaded");
+
+        ASSERT_TRUE(run.KeyUntil("back log", "b ctrl", BackLogRows));
+        run.Passed("back log");
+        ASSERT_TRUE(run.ClickUntil("back log closed", 400, 300, InGame, "right"));
+
+        ASSERT_TRUE(run.KeyUntil("route map", "m ctrl", RouteMapWithFirstPointReached, 3));
+        run.Passed("route map");
+        ASSERT_TRUE(run.ClickUntil("restart at the first point", kFirstStoryPoint.x, kFirstStoryPoint.y,
+                                   [&](const probe::Frame& f) { return Alike(Fingerprint(f), firstScene); }));
+        run.Passed("restarted");
+
+        // A super skip runs over the story and stops before an ending roll.
+        ASSERT_TRUE(run.KeyUntil("super skip", "f ctrl", [&](const probe::Frame& f) {
+            return !Alike(Fingerprint(f), firstScene);
+        }));
+        ASSERT_TRUE(run.WaitFor("feeling gauge", FeelingGaugeAndSaveOffer, 180));
+        run.Passed("feeling gauge");
+        ASSERT_TRUE(run.ClickUntil("ending title", kGoOn.x, kGoOn.y, ClearedTitle, "left", 3));
+        EXPECT_TRUE(run.WaitFor("ending caption", EndingCaption));
+        run.Passed("ending");
+
+        ASSERT_TRUE(run.ClickUntil("gallery", kTitleX[2], kClearedTitleRow, ScreenWithTabs));
+        ASSERT_TRUE(run.WaitFor("unlocked scene", LastThumbnailUnlocked));
+        run.Passed("gallery");
+        ASSERT_TRUE(run.ClickUntil("versions", kLastThumbnail.x, kLastThumbnail.y, VersionQuestion));
+        run.Passed("versions");
+        ASSERT_TRUE(run.ClickUntil("replay", kFourthVersion.x, kFourthVersion.y, SceneWithText));
+        run.Passed("replay");
+
+        // Back to the title, and out through the exit question.
+        ASSERT_TRUE(run.KeyUntil("return question", "t ctrl", QuitQuestion));
+        run.Click(kYes.x, kYes.y);
+        ASSERT_TRUE(run.WaitForSettled("gallery again", ScreenWithTabs));
+        ASSERT_TRUE(run.ClickUntil("cleared title", 400, 300, ClearedTitle, "right"));
+        ASSERT_TRUE(run.ClickUntil("exit question", kTitleX[4], kClearedTitleRow, QuitQuestion));
+        run.Passed("exit question");
+        run.Click(kYes.x, kYes.y);
+        EXPECT_EQ(run.WaitExit(), 0) << run.Stderr();
+    }
+    EXPECT_TRUE(std::filesystem::exists(root / "Save" / "Flag.dat"));
+}
