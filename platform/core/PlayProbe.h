@@ -8,7 +8,6 @@
 // copy a whole update.
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 

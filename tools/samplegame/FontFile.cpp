@@ -14,7 +14,7 @@ constexpr const char* kFontCharacters = "0x20-0x7E,0xA0,0x2026,0x2014,0x3000,0xF
 bool AddFontFiles(GameFiles& files, const std::string& fontPath, std::string* error) {
     FILM::FontBuildOptions options;
     options.fontPath = fontPath;
-    options.pixelSize = 30;
+    options.pixelSize = 30;  // the plain font; the English one takes the size that suits its steps
     options.requireAll = true;  // a character the game writes must never be blank
     if (!FILM::ParseCharacterRanges(kFontCharacters, &options.characters)) {
         *error = "bad character ranges";
