@@ -100,7 +100,7 @@ int main() {
     if (!p.signals.Start()) return p.Fail("cannot watch for termination signals");
     RestrictToFirstProcessor();
 
-    if (!p.lock.Acquire(kInstanceName)) return p.Fail("another instance is already running");
+    if (!p.lock.Acquire(kInstanceName)) return p.Fail(p.lock.Problem().c_str());
 
     InitCpuInfo();
     InitOsVersion();
