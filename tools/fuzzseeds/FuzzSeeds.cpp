@@ -17,9 +17,11 @@
 #include "GameEngine/frame/config/Config.h"
 #include "GameEngine/frame/registry/RegistryStore.h"
 #include "common/IFaceHolder.h"
+#include "platform/core/Diagnostics.h"
 #include "platform/core/Text.h"
 #include "tools/fuzzseeds/PackPartsRecipe.h"
 #include "tools/samplegame/Canvas.h"
+#include "tools/samplegame/ClickMaps.h"
 #include "tools/samplegame/GameFiles.h"
 #include "tools/samplegame/MovieWriter.h"
 #include "tools/samplegame/SampleGame.h"
@@ -199,9 +201,21 @@ Bytes MenuSettings() {
     return b;
 }
 
+bool MakeAllSeeds(SeedSet* seeds, std::string* error);
+
 }  // namespace
 
 bool MakeSeeds(SeedSet* seeds, std::string* error) {
+    // The engine's writers trace what they record; the seeds need none of it.
+    const DebugSink previousSink = SetDebugSink([](std::u16string_view) {});
+    const bool made = MakeAllSeeds(seeds, error);
+    SetDebugSink(previousSink);
+    return made;
+}
+
+namespace {
+
+bool MakeAllSeeds(SeedSet* seeds, std::string* error) {
     samplegame::Options options;
     samplegame::GameFiles files;
     if (!samplegame::BuildSampleGame(options, &files, error)) return false;
@@ -243,7 +257,11 @@ bool MakeSeeds(SeedSet* seeds, std::string* error) {
     }
     s["fuzz_bmp_reader"]["small24.bmp"] = Bmp(5, 3, 24);
     s["fuzz_bmp_reader"]["small32.bmp"] = Bmp(4, 4, 32);
-    for (const auto& [name, bytes] : game.Smallest(".cmap", 3)) s["fuzz_click_map"][name] = *bytes;
+    // The game's click maps hold a byte per screen pixel; the same builder makes
+    // small ones with a few items.
+    const std::vector<samplegame::ClickArea> areas = {{10, 10, 60, 30, 0}, {100, 10, 60, 30, 1}, {40, 60, 120, 20, 20}};
+    s["fuzz_click_map"]["menu-200x150.cmap"] = samplegame::BuildClickMap({"", 200, 150, 0.25f, 75.0f}, areas);
+    s["fuzz_click_map"]["menu-wide-200x113.cmap"] = samplegame::BuildClickMap({"_Wide", 200, 113, 0.25f, 0.0f}, areas);
     for (const auto& [name, bytes] : game.Smallest(".ogg", 2)) {
         s["fuzz_ogg_decoders"][name] = Prefixed({0}, *bytes);
         s["fuzz_stream_file"][name] = Prefixed({3, 128}, *bytes);
@@ -314,6 +332,8 @@ bool MakeSeeds(SeedSet* seeds, std::string* error) {
             f = f->second.empty() ? it->second.erase(f) : std::next(f);
     return true;
 }
+
+}  // namespace
 
 bool WriteSeeds(const SeedSet& seeds, const std::string& folder, std::string* error) {
     for (const auto& [target, list] : seeds) {
