@@ -352,6 +352,7 @@ void SaveData::RecoverCaptions() {
     for (int slot = 0; slot < kSlotCount; ++slot) {
         const std::u16string path = SlotFilePath(slot);
         if (path.empty()) return;
+        if (!FileExists(MakeLocalPath(path))) continue;
         ReadFile file(path);
         SlotCaption caption;
         if (!file.File() || !caption.ReadFrom(file.File())) continue;

@@ -1,6 +1,7 @@
 #include "GameEngine/film/savedata/SaveSettings.h"
 
 #include "GameEngine/frame/files/DataPath.h"
+#include "GameEngine/frame/system/ProblemReport.h"
 #include "platform/core/Format.h"
 
 namespace FILM {
@@ -20,6 +21,13 @@ bool SaveSettings::IsInsideGame(std::u16string_view path) {
     // A folder may end with its separator.
     if (!path.empty() && (path.back() == u'/' || path.back() == u'\\')) path.remove_suffix(1);
     return path.find(u'\0') == std::u16string_view::npos && IsAllowedDataPath(path);
+}
+
+bool SaveSettings::AcceptSaveFolder(std::u16string_view folder) {
+    if (folder.empty()) return false;
+    if (IsInsideGame(folder)) return true;
+    ReportProblemf(u"The engine setting %s names a place outside the game folder and is ignored.", u"[SaveFolder]");
+    return false;
 }
 
 SaveSettings SaveSettings::FromText(const SettingsText& settings) {

@@ -31,6 +31,9 @@ struct SaveSettings {
     // True for a path of a saved file or folder that stays inside the game's
     // folder (see above).
     static bool IsInsideGame(std::u16string_view path);
+    // "[SaveFolder]": true when the folder is named and inside the game; one
+    // that leads outside is reported and refused.
+    static bool AcceptSaveFolder(std::u16string_view folder);
 };
 
 }  // namespace FILM

@@ -1,9 +1,12 @@
 #include "GameEngine/frame/files/PackTable.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "GameEngine/frame/files/DiskPath.h"
+#include "GameEngine/frame/system/ProblemReport.h"
 #include "platform/core/Diagnostics.h"
 #include "GameEngine/frame/system/Exception.h"
 #include "common/PlotweaveExports.h"
@@ -52,6 +55,15 @@ bool OpenPatchFile(const std::u16string& baseName) {
         set = std::make_unique<PackFileSet>(fileName);
     } catch (const PACKFILE::PackFileException&) {
         DebugPrintf(u"...error.\n");
+        // A pack that is there but cannot be read is named; one that is not
+        // there at all is simply not part of this game.
+        for (const std::u16string& folder : {PackGroup::GetLocalDirectory(), PackGroup::GetSecondDirectory()})
+            if (!folder.empty() && FileExistsNoCase(folder + fileName)) {
+                std::u16string shown = folder + fileName;
+                std::replace(shown.begin(), shown.end(), u'\\', u'/');
+                ReportProblemf(u"the pack %s is damaged and cannot be opened; it is left out", shown);
+                break;
+            }
         return false;
     }
     Table().packs.emplace_back(baseName, std::move(set));
