@@ -32,15 +32,9 @@ bool KillAtStep(AtomicFileStep, const std::string&) {
     return true;
 }
 
-// One start of the program over the save folder.
-struct Start {
-    FakeEngine engine;
-    SaveData saves{&engine, &engine.backLog, engine.game.Get(), engine.system.Get()};
-    Start() {
-        engine.saves = &saves;
-        saves.Configure(Names(u"/Save/slot%02d.dat", u"SAVE%02d", u"/Save/Flag.dat"));
-        saves.LoadFlags();
-    }
+// One start of the program over the save folder, with its flag file read.
+struct GameStart : Start {
+    GameStart() : Start(Names(u"/Save/slot%02d.dat", u"SAVE%02d", u"/Save/Flag.dat")) { saves.LoadFlags(); }
     // A play whose scene number tells it apart.
     void Play(int scene) {
         engine.backLog.Clear();
@@ -86,7 +80,7 @@ protected:
     void EarlierPlays() {
         fs::remove_all(root / "Save");
         fs::create_directories(root / "Save");
-        Start start;
+        GameStart start;
         ASSERT_TRUE(start.Save(1, 11));
         ASSERT_TRUE(start.Save(2, 12));
         FakeEngine::Set(start.engine.system.Get(), u"EndClear", 1);
@@ -95,11 +89,11 @@ protected:
 
     // Runs the action in a child killed at step k. True when it was killed,
     // false when it finished all its steps.
-    bool RunKilledAt(int k, const std::function<void(Start&)>& action) {
+    bool RunKilledAt(int k, const std::function<void(GameStart&)>& action) {
         ::fflush(nullptr);
         const pid_t child = ::fork();
         if (child == 0) {
-            Start start;
+            GameStart start;
             g_killAt = k;
             g_steps = 0;
             SetAtomicFileStepHook(&KillAtStep);
@@ -119,14 +113,14 @@ protected:
     // Kills the action at every step in turn; after each, a new start must find
     // the earlier slots whole and the slot being saved whole or absent.
     // Returns the number of steps.
-    int KillAtEveryStep(const std::function<void(Start&)>& action, int savedSlot, int oldScene, int newScene,
+    int KillAtEveryStep(const std::function<void(GameStart&)>& action, int savedSlot, int oldScene, int newScene,
                         int oldEndClear, int newEndClear) {
         for (int k = 0;; ++k) {
             SCOPED_TRACE("killed before step " + std::to_string(k));
             EarlierPlays();
             const bool killed = RunKilledAt(k, action);
 
-            Start next;
+            GameStart next;
             for (int slot : {1, 2}) {
                 if (slot == savedSlot) continue;
                 EXPECT_EQ(next.ShownScene(slot), 10 + slot);
@@ -163,19 +157,19 @@ protected:
 };
 
 TEST_F(SaveCrashTest, ANewSlotKilledAtAnyStep) {
-    const int steps = KillAtEveryStep([](Start& s) { s.Save(3, 13); }, 3, -1, 13, 1, 1);
+    const int steps = KillAtEveryStep([](GameStart& s) { s.Save(3, 13); }, 3, -1, 13, 1, 1);
     // The slot file, the previous flag file and the flag file: six steps each.
     EXPECT_EQ(steps, 18);
 }
 
 TEST_F(SaveCrashTest, AnOverwriteKilledAtAnyStep) {
-    const int steps = KillAtEveryStep([](Start& s) { s.Save(2, 22); }, 2, 12, 22, 1, 1);
+    const int steps = KillAtEveryStep([](GameStart& s) { s.Save(2, 22); }, 2, 12, 22, 1, 1);
     EXPECT_EQ(steps, 18);
 }
 
 TEST_F(SaveCrashTest, TheFlagFileKilledAtAnyStep) {
     const int steps = KillAtEveryStep(
-        [](Start& s) {
+        [](GameStart& s) {
             FakeEngine::Set(s.engine.system.Get(), u"EndClear", 2);
             s.saves.SaveFlags();
         },

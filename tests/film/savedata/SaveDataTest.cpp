@@ -245,10 +245,8 @@ TEST_F(SaveDataTest, AFlagFileThatCannotBeWrittenLeavesTheSlotWithItsCaption) {
     EXPECT_NE(testing::internal::GetCapturedStderr().find("/Missing/flags.dat cannot be written"), std::string::npos);
 
     // The next start takes the caption from the slot file.
-    FakeEngine next;
-    SaveData again(&next, &next.backLog, next.game.Get(), next.system.Get());
-    next.saves = &again;
-    again.Configure(Names(u"/Save/save%03d.dat", u"SaveCaption%02d", u"/Save/flags.dat"));
+    Start next(Names(u"/Save/save%03d.dat", u"SaveCaption%02d", u"/Save/flags.dat"));
+    SaveData& again = next.saves;
     testing::internal::CaptureStderr();
     ASSERT_EQ(again.LoadFlags(), 1);
     testing::internal::GetCapturedStderr();
@@ -379,10 +377,8 @@ TEST_F(SaveDataTest, ADamagedFlagFileIsSetAsideAndThePreviousOneStandsIn) {
             .write(reinterpret_cast<const char*>(damaged.data()), std::streamsize(damaged.size()));
 
         // The next start.
-        FakeEngine next;
-        SaveData again(&next, &next.backLog, next.game.Get(), next.system.Get());
-        next.saves = &again;
-        again.Configure(Names(u"/Save/save%03d.dat", u"SaveCaption%02d", u"/Save/flags.dat"));
+        Start next(Names(u"/Save/save%03d.dat", u"SaveCaption%02d", u"/Save/flags.dat"));
+        SaveData& again = next.saves;
         testing::internal::CaptureStderr();
         ASSERT_EQ(again.LoadFlags(), 1);
         const std::string said = testing::internal::GetCapturedStderr();
@@ -392,7 +388,7 @@ TEST_F(SaveDataTest, ADamagedFlagFileIsSetAsideAndThePreviousOneStandsIn) {
 
         // The damaged bytes are kept aside, and every slot still shows and loads.
         EXPECT_EQ(FileBytes(root / "Save" / "flags.dat.damaged"), damaged);
-        EXPECT_EQ(FakeEngine::Get(next.system.Get(), u"EndClear"), 3);
+        EXPECT_EQ(FakeEngine::Get(next.engine.system.Get(), u"EndClear"), 3);
         char16_t comment[32];
         for (int slot : {1, 2}) {
             ASSERT_EQ(again.GetSaveInfo(slot, nullptr, 0, nullptr, 0, comment, 32), 1) << slot;
@@ -405,7 +401,7 @@ TEST_F(SaveDataTest, ADamagedFlagFileIsSetAsideAndThePreviousOneStandsIn) {
         ASSERT_EQ(again.SaveGame(3, u"12/26/2026", u"03", u"three"), 1);
         testing::internal::GetCapturedStderr();
         EXPECT_EQ(FileBytes(root / "Save" / "flags.dat.damaged"), damaged);
-        next.system->Clear();
+        next.engine.system->Clear();
         ASSERT_EQ(again.LoadFlags(), 1);
         for (int slot : {1, 2, 3}) EXPECT_EQ(again.GetSaveInfo(slot, nullptr, 0, nullptr, 0, nullptr, 0), 1) << slot;
     }

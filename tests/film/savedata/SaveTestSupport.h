@@ -116,4 +116,15 @@ inline SaveSettings Names(std::u16string slots, std::u16string captions, std::u1
     return s;
 }
 
+// One start of the program over a save folder: a fresh engine whose saves use
+// the given names.
+struct Start {
+    FakeEngine engine;
+    SaveData saves{&engine, &engine.backLog, engine.game.Get(), engine.system.Get()};
+    explicit Start(const SaveSettings& names) {
+        engine.saves = &saves;
+        saves.Configure(names);
+    }
+};
+
 }  // namespace FILM::test

@@ -12,27 +12,10 @@
 #include "platform/core/Diagnostics.h"
 #include "platform/gfx/PresentTarget.h"
 #include "platform/gfx/SoftwareGfx.h"
-
-namespace {
-// User settings that keep nothing: every start reads the defaults.
-class NoConfig final : public IConfig {
-public:
-    int32_t AddRef() override { return 1; }
-    int32_t Release() override { return 1; }
-    bool Save() override { return true; }
-    std::u16string GetString(const char16_t*, const char16_t* def) override { return def; }
-    int32_t GetBool(const char16_t*, int32_t def) override { return def; }
-    int32_t GetInt(const char16_t*, int32_t def) override { return def; }
-    float GetFloat(const char16_t*, float def) override { return def; }
-    int32_t SetString(const char16_t*, const char16_t*) override { return 1; }
-    int32_t SetBool(const char16_t*, int32_t) override { return 1; }
-    int32_t SetInt(const char16_t*, int32_t) override { return 1; }
-    int32_t SetFloat(const char16_t*, float) override { return 1; }
-};
-}  // namespace
+#include "tests/media/graphics/MapConfig.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static NoConfig config;
+    static MapConfig config;
     static MemoryPresentTarget target;
     static bool once = [] {
         SetDebugSink([](std::u16string_view) {});
@@ -42,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)once;
 
     const std::u16string text = SettingsTextFromAnsi(std::string_view(reinterpret_cast<const char*>(data), size));
+    config.values.clear();
     GetTextureCaps() = TextureCaps{};
     GraphicBaseHost host;
     host.readSettingsText = [&text](std::u16string* out) { return *out = text, true; };
