@@ -78,13 +78,15 @@ private:
 
 enum class FlagFileState { Missing, Good, Damaged };
 
-// Reads a flag file into store (which keeps what was read when it is damaged).
-FlagFileState ReadFlagFile(const std::u16string& path, FlagsHash* store) {
+// Reads a flag file into store (which keeps what was read when it is damaged);
+// bytes (when given) receives the file's bytes.
+FlagFileState ReadFlagFile(const std::u16string& path, FlagsHash* store, std::vector<uint8_t>* bytes = nullptr) {
     ReadFile file(path);
-    std::vector<uint8_t> bytes;
+    std::vector<uint8_t> read;
     if (!file.Stream()) return FlagFileState::Missing;
-    if (!file.ReadAll(&bytes, kMaxFlagFileBytes)) return FlagFileState::Damaged;
-    IFaceHolder<MemoryStream> image(new MemoryStream(std::move(bytes)));
+    if (!file.ReadAll(&read, kMaxFlagFileBytes)) return FlagFileState::Damaged;
+    IFaceHolder<MemoryStream> image(new MemoryStream(read));
+    if (bytes) *bytes = std::move(read);
     return store->Load(image.Get()) ? FlagFileState::Good : FlagFileState::Damaged;
 }
 
@@ -324,19 +326,12 @@ int SaveData::SaveFlags() {
 
     // The file on disk becomes the previous generation when it is good; a
     // damaged one is set aside rather than written over.
-    {
-        std::vector<uint8_t> current;
-        IFaceHolder<FlagsHash> check(FlagsHash::Create());
-        const FlagFileState state = ReadFlagFile(m_settings.flagFileName, check.Get());
-        int error = 0;
-        if (state == FlagFileState::Good) {
-            ReadFile file(m_settings.flagFileName);
-            if (file.ReadAll(&current, kMaxFlagFileBytes)) ReplaceFile(PreviousFlagFileName(), current, &error);
-        } else if (state == FlagFileState::Damaged) {
-            SetAsideDamagedFlagFile();
-        }
-    }
+    std::vector<uint8_t> current;
+    IFaceHolder<FlagsHash> check(FlagsHash::Create());
+    const FlagFileState state = ReadFlagFile(m_settings.flagFileName, check.Get(), &current);
     int error = 0;
+    if (state == FlagFileState::Good) ReplaceFile(PreviousFlagFileName(), current, &error);
+    if (state == FlagFileState::Damaged) SetAsideDamagedFlagFile();
     if (!ReplaceFile(m_settings.flagFileName, image->Bytes(), &error)) {
         Report(u"The flag file %s cannot be written: %s",
                u"\u30d5\u30e9\u30b0\u30d5\u30a1\u30a4\u30eb%s\u3092\u66f8\u3051\u307e\u305b\u3093\u3002%s",
