@@ -14,17 +14,19 @@ corpus=$dir/fuzz-corpus/$target
 log=$dir/fuzz-corpus/$target.log
 mkdir -p "$corpus"
 inputs=("$corpus")
+note=""
 if [[ -n "$seeds" ]]; then
-  if [[ ! -d "$seeds/$target" ]] || [[ -z "$(ls -A "$seeds/$target")" ]]; then
-    echo "fuzz target $target: no seeds in $seeds/$target"
-    exit 1
+  if [[ -d "$seeds/$target" ]] && [[ -n "$(ls -A "$seeds/$target")" ]]; then
+    inputs+=("$seeds/$target")
+  else
+    # A target the seed maker does not know yet starts from nothing.
+    note=" (no seeds: add some to tools/fuzzseeds)"
   fi
-  inputs+=("$seeds/$target")
 fi
 if "$exe" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 "${inputs[@]}" >"$log" 2>&1; then
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
   [[ -n "$runs" ]] || runs=$(grep -Eo '^#[0-9]+' "$log" | tail -n1 | tr -d '#')
-  echo "fuzz target $target: ${runs:-?} runs, $(ls "$corpus" | wc -l) corpus entries, no crash"
+  echo "fuzz target $target: ${runs:-?} runs, $(ls "$corpus" | wc -l) corpus entries, no crash$note"
 else
   echo "fuzz target $target FAILED:"
   tail -n 40 "$log"
