@@ -305,7 +305,8 @@ int SaveData::LoadFlags() {
         // A damaged file goes aside, so that nothing writes over it; the previous
         // good generation stands in for it.
         if (state == FlagFileState::Damaged) SetAsideDamagedFlagFile();
-        IFaceHolder<FlagsHash> previous(FlagsHash::Create());
+        IFaceHolder<FlagsHash> previous;
+        previous.Attach(FlagsHash::Create());
         if (ReadFlagFile(PreviousFlagFileName(), previous.Get()) == FlagFileState::Good) {
             m_systemFlags->Clear();
             m_systemFlags->CopyFrom(previous.Get());
@@ -327,7 +328,8 @@ int SaveData::SaveFlags() {
     // The file on disk becomes the previous generation when it is good; a
     // damaged one is set aside rather than written over.
     std::vector<uint8_t> current;
-    IFaceHolder<FlagsHash> check(FlagsHash::Create());
+    IFaceHolder<FlagsHash> check;
+    check.Attach(FlagsHash::Create());
     const FlagFileState state = ReadFlagFile(m_settings.flagFileName, check.Get(), &current);
     int error = 0;
     if (state == FlagFileState::Good) ReplaceFile(PreviousFlagFileName(), current, &error);
