@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "RouteProc/TextUtil.h"
+#include "platform/core/Diagnostics.h"
+#include "platform/core/Variant.h"
 
 namespace plotweave {
 namespace {
@@ -32,21 +34,10 @@ std::optional<size_t> FindEntry(std::u16string_view text, std::u16string_view ke
 }
 
 std::optional<int32_t> ParseNumber(std::u16string_view token) {
-    size_t i = 0;
-    while (i < token.size() && token[i] == u' ') ++i;
-    bool negative = false;
-    if (i < token.size() && (token[i] == u'-' || token[i] == u'+')) negative = token[i++] == u'-';
-    size_t digitsStart = i;
-    int64_t value = 0;
-    while (i < token.size() && token[i] >= u'0' && token[i] <= u'9') {
-        value = std::min<int64_t>(value * 10 + (token[i] - u'0'), int64_t{INT32_MAX} + 1);
-        ++i;
-    }
-    if (i == digitsStart) return std::nullopt;
-    while (i < token.size() && token[i] == u' ') ++i;
-    if (i != token.size()) return std::nullopt;
-    if (negative) value = -value;
-    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+    int32_t value = 0;
+    if (TextToInt(token, &value)) return value;
+    DebugPrintf(u"Route settings: \"%s\" is not a number; its entry is skipped\n", token);
+    return std::nullopt;
 }
 
 std::vector<FlagChange> ReadPairs(std::u16string_view text, size_t pos, int count) {

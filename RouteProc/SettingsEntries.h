@@ -34,8 +34,10 @@ std::optional<size_t> FindEntry(std::u16string_view text, std::u16string_view ke
 // kMaxFlagName are dropped. Stops early at the end of the text.
 std::vector<FlagChange> ReadPairs(std::u16string_view text, size_t pos, int count);
 
-// Decimal text to a 32-bit integer: blanks around, an optional sign, digits;
-// out-of-range values saturate. Nothing when it is not a number.
+// A number of the settings to a 32-bit integer, by the text conversion that
+// every settings lookup shares ("3", " -3 ", "2.0", "1e2"; a fraction rounds
+// half to even). Nothing, with a trace line, for what that conversion refuses:
+// no number, another notation ("&H10"), a value out of range.
 std::optional<int32_t> ParseNumber(std::u16string_view token);
 
 // The names listed by "[Number]" and "[flag%d]" entries, in index order.

@@ -328,6 +328,7 @@ void BackLogView::MapRubySprites() {
 
 int32_t BackLogView::Init(IGfxDevice* newDevice, IEngine* newEngine) {
     engine = newEngine;
+    ResetHighlight();
     SetLayout(engine->GetBackLogType() != 0, engine->GetUseEnglish() != 0);
     buttonRows = vertical ? kVerticalButtons : kHorizontalButtons;
     const bool ok = vertical ? LoadImages(u"System/BackLog/BackLog_Vertical.png", u"System/BackLog/BackLog_Vertical_Chip.png")

@@ -166,6 +166,7 @@ bool ConfigMenu::SetupPage() {
 
 int32_t ConfigMenu::Init(IGfxDevice* newDevice, IEngine* newEngine) {
     engine = newEngine;
+    ResetHighlight();
     auto make = [this](IFaceHolder<ISprite>& holder) {
         holder.Assign(Create<ISprite>(kKindSprite));
         if (holder) holder->Create(0, 1);

@@ -15,6 +15,7 @@ constexpr char16_t kClickMapStem[] = u"System/Exit/Popup";
 
 int32_t ExitView::Init(IGfxDevice* newDevice, IEngine* newEngine) {
     engine = newEngine;
+    ResetHighlight();
     const char16_t* base =
         quitVariant ? u"System/Exit/Popup_Exit.png" : u"System/Exit/Popup_Title.png";
     if (!LoadImages(base, u"System/Exit/Popup_Chip.png")) return 0;

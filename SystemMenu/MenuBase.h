@@ -92,6 +92,14 @@ protected:
     enum class PictureLoad { kLoaded, kMissing, kFailed };
     PictureLoad LoadPicture(const char16_t* path, IFaceHolder<IFBuffer>& buffer, IFaceHolder<ITexture>& texture);
 
+    // Drops the highlight and the key navigation of an earlier visit. Every
+    // screen's Init calls it first, before anything can fail, so a screen whose
+    // pictures did not load cannot pick what was highlighted the last time.
+    void ResetHighlight() {
+        hoverItem = -1;
+        keyNavigation = 0;
+    }
+
     // The common cursor step: poll, then follow the mouse unless keys moved the
     // highlight and the cursor rests.
     void CursorStep();

@@ -196,6 +196,7 @@ void RouteMap::DrawCompletion() {
 
 int32_t RouteMap::Init(IGfxDevice* newDevice, IEngine* newEngine) {
     engine = newEngine;
+    ResetHighlight();
     if (inGame) {
         storyIndex = GetStory(engine) - 1;
         page = GetRouteMapPage(engine, storyIndex);

@@ -30,6 +30,8 @@ float Share(float value) { return std::clamp(value / 100.0f, 0.0f, 1.0f); }
 
 int32_t SaveFeelView::Init(IGfxDevice* newDevice, IEngine* newEngine) {
     engine = newEngine;
+    ResetHighlight();
+    selectedItem = -1;
     replay = engine->GetReplayMode() ? 1 : 0;
     ReleaseImages();
     if (!LoadImages(replay ? u"System/SaveLoad/Pop_View_Feel.png" : u"System/SaveLoad/Pop_Save_Feel.png",

@@ -289,7 +289,10 @@ void SaveLoad::LoadShapedMap() { LoadShapedClickMap(u"System/SaveLoad/SaveLoad")
 int32_t SaveLoad::Init(IGfxDevice* newDevice, IEngine* newEngine) {
     engine = newEngine;
     // Cleared before the pictures load, so a screen that cannot show itself
-    // hands back nothing from an earlier opening.
+    // hands back nothing from an earlier opening, nor loads a slot that was
+    // highlighted then.
+    ResetHighlight();
+    lastHoverItem = -1;
     savePending = 0;
     toRouteMap = 0;
     keepBgm = 0;

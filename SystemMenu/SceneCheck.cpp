@@ -38,6 +38,7 @@ const ItemRect& SceneCheck::LabelRect() const {
 
 int32_t SceneCheck::Init(IGfxDevice* newDevice, IEngine* newEngine) {
     engine = newEngine;
+    ResetHighlight();
     replayFlag = 0;  // also when the pictures cannot be loaded
     for (int& a : variantAvailable) a = 0;
     const char16_t* base;

@@ -128,6 +128,7 @@ void SceneView::ReleaseSprites() {
 
 int32_t SceneView::Init(IGfxDevice* newDevice, IEngine* newEngine) {
     engine = newEngine;
+    ResetHighlight();
     textInput = engine->GetTextInput() ? 1 : 0;
     CreateSprites();
     captions.Create(engine, GlyphCanvas::kAtlasWidth, GlyphCanvas::kAtlasHeight);

@@ -11,6 +11,7 @@ constexpr char16_t kClickMapStem[] = u"System/Option/Pop_Som";
 
 int32_t SomconSet::Init(IGfxDevice* newDevice, IEngine* newEngine) {
     engine = newEngine;
+    ResetHighlight();
     // The popup may be opened again without Term.
     ReleaseImages();
     if (!LoadImages(u"System/Option/Pop_Som.png", u"System/Option/Pop_Som_Chip.png")) return 0;

@@ -34,9 +34,10 @@ void TitleView::PlaceSprites(float itemGrow, float lockedGrow) {
 
 int32_t TitleView::Init(IGfxDevice* newDevice, IEngine* newEngine) {
     engine = newEngine;
-    // The choice, the close request and the start request of an earlier visit
-    // are dropped first, so a screen without pictures (where the keys still
-    // pick) does not act on them.
+    // The choice, the highlight, the close request and the start request of an
+    // earlier visit are dropped first, so a screen without pictures (where the
+    // keys still pick) does not act on them.
+    ResetHighlight();
     closeRequest = 0;
     nextMode = MODE_TITLE;
     engine->SetStartRequest(-1);

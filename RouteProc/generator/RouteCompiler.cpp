@@ -6,11 +6,15 @@
 //   route <number> story <1-6> code <SS_BB> [opening <entry>]
 //   keeplog                      backward moves into story 4 keep the back log
 //   backorder <route>...         order of the route back-link tests at scene 0
+//   linkelse <scene> <from>      stepping back from <scene> with a back-link that
+//                                names none of its predecessors (0 when it was
+//                                never written) undoes the flags of <from>
 //   <index> <label> <point|-> <rule>      one record per scene, in table order
 //
 // Rule words (run in order; tests take their branches as one word or "( ... )"):
 //   .  N  R:N      go to the next scene, scene N, or route R scene N
-//                  suffix ~ jumps in clearing mode, ^ stores the route back-link
+//                  suffix ~ jumps in clearing mode, ^ stores the route back-link,
+//                  * stores the target scene's back-link where nothing reads it
 //   +NNN           set decision flag NNN       !LABEL[V]  set a replay unlock
 //   clearlog  routeend  ending N  finish  finish-keep
 //   pick3 a b c    pick 0 / 1 / other       pick0 a b   pick 0 / other
@@ -52,7 +56,7 @@ struct Item {
     std::string text;      // flag number or unlock label
     int value = 0;         // ending number, link value, finish: 1 clears the logo
     int route = -1, scene = -1;
-    bool clearing = false, routeLink = false;
+    bool clearing = false, routeLink = false, sceneLink = false;
     TestKind test = TestKind::Pick3;
     std::vector<Seq> branches;
 };
@@ -70,6 +74,7 @@ struct RouteRec {
     std::string code;
     bool keepLog = false;
     std::vector<int> backOrder;
+    std::map<int, int> linkElse;  // scene -> the predecessor whose flags a stray back-link undoes
     std::vector<SceneRec> scenes;
     std::string file;
 };
@@ -141,10 +146,10 @@ private:
             it.value = Number(Next(), m_where);
             return test(TestKind::Link, 2);
         }
-        if (t == "clearlog") return Item{ItemKind::ClearLog, {}, 0, -1, -1, false, false, {}, {}};
-        if (t == "routeend") return Item{ItemKind::RouteEnd, {}, 0, -1, -1, false, false, {}, {}};
-        if (t == "finish") return Item{ItemKind::Finish, {}, 1, -1, -1, false, false, {}, {}};
-        if (t == "finish-keep") return Item{ItemKind::Finish, {}, 0, -1, -1, false, false, {}, {}};
+        if (t == "clearlog") return Item{ItemKind::ClearLog, {}, 0, -1, -1, false, false, false, {}, {}};
+        if (t == "routeend") return Item{ItemKind::RouteEnd, {}, 0, -1, -1, false, false, false, {}, {}};
+        if (t == "finish") return Item{ItemKind::Finish, {}, 1, -1, -1, false, false, false, {}, {}};
+        if (t == "finish-keep") return Item{ItemKind::Finish, {}, 0, -1, -1, false, false, false, {}, {}};
         if (t == "ending") {
             it.kind = ItemKind::Ending;
             it.value = Number(Next(), m_where);
@@ -164,8 +169,8 @@ private:
         }
         // A target.
         it.kind = ItemKind::Target;
-        while (!t.empty() && (t.back() == '~' || t.back() == '^')) {
-            (t.back() == '~' ? it.clearing : it.routeLink) = true;
+        while (!t.empty() && (t.back() == '~' || t.back() == '^' || t.back() == '*')) {
+            (t.back() == '~' ? it.clearing : t.back() == '^' ? it.routeLink : it.sceneLink) = true;
             t.pop_back();
         }
         if (t == ".") {
@@ -239,6 +244,11 @@ RouteRec ReadRoute(const std::string& file) {
         }
         if (tokens[0] == "keeplog") {
             r.keepLog = true;
+            continue;
+        }
+        if (tokens[0] == "linkelse") {
+            if (tokens.size() != 3) Fail(where, "linkelse takes a scene and a predecessor");
+            r.linkElse[std::atoi(tokens[1].c_str())] = std::atoi(tokens[2].c_str());
             continue;
         }
         if (tokens[0] == "backorder") {
@@ -386,7 +396,7 @@ void EmitTarget(Emitter& e, const RouteRec& r, const Item& t, const std::vector<
         e.Add("ClearBackLog");
         e.Add("SetRouteEnd");
     }
-    if (ReadsBackLink(t.route, t.scene)) e.Add("StoreSceneLink", SceneLinkName(to, t.scene));
+    if (ReadsBackLink(t.route, t.scene) || t.sceneLink) e.Add("StoreSceneLink", SceneLinkName(to, t.scene));
     if (t.routeLink) e.Add("StoreRouteLink", RouteLinkName(to));
     for (const Item* p : pending)
         if (p->kind == ItemKind::SetFlag) e.Add("SetFlag", p->text);
@@ -472,16 +482,24 @@ void EmitForward(Emitter& e, const RouteRec& r, int scene, const Seq& seq, PathS
 }
 
 // Clears the flags set on the way in: those of the one edge, or those of the
-// edge whose scene the back-link holds.
-void EmitUndo(Emitter& e, const std::string& link, const std::vector<Edge>& edges) {
+// edge whose scene the back-link holds. With a fallback edge, a back-link that
+// holds none of the other edges' scenes undoes the fallback's flags; otherwise
+// such a back-link undoes nothing.
+void EmitUndo(Emitter& e, const std::string& link, const std::vector<Edge>& edges, const Edge* fallback) {
     if (edges.size() == 1) {
         for (const auto& f : edges[0].flags) e.Add("ClearFlag", f);
         return;
     }
     std::vector<std::pair<int, const Edge*>> tests;
-    for (const Edge& ed : edges)
-        if (!ed.flags.empty()) tests.push_back({e.Add("IfLinkEquals", link, ed.fromScene), &ed});
-    if (tests.empty()) return;
+    for (const Edge& ed : edges) {
+        // Without a fallback only the edges that set flags need a test; with
+        // one, every edge that undoes something else than the fallback does.
+        bool needed = fallback ? ed.flags != fallback->flags : !ed.flags.empty();
+        if (needed) tests.push_back({e.Add("IfLinkEquals", link, ed.fromScene), &ed});
+    }
+    if (tests.empty() && !fallback) return;
+    if (fallback)
+        for (const auto& f : fallback->flags) e.Add("ClearFlag", f);
     int skip = e.Add("Goto");
     std::vector<int> ends;
     for (auto& [step, ed] : tests) {
@@ -503,6 +521,12 @@ void EmitBackward(Emitter& e, const RouteRec& r, int scene) {
         if (r.number == 0 && scene == 0) e.Add("Jump", {}, 0, 0, true);  // the story's first scene replays
         return;
     }
+    const Edge* fallback = nullptr;
+    if (auto it = r.linkElse.find(scene); it != r.linkElse.end()) {
+        for (const Edge& p : preds)
+            if (p.fromRoute == r.number && p.fromScene == it->second) fallback = &p;
+        if (!fallback || preds.size() == 1) Fail(where, "linkelse names no other predecessor of several");
+    }
     if (preds.size() == 1) {
         const Edge& p = preds[0];
         crossClear(p.fromRoute);
@@ -519,7 +543,7 @@ void EmitBackward(Emitter& e, const RouteRec& r, int scene) {
     }
     auto emitGroup = [&](int from, const std::vector<Edge>& edges) {
         crossClear(from);
-        EmitUndo(e, link, edges);
+        EmitUndo(e, link, edges, from == r.number ? fallback : nullptr);
         if (edges.size() == 1 && from != r.number)
             e.Add("Jump", {}, edges[0].fromScene, from, true);
         else

@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 
+#include "GameEngine/frame/files/PackIndexFormat.h"
 #include "platform/core/Text.h"
 
 namespace packbuilder {
@@ -18,7 +20,7 @@ bool MatchPattern(const std::string& pattern, const std::string& name) {
 }
 
 bool CollectFolder(const std::string& folder, const BuildOptions& options, std::vector<PackInput>* out,
-                   std::string* error) {
+                   std::string* error, std::vector<std::string>* warnings) {
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) {
         *error = "not a folder: " + folder;
@@ -35,9 +37,23 @@ bool CollectFolder(const std::string& folder, const BuildOptions& options, std::
     }
     std::sort(names.begin(), names.end());
 
+    // Names as the program stores them in the index, and the first name of each.
+    std::map<std::u16string, std::string> folded;
     int fillPart = 0;
     uint64_t fillBytes = 0;
     for (const auto& name : names) {
+        const std::u16string wide = Utf8ToWide(name);
+        const std::u16string stored = PACKFILE::FoldStoredName(wide);
+        if (PACKFILE::UpperCaseLookupName(wide) != stored) {
+            *error = name + ": the name holds a small letter outside a-z, which the program never finds "
+                            "(it looks every letter up in upper case); rename it";
+            return false;
+        }
+        if (auto [it, fresh] = folded.emplace(stored, name); !fresh) {
+            *error = it->second + " and " + name + " differ only in letter case; the program would only ever open " +
+                     it->second;
+            return false;
+        }
         std::ifstream f(fs::path(folder) / name, std::ios::binary);
         PackInput in;
         in.data.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
@@ -45,12 +61,15 @@ bool CollectFolder(const std::string& folder, const BuildOptions& options, std::
             *error = "cannot read " + name;
             return false;
         }
-        in.name = Utf8ToWide(name);
+        in.name = wide;
         in.attribute = options.attribute;
         in.prefixLength = options.prefixLength;
         in.storage = options.defaultStorage;
         for (const auto& [pattern, storage] : options.storageRules)
             if (MatchPattern(pattern, name)) in.storage = storage;
+        if (in.storage == Storage::Deflate && IsStreamedKind(wide) && !in.data.empty() && warnings)
+            warnings->push_back(name + ": compressed as asked, but the program streams this kind of file and "
+                                       "cannot open it compressed");
         int part = -1;
         for (const auto& [pattern, n] : options.partRules)
             if (MatchPattern(pattern, name)) part = n;
@@ -77,9 +96,9 @@ bool CollectFolder(const std::string& folder, const BuildOptions& options, std::
 }
 
 bool BuildPackFromFolder(const std::string& folder, const std::string& packPath, const BuildOptions& options,
-                         const std::vector<uint8_t>& key, std::string* error) {
+                         const std::vector<uint8_t>& key, std::string* error, std::vector<std::string>* warnings) {
     std::vector<PackInput> inputs;
-    if (!CollectFolder(folder, options, &inputs, error)) return false;
+    if (!CollectFolder(folder, options, &inputs, error, warnings)) return false;
     PackWriter writer(key);
     for (auto& in : inputs) writer.Add(std::move(in));
     return writer.Write(packPath, error);

@@ -24,10 +24,17 @@ struct BuildOptions {
     uint32_t attribute = 0;
 };
 
+// Refuses (false with the reason) a folder holding a name the program could
+// never open: one with a small letter outside a-z (the program upper-cases
+// every letter it looks up, but stores only a-z upper-cased), or two names that
+// differ only in letter case (the program would only ever open the first).
+// Streamed kinds asked to be compressed are stored so, with a warning: the
+// program cannot open them.
 bool CollectFolder(const std::string& folder, const BuildOptions& options, std::vector<PackInput>* out,
-                   std::string* error);
+                   std::string* error, std::vector<std::string>* warnings = nullptr);
 bool BuildPackFromFolder(const std::string& folder, const std::string& packPath, const BuildOptions& options,
-                         const std::vector<uint8_t>& key, std::string* error);
+                         const std::vector<uint8_t>& key, std::string* error,
+                         std::vector<std::string>* warnings = nullptr);
 
 // True when the name matches the pattern (*, ? and [..] as in the shell;
 // '*' also crosses '/'); ASCII letters match in either case.

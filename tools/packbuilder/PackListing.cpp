@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "GameEngine/frame/files/DataPath.h"
 #include "GameEngine/frame/files/FileReader.h"
@@ -68,17 +69,29 @@ bool ListPack(const std::string& packPath, const std::vector<uint8_t>& key, std:
 }
 
 bool ExtractPack(const std::string& packPath, const std::string& folder, const std::vector<uint8_t>& key,
-                 std::string* error) {
+                 std::string* error, std::vector<std::string>* notes) {
     std::vector<PACKFILE::PackFileIndex> entries;
     if (!ReadPackEntries(packPath, key, &entries, error)) return false;
+    std::vector<std::string> problems;
+    // The folded names already written: a later entry of the same name is never
+    // opened by the program.
+    std::map<std::u16string, std::string> written;
     for (const auto& e : entries) {
         std::string name = WideToUtf8(e.GetStoredName());
+        if (auto it = written.find(e.GetName()); it != written.end()) {
+            if (notes) notes->push_back(name + ": skipped, the program opens " + it->second + " under this name");
+            continue;
+        }
         if (!IsAllowedDataPath(e.GetStoredName())) {
-            *error = name + ": refused, the name is rooted or contains \"..\"";
-            return false;
+            problems.push_back(name + ": refused, the name is rooted or contains \"..\"");
+            continue;
         }
         std::vector<uint8_t> data;
-        if (!ReadPackEntry(e, &data, error)) return false;
+        std::string why;
+        if (!ReadPackEntry(e, &data, &why)) {
+            problems.push_back(why);
+            continue;
+        }
         fs::path target = fs::path(folder) / WideToUtf8(NormaliseDataPath(e.GetStoredName()));
         std::error_code ec;
         fs::create_directories(target.parent_path(), ec);
@@ -86,11 +99,15 @@ bool ExtractPack(const std::string& packPath, const std::string& folder, const s
         f.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
         f.close();
         if (!f) {
-            *error = "cannot write " + target.string();
-            return false;
+            problems.push_back("cannot write " + target.string());
+            continue;
         }
+        written.emplace(e.GetName(), name);
     }
-    return true;
+    if (problems.empty()) return true;
+    error->clear();
+    for (const auto& p : problems) *error += (error->empty() ? "" : "\n") + p;
+    return false;
 }
 
 }  // namespace packbuilder

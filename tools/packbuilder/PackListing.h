@@ -20,9 +20,14 @@ bool ReadPackEntry(const PACKFILE::PackFileIndex& entry, std::vector<uint8_t>* d
 // One line per entry: name, part, offset, stored size, storage, unpacked size,
 // prefix length, attribute.
 bool ListPack(const std::string& packPath, const std::vector<uint8_t>& key, std::ostream& out, std::string* error);
-// Writes every entry below the folder under its stored name. Names that are
-// rooted or climb out with ".." are refused.
+// Writes the entries below the folder under their stored names, as the program
+// sees them: of entries whose names differ only in letter case, the one the
+// program opens (the first whose part file is there); the others are skipped
+// with a note. An entry that cannot be extracted (a missing part file, a
+// damaged entry, a name that is rooted or climbs out with "..") is reported and
+// the others are still written; false when any was reported, with one line per
+// entry in *error.
 bool ExtractPack(const std::string& packPath, const std::string& folder, const std::vector<uint8_t>& key,
-                 std::string* error);
+                 std::string* error, std::vector<std::string>* notes = nullptr);
 
 }  // namespace packbuilder

@@ -32,6 +32,14 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes, std::
 
 }  // namespace
 
+bool IsStreamedKind(std::u16string_view name) {
+    if (name.size() < 4) return false;
+    const std::u16string_view ext = name.substr(name.size() - 4);
+    for (std::u16string_view kind : {u".png", u".bmp", u".ogg", u".wmv"})
+        if (EqualsNoCaseAscii(ext, kind)) return true;
+    return false;
+}
+
 PackWriter::PackWriter(std::vector<uint8_t> key) : m_key(std::move(key)) {}
 
 void PackWriter::Add(PackInput input) { m_inputs.push_back(std::move(input)); }
@@ -56,7 +64,9 @@ bool PackWriter::Write(const std::string& basePath, std::string* error) const {
         bool deflated = false;
         // An empty file is always stored raw: the reader takes a compressed entry
         // of unpacked size 0 as raw, and would deliver the zlib stream itself.
-        if (in.storage != Storage::Raw && !in.data.empty()) {
+        const bool mayDeflate =
+            in.storage == Storage::Deflate || (in.storage == Storage::Auto && !IsStreamedKind(in.name));
+        if (mayDeflate && !in.data.empty()) {
             auto packed = DeflateAll(in.data.data(), in.data.size(), -1);
             if (!packed) {
                 *error = "cannot compress " + WideToUtf8(in.name);

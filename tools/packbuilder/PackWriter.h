@@ -5,18 +5,24 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace packbuilder {
 
 // How an entry is stored: as it is, zlib-compressed ("DFLT"), or compressed
-// only when that makes it smaller.
+// only when that makes it smaller and the program can open it compressed.
 enum class Storage { Raw, Deflate, Auto };
+
+// Kinds of file the program streams while they play (pictures, music, movies:
+// ".png", ".bmp", ".ogg", ".wmv", in any letter case). A streamed file cannot be
+// compressed, so Auto keeps them raw.
+bool IsStreamedKind(std::u16string_view name);
 
 struct PackInput {
     std::u16string name;        // path inside the pack, with slashes
     std::vector<uint8_t> data;  // the file's bytes
-    Storage storage = Storage::Raw;  // empty files are always stored raw
+    Storage storage = Storage::Raw;  // empty files are always stored raw, streamed kinds raw under Auto
     uint8_t prefixLength = 0;   // leading stored bytes kept in the index (clamped to the stored size)
     uint16_t part = 0;          // 0 = base file, 1..15 = part files
     uint32_t attribute = 0;

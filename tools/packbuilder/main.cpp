@@ -14,6 +14,9 @@
 //   --part-size BYTES            fill parts 0, 1, 2... up to this many bytes each
 //   --attribute N                attribute word of every entry
 // Patterns are shell wildcards over the entry name ("Voice/*.ogg"), letter case ignored.
+// build refuses names the program could never open; --auto keeps streamed kinds
+// (pictures, music, movies) raw. extract writes what the program would open and
+// goes on past entries it cannot extract, reporting each.
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -100,11 +103,13 @@ int main(int argc, char** argv) {
     if (args.empty()) return Usage();
     const std::vector<uint8_t> key(std::begin(resources::kCipherCode), std::end(resources::kCipherCode));
     std::string error;
+    std::vector<std::string> notes;
     bool ok = false;
     const std::string& cmd = args[0];
     if (cmd == "build" && args.size() >= 3) {
         packbuilder::BuildOptions o;
-        ok = ParseOptions(args, 3, &o, &error) && packbuilder::BuildPackFromFolder(args[1], args[2], o, key, &error);
+        ok = ParseOptions(args, 3, &o, &error) &&
+             packbuilder::BuildPackFromFolder(args[1], args[2], o, key, &error, &notes);
     } else if (cmd == "patch" && args.size() >= 4) {
         packbuilder::BuildOptions o;
         unsigned long long n = 0;
@@ -114,17 +119,22 @@ int main(int argc, char** argv) {
             char suffix[8];
             std::snprintf(suffix, sizeof suffix, ".%03llu", n);
             ok = ParseOptions(args, 4, &o, &error) &&
-                 packbuilder::BuildPackFromFolder(args[1], args[2] + suffix, o, key, &error);
+                 packbuilder::BuildPackFromFolder(args[1], args[2] + suffix, o, key, &error, &notes);
         }
     } else if (cmd == "list" && args.size() == 2) {
         ok = packbuilder::ListPack(args[1], key, std::cout, &error);
     } else if (cmd == "extract" && args.size() == 3) {
-        ok = packbuilder::ExtractPack(args[1], args[2], key, &error);
+        ok = packbuilder::ExtractPack(args[1], args[2], key, &error, &notes);
     } else {
         return Usage();
     }
+    for (const std::string& note : notes) std::fprintf(stderr, "packbuilder: warning: %s\n", note.c_str());
     if (!ok) {
-        std::fprintf(stderr, "packbuilder: %s\n", error.c_str());
+        // One line per problem.
+        size_t start = 0;
+        for (size_t end; (end = error.find('\n', start)) != std::string::npos; start = end + 1)
+            std::fprintf(stderr, "packbuilder: %s\n", error.substr(start, end - start).c_str());
+        std::fprintf(stderr, "packbuilder: %s\n", error.substr(start).c_str());
         return 1;
     }
     return 0;

@@ -36,6 +36,24 @@ private:
     size_t m_line = 1;
 };
 
+// A name or argument on one output line: line breaks, tabs, the argument
+// separator and the escape character itself are written as escapes, so every
+// record stays on its line and its fields stay apart.
+std::string Escaped(std::u16string_view text) {
+    std::string out;
+    for (char c : WideToUtf8(text)) {
+        switch (c) {
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            case '\\': out += "\\\\"; break;
+            case '|': out += "\\|"; break;
+            default: out += c; break;
+        }
+    }
+    return out;
+}
+
 template <class CharT, class Parse>
 ScriptCheckResult Check(const CharT* text, size_t length, std::ostream& out, Parse parse) {
     ScriptCheckResult result;
@@ -43,9 +61,9 @@ ScriptCheckResult Check(const CharT* text, size_t length, std::ostream& out, Par
     LineCounter<CharT> lines(text, length);
     ScriptParser* self = nullptr;
     ScriptParser parser(records, [&](const ScriptCommand& c) {
-        out << lines.LineOf(self->CurrentCommandStart()) << '\t' << WideToUtf8(c.name) << '\t'
+        out << lines.LineOf(self->CurrentCommandStart()) << '\t' << Escaped(c.name) << '\t'
             << TimecodeToFrames(c.args.front()) << '-' << TimecodeToFrames(c.args.back()) << '\t';
-        for (size_t i = 0; i < c.args.size(); ++i) out << (i ? " | " : "") << WideToUtf8(c.args[i]);
+        for (size_t i = 0; i < c.args.size(); ++i) out << (i ? " | " : "") << Escaped(c.args[i]);
         out << '\n';
     });
     self = &parser;

@@ -2,7 +2,9 @@
 // Checks one script file: scans it as the engine would and lists its command
 // records, one a line:
 //   <line>  <name>  <first frame>-<last frame>  <arguments, | between>
-// where the frames are the first and the last argument read as timecodes.
+// where the frames are the first and the last argument read as timecodes. In
+// names and arguments a line feed, carriage return, tab, '|' and '\' are
+// written as \n, \r, \t, \| and \\, so each record keeps to its line.
 // The first error (a command the end of the file cuts off) is reported with
 // its line instead, after the records before it.
 

@@ -28,7 +28,8 @@ struct ILayerHost : IChoiceHost {
     // ---- Loading (called on the layer's loader thread as well) ----
     // The engine's game flags (the layer copies them at load); may be null.
     virtual FlagsHash* GetGameFlags() = 0;
-    // The script folder of the engine settings ("English/" is added by the layer).
+    // The script folder of the engine settings, with "English/" already added
+    // in English mode.
     virtual std::u16string GetScriptFolder() = 0;
     // "[UnicodeFile]": scripts are Unicode text (else 8-bit in the system code page).
     virtual bool IsUnicodeScript() = 0;

@@ -19,6 +19,8 @@ CpuInfoRecord g_record;
 
 void Put(char* out, uint32_t v) { std::memcpy(out, &v, 4); }
 
+// Widens the count bytes of a narrow field; the rest of the wide field keeps
+// its zeros.
 void Widen(const char* in, size_t count, char16_t* out) {
     for (size_t i = 0; i < count; ++i) out[i] = static_cast<unsigned char>(in[i]);
 }
@@ -56,8 +58,8 @@ CpuInfoRecord ReadCpuInfo(const CpuidQuery& query) {
         // instruction cannot fault when the processor has the feature.
         r.osRunsSse = (r.features & (1u << 25)) ? 1 : 0;
     }
-    Widen(r.vendor, 16, r.vendorWide);
-    Widen(r.brand, 49, r.brandWide);
+    Widen(r.vendor, sizeof r.vendor, r.vendorWide);
+    Widen(r.brand, sizeof r.brand, r.brandWide);
     return r;
 }
 

@@ -10,11 +10,25 @@ namespace {
 std::atomic<float> g_screenWidth{800.0f};
 std::atomic<float> g_screenHeight{600.0f};
 
-// Screen pixel of a normalised coordinate, rounded down so that a point just left
-// of or above the picture never lands in its first column or row. Values that do
-// not fit give a pixel far outside any map.
+// Relative distance from a whole pixel within which a product is taken as that
+// pixel: twice the rounding of a single float (2^-24), and far below the gap
+// between a whole pixel and any pixel / client size that is not whole (at least
+// 1 / client size).
+constexpr double kPixelSnap = 0x1p-23;
+
+// Screen pixel of a normalised coordinate (coordinate x screen size). A cursor
+// position arrives as pixel / client size in a single float, and that rounding
+// can leave the product a hair below the pixel it names (387 / 800 x 800 gives
+// 386.99997), which would hit the left neighbour; a product that close to a
+// whole pixel is that pixel. The product of two floats is exact in double.
+// Otherwise the product is rounded down, so a point just left of or above the
+// picture never lands in its first column or row. Values that do not fit give
+// a pixel far outside any map.
 int64_t ToPixel(float normalised, float scale) {
-    double v = std::floor(double(normalised) * double(scale));
+    double v = double(normalised) * double(scale);
+    const double whole = std::nearbyint(v);
+    if (std::fabs(v - whole) <= std::fabs(whole) * kPixelSnap) v = whole;
+    v = std::floor(v);
     if (!std::isfinite(v) || v < -2147483648.0 || v > 2147483647.0) return INT64_MIN;
     return static_cast<int64_t>(v);
 }

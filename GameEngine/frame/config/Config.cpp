@@ -6,6 +6,8 @@
 #include "GameEngine/frame/config/SettingsText.h"
 #include "GameEngine/frame/config/WholeFile.h"
 #include "GameEngine/frame/system/Compression.h"
+#include "GameEngine/frame/system/ErrorLog.h"
+#include "GameEngine/frame/system/Paths.h"
 #include "platform/core/Diagnostics.h"
 #include "platform/core/Format.h"
 #include "platform/core/Text.h"
@@ -25,21 +27,27 @@ bool Config::Load() {
     return LoadFrom(path);
 }
 
-bool Config::DecodeFile(std::string_view bytes, std::u16string* text) {
+size_t Config::TextBytes(std::u16string_view text) { return WideToAnsi(text).size(); }
+
+ConfigFileRead Config::DecodeFile(std::string_view bytes, std::u16string* text) {
     if (bytes.substr(0, kDfltTag.size()) != kDfltTag) {
+        if (bytes.size() > kMaxConfigTextBytes) return ConfigFileRead::TooLarge;
         *text = SettingsTextFromAnsi(bytes);
-        return true;
+        return ConfigFileRead::Ok;
     }
-    auto plain = InflateAll(bytes.data() + kDfltTag.size(), bytes.size() - kDfltTag.size(), kMaxConfigTextBytes);
-    if (!plain) return false;
+    bool overLimit = false;
+    auto plain =
+        InflateAll(bytes.data() + kDfltTag.size(), bytes.size() - kDfltTag.size(), kMaxConfigTextBytes, &overLimit);
+    if (!plain) return overLimit ? ConfigFileRead::TooLarge : ConfigFileRead::Damaged;
     *text = SettingsTextFromAnsi(std::string_view(reinterpret_cast<const char*>(plain->data()), plain->size()));
-    return true;
+    return ConfigFileRead::Ok;
 }
 
 std::string Config::EncodeFile(std::u16string_view text) {
     std::string ansi = WideToAnsi(text);
+    if (ansi.size() > kMaxConfigTextBytes) return {};
     auto packed = DeflateAll(ansi.data(), ansi.size(), -1);
-    if (!packed) return {};
+    if (!packed || kDfltTag.size() + packed->size() > kMaxConfigFileBytes) return {};
     std::string out(kDfltTag);
     out.append(reinterpret_cast<const char*>(packed->data()), packed->size());
     return out;
@@ -48,12 +56,26 @@ std::string Config::EncodeFile(std::u16string_view text) {
 bool Config::LoadFrom(std::u16string_view path) {
     std::u16string text = kEmptyConfigText;
     std::vector<uint8_t> bytes;
-    if (ReadWholeFile(path, &bytes, true, kMaxConfigFileBytes)) {
+    bool tooLarge = false;
+    ConfigFileRead read = ConfigFileRead::Ok;
+    if (ReadWholeFile(path, &bytes, true, kMaxConfigFileBytes, &tooLarge)) {
         std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        if (!DecodeFile(view, &text)) {
-            DebugPrintf(u"Config: %s cannot be unpacked; the defaults are used", std::u16string(path));
-            text = kEmptyConfigText;
-        }
+        read = DecodeFile(view, &text);
+    } else if (tooLarge) {
+        read = ConfigFileRead::TooLarge;
+    }
+    if (read != ConfigFileRead::Ok) {
+        // One line naming the file, for the player as well as in the error log.
+        std::u16string file = MakeLocalPath(path);
+        if (file.empty()) file = path;
+        std::u16string line =
+            read == ConfigFileRead::TooLarge
+                ? Format(u"The user settings file %s holds more than %d bytes of settings; the default settings are used",
+                         file, int64_t(kMaxConfigTextBytes))
+                : Format(u"The user settings file %s is damaged; the default settings are used", file);
+        DebugOutput(line);
+        ErrorLogWrite(line);
+        text = kEmptyConfigText;
     }
     CriticalSectionLock lock(m_lock);
     m_path = path;
@@ -69,6 +91,12 @@ bool Config::Save() {
         text = m_text;
     }
     if (path.empty()) return false;
+    if (TextBytes(text) > kMaxConfigTextBytes) {
+        // The next start could not read it back: the old file stays.
+        DebugPrintf(u"Config: the settings hold more than %d bytes; %s is left as it was", int64_t(kMaxConfigTextBytes),
+                    path);
+        return false;
+    }
     std::string file = EncodeFile(text);
     if (file.empty()) {
         DebugPrintf(u"Config: the settings could not be compressed; %s is left as it was", path);
@@ -117,15 +145,23 @@ int32_t Config::SetLine(const char16_t* key, const std::u16string& line) {
         return 0;
     }
     CriticalSectionLock lock(m_lock);
-    size_t pos = m_text.find(pattern);
+    std::u16string text = m_text;
+    size_t pos = text.find(pattern);
     if (pos == std::u16string::npos) {
-        if (!m_text.empty() && m_text.back() != u'\n') m_text.push_back(u'\n');
-        m_text += line;
-        return 1;
+        if (!text.empty() && text.back() != u'\n') text.push_back(u'\n');
+        text += line;
+    } else {
+        size_t end = text.find(u'\n', pos);
+        end = end == std::u16string::npos ? text.size() : end + 1;
+        text.replace(pos, end - pos, line);
     }
-    size_t end = m_text.find(u'\n', pos);
-    end = end == std::u16string::npos ? m_text.size() : end + 1;
-    m_text.replace(pos, end - pos, line);
+    // A text the file could not hold would be lost at the next start.
+    if (TextBytes(text) > kMaxConfigTextBytes) {
+        DebugPrintf(u"Config: the settings would hold more than %d bytes; %s is not stored", int64_t(kMaxConfigTextBytes),
+                    key);
+        return 0;
+    }
+    m_text = std::move(text);
     return 1;
 }
 

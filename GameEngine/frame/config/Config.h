@@ -7,7 +7,8 @@
 // text (anything not beginning with "DFLT"); both in the system code page. The
 // program always writes the compressed form, replacing the file atomically.
 // A missing, unreadable, oversized or broken file counts as missing: the text
-// starts as "< Config.dat >\n" and every getter gives its default.
+// starts as "< Config.dat >\n" and every getter gives its default. An oversized
+// or broken file is reported in one line naming it (trace and error log).
 
 #include <cstdint>
 #include <string>
@@ -19,12 +20,19 @@
 
 // The text of a user settings file that does not exist.
 inline constexpr char16_t kEmptyConfigText[] = u"< Config.dat >\n";
-// Largest user settings file, and largest text it may unpack to.
-constexpr size_t kMaxConfigFileBytes = 64 * 1024;
+// The one limit of the user settings: the text, in the system code page, holds
+// at most this many bytes. A setter refuses a change past it, Save never writes
+// a larger text, and Load takes none.
 constexpr size_t kMaxConfigTextBytes = 64 * 1024;
+// The largest file that can hold such a text: "DFLT" and zlib's worst case for
+// it (a few bytes per 16 KiB block and a dozen more), or the plain text.
+constexpr size_t kMaxConfigFileBytes = 4 + kMaxConfigTextBytes + kMaxConfigTextBytes / 1024 + 64;
 // Longest pattern ([key]=") and longest setting line, in characters.
 constexpr size_t kMaxConfigPatternChars = 63;
 constexpr size_t kMaxConfigLineChars = 63;
+
+// What decoding the contents of a user settings file found.
+enum class ConfigFileRead { Ok, Damaged, TooLarge };
 
 class Config final : public InterfaceBaseNoRef<IConfig> {
 public:
@@ -50,11 +58,14 @@ public:
     void SetText(std::u16string text);
     std::u16string GetPath() const;
 
-    // The file contents for a text, as Save writes them; empty on failure.
+    // The file contents for a text, as Save writes them; empty on failure (also
+    // for a text over the limit).
     static std::string EncodeFile(std::u16string_view text);
-    // The text of file contents; false when they cannot be used (broken stream,
-    // too large), in which case the file counts as missing.
-    static bool DecodeFile(std::string_view bytes, std::u16string* text);
+    // The text of file contents. Anything but Ok (a broken stream, a text over
+    // the limit) leaves *text untouched, and the file counts as missing.
+    static ConfigFileRead DecodeFile(std::string_view bytes, std::u16string* text);
+    // The size of a text in the system code page, as the limit counts it.
+    static size_t TextBytes(std::u16string_view text);
 
 private:
     Config() = default;

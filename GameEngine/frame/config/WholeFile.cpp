@@ -16,7 +16,7 @@ namespace {
 
 std::atomic<GameFileOpener> g_opener{nullptr};
 
-bool ReadLocal(std::u16string_view path, std::vector<uint8_t>* out, size_t maxBytes) {
+bool ReadLocal(std::u16string_view path, std::vector<uint8_t>* out, size_t maxBytes, bool* tooLarge) {
     if (!IsRootedPath(path)) return false;
     std::u16string local = MakeLocalPath(path);
     if (local.empty()) return false;
@@ -39,7 +39,10 @@ bool ReadLocal(std::u16string_view path, std::vector<uint8_t>* out, size_t maxBy
         }
         if (n == 0) break;
         if (static_cast<size_t>(n) > maxBytes - out->size()) {
-            DebugPrintf(u"ReadWholeFile: %s is larger than %d bytes; not read", local, static_cast<int64_t>(maxBytes));
+            if (tooLarge)
+                *tooLarge = true;
+            else
+                DebugPrintf(u"ReadWholeFile: %s is larger than %d bytes; not read", local, static_cast<int64_t>(maxBytes));
             ok = false;
             break;
         }
@@ -49,7 +52,7 @@ bool ReadLocal(std::u16string_view path, std::vector<uint8_t>* out, size_t maxBy
     return ok;
 }
 
-bool ReadGameFile(std::u16string_view path, std::vector<uint8_t>* out, size_t maxBytes) {
+bool ReadGameFile(std::u16string_view path, std::vector<uint8_t>* out, size_t maxBytes, bool* tooLarge) {
     GameFileOpener opener = g_opener.load();
     if (!opener || path.empty()) return false;
     std::u16string p(path);
@@ -58,7 +61,10 @@ bool ReadGameFile(std::u16string_view path, std::vector<uint8_t>* out, size_t ma
     uint64_t size = file->GetSize();
     bool ok = true;
     if (size > maxBytes) {
-        DebugPrintf(u"ReadWholeFile: %s is larger than %d bytes; not read", p, static_cast<int64_t>(maxBytes));
+        if (tooLarge)
+            *tooLarge = true;
+        else
+            DebugPrintf(u"ReadWholeFile: %s is larger than %d bytes; not read", p, static_cast<int64_t>(maxBytes));
         ok = false;
     } else {
         out->resize(static_cast<size_t>(size));
@@ -78,9 +84,11 @@ bool ReadGameFile(std::u16string_view path, std::vector<uint8_t>* out, size_t ma
 
 void SetGameFileOpener(GameFileOpener opener) { g_opener = opener; }
 
-bool ReadWholeFile(std::u16string_view path, std::vector<uint8_t>* out, bool fromDisk, size_t maxBytes) {
+bool ReadWholeFile(std::u16string_view path, std::vector<uint8_t>* out, bool fromDisk, size_t maxBytes,
+                   bool* tooLarge) {
     out->clear();
-    bool ok = fromDisk ? ReadLocal(path, out, maxBytes) : ReadGameFile(path, out, maxBytes);
+    if (tooLarge) *tooLarge = false;
+    bool ok = fromDisk ? ReadLocal(path, out, maxBytes, tooLarge) : ReadGameFile(path, out, maxBytes, tooLarge);
     if (!ok) out->clear();
     return ok;
 }

@@ -23,9 +23,10 @@ using GameFileOpener = IFile* (*)(const char16_t* path);
 void SetGameFileOpener(GameFileOpener opener);
 
 // False when the file does not exist, cannot be read whole, or is larger than
-// maxBytes; out is then empty.
+// maxBytes; out is then empty. With tooLarge given, the last case sets it and
+// the caller reports it (no trace line here).
 bool ReadWholeFile(std::u16string_view path, std::vector<uint8_t>* out, bool fromDisk,
-                   size_t maxBytes = kMaxWholeFileBytes);
+                   size_t maxBytes = kMaxWholeFileBytes, bool* tooLarge = nullptr);
 
 // Replaces a local file (rooted path) atomically; false when the path is not
 // rooted or any step fails, and the old file is then left as it was.

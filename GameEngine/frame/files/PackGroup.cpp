@@ -116,13 +116,31 @@ void PackGroup::LoadIndex(const std::u16string& path) {
     const auto& key = State().key;
     std::vector<uint8_t> index = PACKFILE::UnpackIndexBlob(std::move(blob), key.data(), key.size());
 
+    // A damaged entry costs only itself: it is refused with a trace line and the
+    // rest of the index is kept, as the same damage in a part file would cost
+    // only that entry when it is opened.
     size_t pos = 0;
     PACKFILE::IndexEntry e;
-    while (PACKFILE::DecodeIndexEntry(index.data(), index.size(), pos, &e)) {
+    for (;;) {
+        const char16_t* reason = u"";
+        PACKFILE::EntryRead read = PACKFILE::DecodeIndexEntry(index.data(), index.size(), pos, &e, &reason);
+        if (read == PACKFILE::EntryRead::End) break;
+        if (read == PACKFILE::EntryRead::Cut) {
+            DebugPrintf(u"%s: the pack index ends inside an entry; the entries before it (%d) are kept\n", path,
+                        int64_t(m_entries.size()));
+            break;
+        }
         // Data of the base file must lie before the index; parts are checked
-        // against their own size when they are opened.
-        uint64_t body = uint64_t(e.storedSize) - e.prefix.size();
-        if (e.part == 0 && uint64_t(e.offset) + body > dataEnd) throw PACKFILE::PackFileException();
+        // against their own size when an entry is opened.
+        if (read == PACKFILE::EntryRead::Entry && e.part == 0 &&
+            uint64_t(e.offset) + (uint64_t(e.storedSize) - e.prefix.size()) > dataEnd) {
+            read = PACKFILE::EntryRead::Refused;
+            reason = u"its data lies beyond the data of the base file";
+        }
+        if (read == PACKFILE::EntryRead::Refused) {
+            DebugPrintf(u"%s: pack entry %s refused: %s\n", path, e.name, reason);
+            continue;
+        }
         auto entry = std::make_shared<PACKFILE::FileIndex>(e);
         m_map.emplace(entry->GetHashKey(), entry);
         m_entries.push_back(std::move(entry));

@@ -33,6 +33,10 @@ char16_t UpperUnit(char16_t c) {
 
 [[noreturn]] void Damaged() { throw PackFileException(); }
 
+// Attribute, part, offset, stored size, compression, unpacked size and prefix
+// length: the fixed fields between an entry's name and its prefix.
+constexpr size_t kEntryFieldBytes = 4 + 2 + 4 + 4 + 4 + 4 + 1;
+
 }  // namespace
 
 std::u16string FoldStoredName(std::u16string_view name) { return ToUpperAscii(name); }
@@ -72,16 +76,22 @@ std::vector<uint8_t> EncodeIndexEntries(const std::vector<IndexEntry>& entries) 
     return out;
 }
 
-bool DecodeIndexEntry(const uint8_t* data, size_t size, size_t& pos, IndexEntry* out) {
-    auto need = [&](size_t n) {
-        if (pos > size || size - pos < n) Damaged();
+EntryRead DecodeIndexEntry(const uint8_t* data, size_t size, size_t& pos, IndexEntry* out,
+                           const char16_t** reason) {
+    auto fits = [&](size_t n) { return pos <= size && size - pos >= n; };
+    auto refuse = [&](const char16_t* why) {
+        if (reason) *reason = why;
+        return EntryRead::Refused;
     };
-    if (pos >= size) return false;
-    need(2);
+    if (pos >= size) return EntryRead::End;
+    if (!fits(2)) return EntryRead::Cut;
     uint16_t n = LoadU16LE(data + pos);
+    if (n == 0) {
+        pos += 2;
+        return EntryRead::End;
+    }
+    if (!fits(2 + size_t(n) * 2 + kEntryFieldBytes)) return EntryRead::Cut;
     pos += 2;
-    if (n == 0) return false;
-    need(size_t(n) * 2 + 4 + 2 + 4 + 4 + 4 + 4 + 1);
     out->name.resize(n);
     for (uint16_t i = 0; i < n; ++i) out->name[i] = char16_t(LoadU16LE(data + pos + 2 * i));
     pos += size_t(n) * 2;
@@ -92,18 +102,18 @@ bool DecodeIndexEntry(const uint8_t* data, size_t size, size_t& pos, IndexEntry*
     out->compression = FourCC(LoadU32LE(data + pos + 14));
     out->unpackedSize = LoadU32LE(data + pos + 18);
     uint8_t p = data[pos + 22];
-    pos += 23;
-    need(p);
+    if (!fits(kEntryFieldBytes + size_t(p))) return EntryRead::Cut;
+    pos += kEntryFieldBytes;
     out->prefix.assign(data + pos, data + pos + p);
     pos += p;
 
     // Fields that no pack tool writes.
-    if (out->part > kMaxPart) Damaged();
-    if (p > out->storedSize) Damaged();
+    if (out->part > kMaxPart) return refuse(u"part number above 15");
+    if (p > out->storedSize) return refuse(u"prefix longer than the stored size");
     if (out->compression == kFourCCDflt &&
         uint64_t(out->unpackedSize) > uint64_t(out->storedSize) * kMaxInflateRatio + 64)
-        Damaged();
-    return true;
+        return refuse(u"unpacked size out of reach of its stored size");
+    return EntryRead::Entry;
 }
 
 std::vector<uint8_t> PackIndexBlob(const std::vector<uint8_t>& unpacked, const uint8_t* key, size_t keyLength) {

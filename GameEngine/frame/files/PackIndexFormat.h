@@ -46,10 +46,20 @@ void ScrambleIndex(uint8_t* data, size_t size, const uint8_t* key, size_t keyLen
 // The unpacked index: every entry, then the end entry (name length 0).
 std::vector<uint8_t> EncodeIndexEntries(const std::vector<IndexEntry>& entries);
 
-// Reads one entry at `pos` of the unpacked index. Returns false at the end entry
-// or at the end of the data (nothing more to read). Raises PackFileException when
-// the entry runs past the data or its fields contradict each other.
-bool DecodeIndexEntry(const uint8_t* data, size_t size, size_t& pos, IndexEntry* out);
+// What reading one entry of the unpacked index found.
+enum class EntryRead {
+    End,      // the end entry, or the end of the data: nothing more to read
+    Entry,    // *out holds the entry
+    Refused,  // the entry was read whole, but its fields contradict each other;
+              // *out holds it as stored, and pos is behind it
+    Cut,      // the entry runs past the data (a cut entry, a name longer than
+              // what is left); nothing after it can be read
+};
+
+// Reads one entry at `pos` of the unpacked index. When it is refused, *reason
+// (if given) says why, in words for a trace line.
+EntryRead DecodeIndexEntry(const uint8_t* data, size_t size, size_t& pos, IndexEntry* out,
+                           const char16_t** reason = nullptr);
 
 // The stored blob: U, then the zlib stream, scrambled with the key.
 std::vector<uint8_t> PackIndexBlob(const std::vector<uint8_t>& unpacked, const uint8_t* key, size_t keyLength);

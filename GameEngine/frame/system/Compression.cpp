@@ -37,7 +37,8 @@ int32_t DeflateBuffer(const void* in, uint32_t inBytes, void* out, uint32_t outC
     return produced;
 }
 
-std::optional<std::vector<uint8_t>> InflateAll(const void* in, size_t inBytes, size_t maxOut) {
+std::optional<std::vector<uint8_t>> InflateAll(const void* in, size_t inBytes, size_t maxOut, bool* overLimit) {
+    if (overLimit) *overLimit = false;
     if (!in && inBytes) return std::nullopt;
     z_stream zs;
     std::memset(&zs, 0, sizeof zs);
@@ -59,7 +60,10 @@ std::optional<std::vector<uint8_t>> InflateAll(const void* in, size_t inBytes, s
         zs.avail_out = sizeof chunk;
         int rc = inflate(&zs, Z_NO_FLUSH);
         size_t got = sizeof chunk - zs.avail_out;
-        if (got > maxOut - out.size()) break;  // more than the caller allows
+        if (got > maxOut - out.size()) {  // more than the caller allows
+            if (overLimit) *overLimit = true;
+            break;
+        }
         out.insert(out.end(), chunk, chunk + got);
         if (rc == Z_STREAM_END) {
             ok = true;

@@ -13,6 +13,8 @@ int32_t InflateBuffer(const void* in, uint32_t inBytes, void* out, uint32_t outC
 int32_t DeflateBuffer(const void* in, uint32_t inBytes, void* out, uint32_t outCapacity, int level);
 
 // Growing forms: the whole result, or nothing when the stream is bad, does not
-// end, or would produce more than maxOut bytes.
-std::optional<std::vector<uint8_t>> InflateAll(const void* in, size_t inBytes, size_t maxOut);
+// end, or would produce more than maxOut bytes (*overLimit, when given, tells
+// the last case from the others).
+std::optional<std::vector<uint8_t>> InflateAll(const void* in, size_t inBytes, size_t maxOut,
+                                               bool* overLimit = nullptr);
 std::optional<std::vector<uint8_t>> DeflateAll(const void* in, size_t inBytes, int level);

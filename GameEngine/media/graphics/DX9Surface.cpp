@@ -59,7 +59,11 @@ bool DX9Surface::CreateD3DSurface() {
     return true;
 }
 
+// Every creation starts by dropping the Direct3D surface, so a creation that
+// fails leaves none behind (never the old storage under the new format or
+// size), nor a source to restore it from.
 int32_t DX9Surface::Create(int32_t width, int32_t height, int32_t pixelFormatId, int32_t createNow) {
+    Invalidate();
     m_source.Reset();
     if (!MapPixelFormatId(pixelFormatId, &m_format)) return 0;
     if (!SetSize(width, height)) return 0;
@@ -67,14 +71,21 @@ int32_t DX9Surface::Create(int32_t width, int32_t height, int32_t pixelFormatId,
 }
 
 int32_t DX9Surface::CreateFromFrameBuffer(IFBuffer* fb, int32_t) {
-    if (!fb || !MapPixelFormatId(fb->GetFormat(), &m_format)) return 0;
+    Invalidate();
+    if (!fb || !MapPixelFormatId(fb->GetFormat(), &m_format)) {
+        m_source.Reset();
+        return 0;
+    }
     return AttachFrameBuffer(fb, nullptr);
 }
 
 int32_t DX9Surface::AttachFrameBuffer(IFBuffer* fb, GfxRect* region) {
-    if (!fb) return 0;
+    Invalidate();
     // A surface whose format was never set takes its source's format.
-    if (m_format == kGfxFmtUnknown && !MapPixelFormatId(fb->GetFormat(), &m_format)) return 0;
+    if (!fb || (m_format == kGfxFmtUnknown && !MapPixelFormatId(fb->GetFormat(), &m_format))) {
+        m_source.Reset();
+        return 0;
+    }
     m_source.Assign(fb);
     if (!SetSize(fb->GetWidth(), fb->GetHeight()) || !CreateD3DSurface()) {
         m_source.Reset();

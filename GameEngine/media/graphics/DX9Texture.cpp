@@ -57,7 +57,11 @@ IFaceHolder<IGfxSurface> DX9Texture::Level() {
     return level;
 }
 
+// Every creation starts by dropping the Direct3D texture, so a creation that
+// fails leaves none behind (never the old storage under the new format or
+// size), nor a source to restore it from.
 int32_t DX9Texture::Create(int32_t width, int32_t height, int32_t pixelFormatId, int32_t createNow) {
+    Invalidate();
     m_source.Reset();
     if (!MapPixelFormatId(pixelFormatId, &m_format)) return 0;
     if (!SetSize(width, height)) return 0;
@@ -65,8 +69,12 @@ int32_t DX9Texture::Create(int32_t width, int32_t height, int32_t pixelFormatId,
 }
 
 int32_t DX9Texture::CreateFromFrameBuffer(IFBuffer* fb, int32_t) {
+    Invalidate();
     // A null buffer is refused before anything of it is used.
-    if (!fb || !MapPixelFormatId(fb->GetFormat(), &m_format)) return 0;
+    if (!fb || !MapPixelFormatId(fb->GetFormat(), &m_format)) {
+        m_source.Reset();
+        return 0;
+    }
     m_source.Assign(fb);
     if (!SetSize(fb->GetWidth(), fb->GetHeight()) || !CreateD3DTexture()) {
         m_source.Reset();

@@ -20,6 +20,18 @@ TEST(ScriptCheck, ListsRecordsWithLinesAndFrames) {
     EXPECT_EQ(out.str(), "2\t[CreateBG]\t1-24\t00:00:01 | 1 | bg | 00:01:00\n4\t[Exit]\t0-0\t\n");
 }
 
+// A line feed or a separator inside a quoted argument cannot be told from the
+// end of a record or from the next argument unless it is escaped.
+TEST(ScriptCheck, EscapesWhatWouldSplitARecord) {
+    std::ostringstream out;
+    auto r = CheckScript(Bytes("[PrintText]=\"00:00:01, two\nlines, a|b, back\\slash\ttab, 00:00:02\"\n[Exit]=\"\"\n"),
+                         ScriptCheckForm::Ansi, out);
+    EXPECT_EQ(r.commands, 2u);
+    EXPECT_EQ(out.str(),
+              "1\t[PrintText]\t1-2\t00:00:01 | two\\nlines | a\\|b | back\\\\slash\\ttab | 00:00:02\n"
+              "3\t[Exit]\t0-0\t\n");
+}
+
 TEST(ScriptCheck, ReportsTheLineOfAnUnfinishedCommand) {
     for (ScriptCheckForm form : {ScriptCheckForm::Ansi, ScriptCheckForm::Unicode}) {
         std::ostringstream out;

@@ -53,7 +53,11 @@ TEST(CpuInfo, LeavesAreReadOnlyWhereTheProcessorHasThem) {
         {0x80000002, {Chars("Test"), Chars(" Pro"), Chars("cess"), Chars("or  ")}},
     }));
     EXPECT_STREQ(full.vendor, "SampleVendor");
-    EXPECT_EQ(full.vendorWide[0], u'S');
+    // The wide copy holds the twelve characters and zeros, nothing from past the
+    // narrow text.
+    EXPECT_EQ(std::u16string(full.vendorWide, std::size(full.vendorWide)),
+              std::u16string(u"SampleVendor") + std::u16string(std::size(full.vendorWide) - 12, u'\0'));
+    EXPECT_EQ(std::u16string(full.brandWide).substr(0, 14), u"Test Processor");
     EXPECT_EQ(std::string(full.brand).substr(0, 14), "Test Processor");
     EXPECT_EQ(full.signature, 0x306A9u);
     DeriveCpuFeatures(full);

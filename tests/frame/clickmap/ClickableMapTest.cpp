@@ -80,6 +80,49 @@ TEST_F(ClickMapTest, HitTestsAtFourThreeAndWideSizes) {
     }
 }
 
+// A click on a pixel reaches the map as pixel / client size in a single float,
+// as the mouse module normalises it. Every column and every row must land on
+// its own cell, never on the neighbour before it; with a client larger or
+// smaller than the screen each pixel lands where the exact scaling puts it.
+TEST_F(ClickMapTest, EveryPixelOfTheClientHitsItsOwnCell) {
+    struct Size {
+        int32_t screenW, screenH, clientW, clientH;
+    } sizes[] = {
+        {800, 600, 800, 600},   {1024, 576, 1024, 576}, {1024, 768, 1024, 768},
+        {1280, 720, 1280, 720}, {1280, 960, 1280, 960}, {800, 600, 1600, 1200},
+        {800, 600, 1280, 960},  {1280, 720, 1366, 768}, {1024, 576, 1920, 1080},
+    };
+    for (const Size& s : sizes) {
+        ASSERT_TRUE(map->SetScreenSize(s.screenW, s.screenH));
+        // One row of cells numbered by column, then one column numbered by row.
+        std::vector<uint8_t> columns, rows;
+        PutI32(columns, s.screenW);
+        PutI32(columns, 1);
+        for (int32_t x = 0; x < s.screenW; ++x) columns.push_back(uint8_t(x));
+        PutI32(rows, 1);
+        PutI32(rows, s.screenH);
+        for (int32_t y = 0; y < s.screenH; ++y) rows.push_back(uint8_t(y));
+
+        ASSERT_TRUE(Load(columns));
+        int wrong = 0;
+        for (int32_t px = 0; px < s.clientW; ++px) {
+            const int32_t cell = int32_t(int64_t(px) * s.screenW / s.clientW);
+            const float x = static_cast<float>(px) / static_cast<float>(s.clientW);
+            if (map->HitTest(x, 0.0f) != uint8_t(cell)) ++wrong;
+        }
+        EXPECT_EQ(wrong, 0) << "columns, screen " << s.screenW << " client " << s.clientW;
+
+        ASSERT_TRUE(Load(rows));
+        wrong = 0;
+        for (int32_t py = 0; py < s.clientH; ++py) {
+            const int32_t cell = int32_t(int64_t(py) * s.screenH / s.clientH);
+            const float y = static_cast<float>(py) / static_cast<float>(s.clientH);
+            if (map->HitTest(0.0f, y) != uint8_t(cell)) ++wrong;
+        }
+        EXPECT_EQ(wrong, 0) << "rows, screen " << s.screenH << " client " << s.clientH;
+    }
+}
+
 TEST_F(ClickMapTest, ScreenSizeIsSharedByAllMaps) {
     IFaceHolder<ICMap> other(new ClickableMap());
     ASSERT_TRUE(Load(MakeMap(800, 600)));

@@ -12,7 +12,9 @@
 #include "GameEngine/frame/config/EngineSettings.h"
 #include "GameEngine/frame/config/WholeFile.h"
 #include "GameEngine/frame/system/AtomicFile.h"
+#include "GameEngine/frame/system/ErrorLog.h"
 #include "GameEngine/frame/system/Paths.h"
+#include "platform/core/Diagnostics.h"
 #include "platform/core/Text.h"
 #include "tests/frame/system/TempDir.h"
 
@@ -181,6 +183,100 @@ TEST_F(ConfigTest, OverlongLinesAreRefusedAndFloatsIgnoreTheLocale) {
     C().SetFloat(u"F", 0.5f);
     std::setlocale(LC_NUMERIC, "C");
     EXPECT_EQ(C().GetString(u"F", u""), u"0.500000");
+}
+
+// The settings text has one limit: a setter that would pass it is refused, and
+// whatever the setters accepted is saved in a file that the next start reads.
+TEST_F(ConfigTest, SettersStopAtTheLimitThatLoadAccepts) {
+    ASSERT_TRUE(C().LoadFrom(u"/Config.DAT"));  // missing
+    const std::u16string filler = std::u16string(kEmptyConfigText) + u"[Filler]=\"" +
+                                  std::u16string(kMaxConfigTextBytes - 100, u'f') + u"\"\n";
+    C().SetText(filler);
+    const std::u16string value(40, u'v');
+    int accepted = 0;
+    for (; accepted < 10; ++accepted) {
+        const std::u16string key = u"Key" + Utf8ToWide(std::to_string(accepted));
+        const std::u16string before = C().GetText();
+        if (C().SetString(key.c_str(), value.c_str()) == 0) {
+            EXPECT_EQ(C().GetText(), before);  // a refused setter changes nothing
+            break;
+        }
+    }
+    ASSERT_EQ(accepted, 1);
+    EXPECT_EQ(C().SetString(u"Filler", u"short"), 1);  // a change that shrinks the text is fine
+    EXPECT_EQ(C().SetString(u"Filler", filler.substr(25, 40).c_str()), 1);
+
+    ASSERT_TRUE(C().Save());
+    C().SetText(u"");
+    ASSERT_TRUE(C().LoadFrom(u"/Config.DAT"));
+    EXPECT_EQ(C().GetString(u"Key0", u""), value);
+    EXPECT_EQ(C().GetString(u"Filler", u""), filler.substr(25, 40));
+
+    // A text at the limit itself is a settings file; one byte more is not.
+    const std::string atLimit = "[A]=\"1\"\n" + std::string(kMaxConfigTextBytes - 8, ' ');
+    WriteFile(atLimit);
+    ASSERT_TRUE(C().LoadFrom(u"/Config.DAT"));
+    EXPECT_EQ(C().GetInt(u"A", 0), 1);
+    ASSERT_TRUE(C().Save());
+    ASSERT_TRUE(C().LoadFrom(u"/Config.DAT"));
+    EXPECT_EQ(C().GetInt(u"A", 0), 1);
+    WriteFile(atLimit + " ");
+    ASSERT_TRUE(C().LoadFrom(u"/Config.DAT"));
+    EXPECT_EQ(C().GetInt(u"A", 0), 0);
+}
+
+TEST_F(ConfigTest, SaveLeavesTheFileWhenTheTextIsOverTheLimit) {
+    const std::string old = Dflt("[Volume]=\"3\"\n");
+    WriteFile(old);
+    ASSERT_TRUE(C().LoadFrom(u"/Config.DAT"));
+    C().SetText(u"[Volume]=\"4\"\n" + std::u16string(kMaxConfigTextBytes, u' '));
+    EXPECT_FALSE(C().Save());
+    EXPECT_EQ(ReadFile(), old);
+    // Two bytes a character in the system code page count as two.
+    C().SetText(u"[Volume]=\"4\"\n" + std::u16string(kMaxConfigTextBytes / 2, u'表'));
+    EXPECT_FALSE(C().Save());
+    EXPECT_EQ(ReadFile(), old);
+}
+
+// A user settings file that cannot be used is named in one line, in the trace
+// output and in the error log.
+TEST_F(ConfigTest, AnUnusableFileIsReportedByName) {
+    std::vector<std::string> traces;
+    DebugSink previous = SetDebugSink([&](std::u16string_view line) { traces.push_back(WideToUtf8(line)); });
+    const std::string log = m_dir + "/errors.txt";
+    SetErrorLogEnabled(true);
+    SetErrorLogName(Utf8ToWide(log));
+    const struct {
+        std::string bytes;
+        const char* says;
+    } cases[] = {
+        {std::string(kMaxConfigFileBytes + 1, ' '), "holds more than 65536 bytes of settings"},
+        {std::string(kMaxConfigTextBytes + 1, ' '), "holds more than 65536 bytes of settings"},
+        {Dflt(std::string(kMaxConfigTextBytes + 1, 'x')), "holds more than 65536 bytes of settings"},
+        {"DFLT not a zlib stream", "is damaged"},
+    };
+    for (const auto& c : cases) {
+        traces.clear();
+        std::remove(log.c_str());
+        WriteFile(c.bytes);
+        ASSERT_TRUE(C().LoadFrom(u"/Config.DAT"));
+        EXPECT_EQ(C().GetText(), kEmptyConfigText);
+        const std::string want = "The user settings file " + m_file + " " + c.says;
+        ASSERT_EQ(traces.size(), 1u) << c.says;
+        EXPECT_EQ(traces[0].rfind(want, 0), 0u) << traces[0];
+        std::ifstream f(log);
+        std::string logged;
+        std::getline(f, logged);
+        EXPECT_EQ(logged.rfind(want, 0), 0u) << logged;
+    }
+    // A missing file is no error.
+    traces.clear();
+    std::remove(m_file.c_str());
+    ASSERT_TRUE(C().LoadFrom(u"/Config.DAT"));
+    EXPECT_TRUE(traces.empty());
+    SetErrorLogEnabled(false);
+    SetErrorLogName(u"");
+    SetDebugSink(previous);
 }
 
 TEST_F(ConfigTest, WholeFileReadsRefuseTooLargeFiles) {

@@ -11,7 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
     std::u16string text;
-    if (!Config::DecodeFile(bytes, &text)) return 0;
+    if (Config::DecodeFile(bytes, &text) != ConfigFileRead::Ok) return 0;
     Config& c = Config::Instance();
     c.SetText(text);
     c.GetString(u"Name", u"");

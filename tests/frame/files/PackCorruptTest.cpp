@@ -1,5 +1,6 @@
-// Damaged packs are left out cleanly: no crash, no huge allocation, and the
-// program goes on without them.
+// Damaged packs: a pack whose index cannot be read is left out cleanly (no
+// crash, no huge allocation, the program goes on without it); a damaged entry
+// of a readable index is refused alone and the rest of the pack stays usable.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,6 +14,8 @@
 #include "GameEngine/frame/files/PackTable.h"
 #include "GameEngine/frame/system/Exception.h"
 #include "common/IFaceHolder.h"
+#include "platform/core/Diagnostics.h"
+#include "platform/core/Text.h"
 #include "resources/CipherCode.h"
 #include "tests/frame/files/GameFolder.h"
 
@@ -52,6 +55,8 @@ struct CorruptCase {
     const char* what;
     std::function<Bytes()> make;
 };
+
+void PrintTo(const CorruptCase& c, std::ostream* os) { *os << c.what; }
 
 class PackCorruptTest : public ::testing::TestWithParam<CorruptCase> {
 protected:
@@ -116,46 +121,131 @@ INSTANTIATE_TEST_SUITE_P(
                         Bytes blob = Blob({GoodEntry()});
                         return BaseFile(kData, blob, uint32_t(blob.size() + kData.size() + 1));
                     }},
-        CorruptCase{"index length of 0xFFFFFFFF", [] { return BaseFile(kData, Blob({GoodEntry()}), 0xFFFFFFFFu); }},
-        CorruptCase{"entry beyond the data",
-                    [] {
-                        auto e = GoodEntry();
-                        e.offset = 5;
-                        return BaseFile(kData, Blob({e}));
-                    }},
-        CorruptCase{"entry at a 4 GiB offset",
-                    [] {
-                        auto e = GoodEntry();
-                        e.offset = 0xFFFFFFF0u;
-                        return BaseFile(kData, Blob({e}));
-                    }},
-        CorruptCase{"prefix longer than the entry",
-                    [] {
-                        auto e = GoodEntry();
-                        e.storedSize = 2;
-                        e.prefix = {1, 2, 3};
-                        return BaseFile(kData, Blob({e}));
-                    }},
-        CorruptCase{"part number above 15",
-                    [] {
-                        auto e = GoodEntry();
-                        e.part = 16;
-                        return BaseFile(kData, Blob({e}));
-                    }},
-        CorruptCase{"compressed entry claiming a huge size",
-                    [] {
-                        auto e = GoodEntry();
-                        e.compression = kFourCCDflt;
-                        e.unpackedSize = 0xFFFFFFFFu;
-                        return BaseFile(kData, Blob({e}));
-                    }},
-        CorruptCase{"entry cut off inside the index",
-                    [] {
-                        Bytes idx = PACKFILE::EncodeIndexEntries({GoodEntry()});
-                        idx.resize(idx.size() - 6);
-                        return BaseFile(kData, PACKFILE::PackIndexBlob(idx, Key(), 16));
-                    }}),
+        CorruptCase{"index length of 0xFFFFFFFF", [] { return BaseFile(kData, Blob({GoodEntry()}), 0xFFFFFFFFu); }}),
     [](const ::testing::TestParamInfo<CorruptCase>& info) {
+        std::string s = info.param.what;
+        for (auto& c : s)
+            if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+        return s;
+    });
+
+// ---- Damaged entries ---------------------------------------------------------
+
+// Three entries, "a.txt", "b.txt" (the one damaged) and "c.txt", each with ten
+// bytes of data in the base file (or, for b.txt, in part 1 when it says so).
+struct EntryDamage {
+    const char* what;
+    std::function<void(PACKFILE::IndexEntry&)> damage;  // to b.txt's entry
+    std::function<void(Bytes&)> damageIndex;            // to the unpacked index
+    bool inPart;     // b.txt lies in part file 1
+    bool cutsIndex;  // the index cannot be read past b.txt: c.txt is lost too
+};
+
+void PrintTo(const EntryDamage& c, std::ostream* os) { *os << c.what; }
+
+EntryDamage BadEntry(const char* what, std::function<void(PACKFILE::IndexEntry&)> damage, bool inPart = false) {
+    return {what, std::move(damage), [](Bytes&) {}, inPart, false};
+}
+
+EntryDamage CutIndex(const char* what, std::function<void(Bytes&)> damageIndex) {
+    return {what, [](PACKFILE::IndexEntry&) {}, std::move(damageIndex), false, true};
+}
+
+class PackEntryDamageTest : public ::testing::TestWithParam<EntryDamage> {
+protected:
+    void SetUp() override {
+        previous = SetDebugSink([this](std::u16string_view line) { traces.push_back(WideToUtf8(line)); });
+    }
+    void TearDown() override { SetDebugSink(previous); }
+    bool Traced(const std::string& text) const {
+        for (const auto& t : traces)
+            if (t.find(text) != std::string::npos) return true;
+        return false;
+    }
+    std::string Read(const char16_t* path) {
+        IFaceHolder<IFile> f;
+        f.Attach(OpenGameFile(path));
+        if (!f) return "(none)";
+        std::string s(size_t(f->GetSize()), '\0');
+        s.resize(f->Read(s.data(), uint32_t(s.size())));
+        return s;
+    }
+
+    GameFolder game;
+    DebugSink previous;
+    std::vector<std::string> traces;
+};
+
+TEST_P(PackEntryDamageTest, CostsOnlyThatEntry) {
+    const EntryDamage& c = GetParam();
+    std::vector<PACKFILE::IndexEntry> entries;
+    Bytes data, part;
+    const char* contents[] = {"aaaaaaaaaa", "bbbbbbbbbb", "cccccccccc"};
+    const char16_t* names[] = {u"a.txt", u"b.txt", u"c.txt"};
+    for (int i = 0; i < 3; ++i) {
+        PACKFILE::IndexEntry e;
+        e.name = names[i];
+        Bytes& into = (i == 1 && c.inPart) ? part : data;
+        e.part = (i == 1 && c.inPart) ? 1 : 0;
+        e.offset = uint32_t(into.size());
+        e.storedSize = e.unpackedSize = 10;
+        into.insert(into.end(), contents[i], contents[i] + 10);
+        if (i == 1) c.damage(e);
+        entries.push_back(e);
+    }
+    Bytes index = PACKFILE::EncodeIndexEntries(entries);
+    c.damageIndex(index);
+    game.WriteFile("Packs/Ini.GPK", BaseFile(data, PACKFILE::PackIndexBlob(index, Key(), 16)));
+    if (c.inPart) {
+        uint8_t rec[16];
+        FileHeaderRecord::PackTrailer().Serialize(rec);
+        part.insert(part.end(), rec, rec + 16);
+        game.WriteFile("Packs/Ini.GPK1", part);
+    }
+
+    ASSERT_TRUE(OpenPatchFile(u"Ini"));
+    EXPECT_EQ(Read(u"Ini/a.txt"), "aaaaaaaaaa");
+    EXPECT_EQ(Read(u"Ini/b.txt"), "(none)");
+    EXPECT_EQ(Read(u"Ini/c.txt"), c.cutsIndex ? "(none)" : "cccccccccc");
+    if (c.cutsIndex) {
+        EXPECT_TRUE(Traced("the pack index ends inside an entry; the entries before it (1) are kept"));
+    } else if (!c.inPart) {
+        EXPECT_TRUE(Traced("pack entry b.txt refused"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damage, PackEntryDamageTest,
+    ::testing::Values(
+        BadEntry("data beyond the base file", [](auto& e) { e.offset = 25; }),
+        BadEntry("stored size too big", [](auto& e) { e.storedSize = e.unpackedSize = 1000; }),
+        BadEntry("offset 0xFFFFFFFF", [](auto& e) { e.offset = 0xFFFFFFFFu; }),
+        BadEntry("part 16", [](auto& e) { e.part = 16; }),
+        BadEntry("prefix longer than the stored size",
+                 [](auto& e) {
+                     e.storedSize = 2;
+                     e.prefix = {'b', 'b', 'b'};
+                 }),
+        BadEntry("unpacked size 0x7FFFFFFF",
+                 [](auto& e) {
+                     e.compression = kFourCCDflt;
+                     e.unpackedSize = 0x7FFFFFFFu;
+                 }),
+        CutIndex("cut last entry",
+                 [](Bytes& index) {
+                     // Drop c.txt and the end entry, then cut b.txt short.
+                     index.resize(index.size() - 2 - (2 + 10 + 23) - 6);
+                 }),
+        CutIndex("name length past the index",
+                 [](Bytes& index) {
+                     // b.txt's name length claims more units than the index holds.
+                     StoreU16LE(index.data() + 2 + 10 + 23, 0x7FFF);
+                 }),
+        // The same damage in a part file is found when the entry is opened.
+        BadEntry("offset 0xFFFFFFFF in a part file", [](auto& e) { e.offset = 0xFFFFFFFFu; }, true),
+        BadEntry("stored size too big in a part file", [](auto& e) { e.storedSize = e.unpackedSize = 1000; },
+                 true)),
+    [](const ::testing::TestParamInfo<EntryDamage>& info) {
         std::string s = info.param.what;
         for (auto& c : s)
             if (!isalnum(static_cast<unsigned char>(c))) c = '_';

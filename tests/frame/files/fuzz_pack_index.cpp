@@ -43,9 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (mode == 0) {
         size_t pos = 0;
         PACKFILE::IndexEntry e;
-        try {
-            while (PACKFILE::DecodeIndexEntry(data, size, pos, &e)) PACKFILE::FileIndex index(e);
-        } catch (const PACKFILE::PackFileException&) {
+        for (;;) {
+            PACKFILE::EntryRead read = PACKFILE::DecodeIndexEntry(data, size, pos, &e);
+            if (read == PACKFILE::EntryRead::End || read == PACKFILE::EntryRead::Cut) break;
+            if (read == PACKFILE::EntryRead::Entry) PACKFILE::FileIndex index(e);
         }
         return 0;
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "GameEngine/media/graphics/DX9RenderTexture.h"
 #include "GameEngine/media/graphics/DX9Surface.h"
@@ -108,6 +109,64 @@ TEST_F(ResourceTest, CreationLimitsAndFormats) {
     IFaceHolder<IFBuffer> empty(new FrameBuffer());
     EXPECT_EQ(t->CreateFromFrameBuffer(empty.Get(), 1), 0);
     EXPECT_EQ(t->Update(nullptr), 0);
+}
+
+// A creation that fails on a live texture or surface leaves no Direct3D object:
+// never the old storage under the new format (a refused YUY2 texture after an
+// A8R8G8B8 one would lock 32-byte rows on 64-byte rows).
+// A texture or surface without storage: nothing to hand out or lock, and no
+// source kept to restore it from.
+template <class Resource, class Native>
+void ExpectNoStorage(Resource* r, Native* native) {
+    EXPECT_EQ(native, nullptr);
+    EXPECT_EQ(r->GetWidth(), -1);
+    void* bits;
+    uint32_t rowBytes, rows, pitch;
+    EXPECT_EQ(r->Lock(nullptr, &bits, &rowBytes, &rows, &pitch), 0);
+    EXPECT_EQ(r->Restore(), 0);
+}
+
+template <class Resource>
+struct FailingCreation {
+    const char* what;
+    std::function<int32_t(Resource*)> create;
+};
+
+TEST_F(ResourceTest, AFailedCreationLeavesNoStorage) {
+    StartWith(false);
+    GetTextureCaps().maxWidth = 1024;
+    IFaceHolder<IFBuffer> empty(new FrameBuffer());
+    const FailingCreation<ITexture> textures[] = {
+        {"too wide in another format", [](ITexture* t) { return t->Create(2000, 16, kPixelFormatYUY2, 1); }},
+        {"too wide, not created now", [](ITexture* t) { return t->Create(2000, 16, kPixelFormatA8R8G8B8, 0); }},
+        {"unknown format", [](ITexture* t) { return t->Create(16, 16, kPixelFormatA4R4G4B4, 1); }},
+        {"no width", [](ITexture* t) { return t->Create(0, 16, kPixelFormatA8R8G8B8, 1); }},
+        {"null frame buffer", [](ITexture* t) { return t->CreateFromFrameBuffer(nullptr, 1); }},
+        {"empty frame buffer", [&](ITexture* t) { return t->CreateFromFrameBuffer(empty.Get(), 1); }},
+    };
+    for (const auto& c : textures) {
+        SCOPED_TRACE(c.what);
+        IFaceHolder<ITexture> t(new DX9Texture());
+        ASSERT_EQ(t->Create(16, 16, kPixelFormatA8R8G8B8, 1), 1);
+        EXPECT_EQ(c.create(t.Get()), 0);
+        ExpectNoStorage(t.Get(), t->GetD3DTexture());
+    }
+    const FailingCreation<ISurface> surfaces[] = {
+        {"no width in another format", [](ISurface* s) { return s->Create(0, 16, kPixelFormatYUY2, 1); }},
+        {"unknown format", [](ISurface* s) { return s->Create(16, 16, kPixelFormatA4R4G4B4, 1); }},
+        {"null frame buffer", [](ISurface* s) { return s->CreateFromFrameBuffer(nullptr, 1); }},
+        {"empty frame buffer", [&](ISurface* s) { return s->CreateFromFrameBuffer(empty.Get(), 1); }},
+        {"null frame buffer attached", [](ISurface* s) { return s->AttachFrameBuffer(nullptr, nullptr); }},
+    };
+    for (const auto& c : surfaces) {
+        SCOPED_TRACE(c.what);
+        IFaceHolder<IFBuffer> fb(new FrameBuffer());
+        ASSERT_EQ(fb->Create(16, 16, kPixelFormatA8R8G8B8), 1);
+        IFaceHolder<ISurface> s(new DX9Surface());
+        ASSERT_EQ(s->CreateFromFrameBuffer(fb.Get(), 0), 1);
+        EXPECT_EQ(c.create(s.Get()), 0);
+        ExpectNoStorage(s.Get(), s->GetD3DSurface());
+    }
 }
 
 TEST_F(ResourceTest, UpdateClipsToTheSourceAndRestoreRefills) {

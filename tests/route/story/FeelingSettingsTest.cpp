@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <optional>
+#include <string>
 
 #include "RouteProc/FeelingSettings.h"
 #include "RouteProc/SettingsEntries.h"
 #include "StoryHelpers.h"
 #include "common/PlotweaveExports.h"
+#include "platform/core/Diagnostics.h"
 
 namespace plotweave::test {
 namespace {
@@ -27,7 +30,8 @@ TEST(SettingsEntries, ReadsPairsBoundedAndTolerant) {
         {u"TH, 0\"", 1, {{u"TH", 0}}},
         {u"ABCDEFGHIJKL, 3, 002, 1\"", 2, {{u"002", 1}}},       // a name of 12 characters is dropped
         {u"001, x, 002, 4\"", 2, {{u"002", 4}}},                // not a number
-        {u"001, 99999999999, 002, -99999999999\"", 2, {{u"001", INT_MAX}, {u"002", INT_MIN}}},
+        {u"001, 2147483647, 002, -2147483648\"", 2, {{u"001", INT_MAX}, {u"002", INT_MIN}}},
+        {u"001, 99999999999, 002, -4\"", 2, {{u"002", -4}}},  // out of range
         {u"", 2, {}},
         {u",,,,", 2, {}},
     };
@@ -40,6 +44,38 @@ TEST(SettingsEntries, ReadsPairsBoundedAndTolerant) {
         }
     }
     EXPECT_TRUE(ReadPairs(u"001, 1\"", 50, 2).empty());  // a start past the end
+}
+
+// Numbers are read by the text conversion the settings lookups share, so the
+// notations it knows give their value; the others drop the pair with a trace
+// line rather than silently.
+TEST(SettingsEntries, NumbersFollowTheSharedConversion) {
+    std::vector<std::string> traces;
+    DebugSink previous = SetDebugSink([&](std::u16string_view line) { traces.push_back(Narrow(std::u16string(line))); });
+    const struct {
+        const char16_t* number;
+        std::optional<int32_t> want;
+    } cases[] = {
+        {u"2", 2},         {u" -3 ", -3},     {u"+4", 4},       {u"2.0", 2},     {u"1e2", 100},
+        {u"2.5", 2},       {u"3.5", 4},       {u"-0.4", 0},     {u"&H10", {}},   {u"0x10", {}},
+        {u"x", {}},        {u"", {}},         {u"1 2", {}},     {u"3e10", {}},
+    };
+    for (const auto& c : cases) {
+        traces.clear();
+        auto got = ReadPairs(std::u16string(u"001, ") + c.number + u"\"", 0, 1);
+        if (c.want) {
+            ASSERT_EQ(got.size(), 1u) << Narrow(c.number);
+            EXPECT_EQ(got[0].amount, *c.want) << Narrow(c.number);
+            EXPECT_TRUE(traces.empty()) << Narrow(c.number);
+        } else {
+            EXPECT_TRUE(got.empty()) << Narrow(c.number);
+            ASSERT_EQ(traces.size(), 1u) << Narrow(c.number);
+            EXPECT_NE(traces[0].find("is not a number"), std::string::npos);
+        }
+    }
+    // The count of reset names is read the same way.
+    EXPECT_EQ(ReadResetNames(u"[Number]=\"2.0\"[flag0]=\"001\"[flag1]=\"002\"").size(), 2u);
+    SetDebugSink(previous);
 }
 
 TEST(SettingsEntries, FindsTheFirstEntryOfAKey) {

@@ -27,6 +27,8 @@ struct StepCase {
     int wantBackLog;    // entries left in the back log, -1: not checked
 };
 
+void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
+
 constexpr bool kFwd = true, kBack = false;
 constexpr int kNoPick = -1;
 
@@ -51,6 +53,12 @@ std::vector<StepCase> Cases() {
         {"route 2 scene 12 back after scene 9 clears 988 only", 2, 12,
          {{SceneLink(2, 12), 9}, {u"988", 1}, {u"987", 1}, {u"991", 1}}, kNoPick, kBack, 2, 9,
          {{u"988", 0}, {u"987", 1}, {u"991", 1}}, {}, -1},
+        // A back-link no move wrote (the position was set directly) undoes the
+        // flags of the predecessor the story names for every other value.
+        {"route 2 scene 12 back with a back-link never written clears 987", 2, 12,
+         {{u"987", 1}, {u"988", 1}, {u"991", 1}}, kNoPick, kBack, 2, 0, {{u"987", 0}, {u"988", 1}, {u"991", 1}}, {}, -1},
+        {"route 2 scene 12 back after scene 10 clears 987", 2, 12, {{SceneLink(2, 12), 10}, {u"987", 1}, {u"990", 1}},
+         kNoPick, kBack, 2, 10, {{u"987", 0}, {u"990", 1}}, {}, -1},
         // Routes of stories 3 and 4.
         {"route 18 plays its opening after scene 2", 18, 2, {}, kNoPick, kFwd, 18, 79, {}, {}, -1},
         {"route 18 opening leads to scene 10", 18, 79, {}, kNoPick, kFwd, 18, 10, {}, {}, -1},
@@ -116,6 +124,20 @@ std::vector<StepCase> Cases() {
          {{PointFlag(601), 0}, {PointFlag(508), 1}}, {}, 0},
         {"route 22 scene 0 back clears the back log and 969", 22, 0, {{u"969", 1}}, kNoPick, kBack, 17, 10,
          {{u"969", 0}}, {}, 0},
+        {"route 19 scene 11 enters route 44 storing its scene-0 back-link", 19, 11, {}, kNoPick, kFwd, 44, 0,
+         {{SceneLink(44, 0), 11}, {RouteLink(44), 19}}, {}, 0},
+        {"route 25 scene 11 back after scene 10 clears 932", 25, 11,
+         {{SceneLink(25, 11), 10}, {u"932", 1}, {u"933", 1}, {u"934", 1}}, kNoPick, kBack, 25, 10,
+         {{u"932", 0}, {u"933", 1}, {u"934", 1}}, {}, -1},
+        {"route 25 scene 11 back with a back-link never written clears 933 and 934", 25, 11,
+         {{u"932", 1}, {u"933", 1}, {u"934", 1}}, kNoPick, kBack, 25, 0, {{u"932", 1}, {u"933", 0}, {u"934", 0}}, {},
+         -1},
+        {"route 26 scene 50 back after scene 30 keeps 958", 26, 50, {{SceneLink(26, 50), 30}, {u"958", 1}}, kNoPick,
+         kBack, 26, 30, {{u"958", 1}}, {}, -1},
+        {"route 26 scene 50 back after scene 39 clears 958", 26, 50, {{SceneLink(26, 50), 39}, {u"958", 1}}, kNoPick,
+         kBack, 26, 39, {{u"958", 0}}, {}, -1},
+        {"route 26 scene 50 back with a back-link never written clears 958", 26, 50, {{u"958", 1}}, kNoPick, kBack,
+         26, 0, {{u"958", 0}}, {}, -1},
         // Routes of story 6.
         {"route 32 scene 13 with 941 after scene 11", 32, 13, {{u"941", 1}, {SceneLink(32, 13), 11}}, kNoPick, kFwd,
          32, 14, {}, {{UnlockOf(32, "A13"), 1}, {UnlockOf(32, "A13A"), 1}, {UnlockOf(32, "A13B"), 0}}, -1},
@@ -177,7 +199,14 @@ TEST_P(RouteSteps, LeavesThePositionAndFlags) {
     EXPECT_EQ(e.Game(u"ROUTE"), c.wantRoute);
     EXPECT_EQ(e.Game(u"SCENE"), c.wantScene);
     EXPECT_EQ(path, PathOf(c.wantRoute, c.wantScene));
-    for (auto& [name, value] : c.wantGame) EXPECT_EQ(e.Game(name) != 0, value != 0) << Narrow(name);
+    for (auto& [name, value] : c.wantGame) {
+        // Decision flags and route points are true or false; back-links hold a number.
+        if (value == 0 || value == 1) {
+            EXPECT_EQ(e.Game(name) != 0, value != 0) << Narrow(name);
+        } else {
+            EXPECT_EQ(e.Game(name), value) << Narrow(name);
+        }
+    }
     for (auto& [name, value] : c.wantSystem) {
         if (name == u"EndNo") {
             EXPECT_EQ(e.System(name), value);

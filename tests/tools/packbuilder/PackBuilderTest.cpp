@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -146,6 +147,116 @@ TEST_F(PackBuilderTest, PacksOfAnotherKeyOrNotPacksAreRefusedAndBadNamesNotExtra
     ASSERT_TRUE(w.Write(root + "/Evil.GPK", &error)) << error;
     EXPECT_FALSE(packbuilder::ExtractPack(root + "/Evil.GPK", root + "/evil_out", kKey, &error));
     EXPECT_FALSE(fs::exists(root + "/escape.txt"));
+}
+
+// Names the program could never open are refused with the reason, and no pack
+// is written.
+TEST_F(PackBuilderTest, BuildRefusesNamesTheProgramCannotOpen) {
+    const struct {
+        std::vector<std::string> names;
+        const char* says;
+    } cases[] = {
+        {{"Ini/caf\xC3\xA9.ini"}, "small letter outside a-z"},     // é
+        {{"Ini/\xD0\xB4\xD0\xB0.ini"}, "small letter outside a-z"},  // Cyrillic
+        {{"Ini/Config.ini", "Ini/CONFIG.ini"}, "differ only in letter case"},
+        {{"Voice/a.ogg", "voice/A.OGG"}, "differ only in letter case"},
+    };
+    int row = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(row);
+        const std::string folder = root + "/names" + std::to_string(row++);
+        for (const auto& name : c.names) {
+            fs::create_directories((fs::path(folder) / name).parent_path());
+            std::ofstream(fs::path(folder) / name) << "x";
+        }
+        const std::string pack = folder + ".GPK";
+        std::string error;
+        EXPECT_FALSE(packbuilder::BuildPackFromFolder(folder, pack, {}, kKey, &error));
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        EXPECT_NE(error.find(c.names.back()), std::string::npos) << error;
+        EXPECT_FALSE(fs::exists(pack));
+    }
+    // Upper-case letters outside a-z are stored as they are and found.
+    const std::string ok = root + "/upper";
+    fs::create_directories(ok);
+    std::ofstream(fs::path(ok) / "CAF\xC3\x89.ini") << "x";
+    std::string error;
+    EXPECT_TRUE(packbuilder::BuildPackFromFolder(ok, ok + ".GPK", {}, kKey, &error)) << error;
+}
+
+// The program streams pictures, music and movies and cannot stream a
+// compressed entry: --auto keeps them raw however well they compress, and an
+// explicit request to compress one is followed with a warning.
+TEST_F(PackBuilderTest, AutoKeepsStreamedKindsRaw) {
+    const std::string folder = root + "/streamed";
+    const std::vector<std::string> streamed = {"Event/a.png", "Event/b.BMP", "Bgm/c.ogg", "Movie/d.wmv"};
+    for (const auto& name : streamed) {
+        fs::create_directories((fs::path(folder) / name).parent_path());
+        auto text = Text(20000);
+        std::ofstream(fs::path(folder) / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(text.data()), std::streamsize(text.size()));
+    }
+    std::ofstream(fs::path(folder) / "settings.ini") << std::string(5000, 's');
+    std::string error;
+    std::vector<std::string> warnings;
+    ASSERT_TRUE(packbuilder::BuildPackFromFolder(folder, root + "/Auto.GPK", {}, kKey, &error, &warnings)) << error;
+    EXPECT_TRUE(warnings.empty());
+    std::vector<PACKFILE::PackFileIndex> entries;
+    ASSERT_TRUE(packbuilder::ReadPackEntries(root + "/Auto.GPK", kKey, &entries, &error)) << error;
+    ASSERT_EQ(entries.size(), 5u);
+    for (const auto& e : entries) {
+        const bool isStreamed = e.GetStoredName() != u"settings.ini";
+        EXPECT_EQ(e.GetCompression(), isStreamed ? kFourCCNone : kFourCCDflt);
+    }
+
+    packbuilder::BuildOptions o;
+    o.storageRules = {{"Bgm/*", Storage::Deflate}};
+    ASSERT_TRUE(packbuilder::BuildPackFromFolder(folder, root + "/Asked.GPK", o, kKey, &error, &warnings)) << error;
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("Bgm/c.ogg"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find("cannot open it compressed"), std::string::npos) << warnings[0];
+}
+
+// Of names that differ only in letter case the program opens the first whose
+// part file is there; extract writes that one and skips the rest.
+TEST_F(PackBuilderTest, ExtractWritesTheEntryTheProgramOpens) {
+    packbuilder::PackWriter w(kKey);
+    const std::pair<const char16_t*, const char*> inputs[] = {{u"d", "first"}, {u"D", "second"}, {u"d", "third"}};
+    for (const auto& [name, text] : inputs) {
+        packbuilder::PackInput in;
+        in.name = name;
+        in.data.assign(text, text + std::strlen(text));
+        w.Add(in);
+    }
+    std::string error;
+    ASSERT_TRUE(w.Write(root + "/Dup.GPK", &error)) << error;
+    std::vector<std::string> notes;
+    ASSERT_TRUE(packbuilder::ExtractPack(root + "/Dup.GPK", root + "/dup_out", kKey, &error, &notes)) << error;
+    const auto first = ReadFile(fs::path(root) / "dup_out" / "d");
+    EXPECT_EQ(std::string(first.begin(), first.end()), "first");
+    EXPECT_FALSE(fs::exists(fs::path(root) / "dup_out" / "D"));
+    EXPECT_EQ(notes.size(), 2u);
+}
+
+// A missing part file costs only its entries: the rest is extracted and every
+// entry that could not be is reported.
+TEST_F(PackBuilderTest, ExtractGoesOnPastAMissingPartFile) {
+    packbuilder::BuildOptions o;
+    o.partRules = {{"Voice/*", 1}};
+    const std::string pack = root + "/Parts.GPK";
+    std::string error;
+    ASSERT_TRUE(packbuilder::BuildPackFromFolder(root + "/in", pack, o, kKey, &error)) << error;
+    fs::remove(pack + "1");
+    EXPECT_FALSE(packbuilder::ExtractPack(pack, root + "/parts_out", kKey, &error));
+    EXPECT_NE(error.find("Voice/v001.ogg: its part file is missing"), std::string::npos) << error;
+    EXPECT_NE(error.find("Voice/v002.ogg: its part file is missing"), std::string::npos) << error;
+    for (const auto& [name, data] : files) {
+        if (name.rfind("Voice/", 0) == 0) {
+            EXPECT_FALSE(fs::exists(fs::path(root) / "parts_out" / name)) << name;
+        } else {
+            EXPECT_EQ(ReadFile(fs::path(root) / "parts_out" / name), data) << name;
+        }
+    }
 }
 
 int RunTool(const std::string& args) {
