@@ -3,8 +3,6 @@
 // first that fails ends the process with exit code 1 and one line on stderr
 // saying why. A normal end (window closed, quit key, termination signal) runs
 // the whole shut-down and ends with exit code 0. The command line is not read.
-#include <sched.h>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -31,13 +29,6 @@ namespace {
 
 // The single-instance lock's name.
 constexpr char kInstanceName[] = "_CorvaneScriptEngine_";
-
-void RestrictToFirstProcessor() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    CPU_SET(0, &set);
-    sched_setaffinity(0, sizeof(set), &set);  // a failure is ignored
-}
 
 void AtExitTerminate() { TerminateEngine(); }
 
@@ -98,7 +89,11 @@ int main() {
     Process p;
     // Before any other thread: they all inherit the blocked termination signals.
     if (!p.signals.Start()) return p.Fail("cannot watch for termination signals");
-    RestrictToFirstProcessor();
+    // The process is not tied to one processor. Pinning guarded against a
+    // performance counter that reads differently on each processor; the
+    // monotonic clock the program times itself with is the same on all of
+    // them, and a pinned program waits whenever other work holds that
+    // processor (seconds to the first frame on a busy machine).
 
     if (!p.lock.Acquire(kInstanceName)) return p.Fail(p.lock.Problem().c_str());
 
@@ -128,8 +123,12 @@ int main() {
 
     // Any later exit() still takes the engine down (once).
     std::atexit(&AtExitTerminate);
-    // The log's file is named once per run; its first line tells which run it is.
-    if (MakeErrorLogName()) ErrorLogPrintf(u"%s %s started", GetAppName(), GetEngineSettings().GetString(u"[Version]", u""));
+    // The log's file is named once per run and made by the first error written;
+    // its first line tells which run it is.
+    const std::u16string started =
+        Format(u"%s %s started", GetAppName(), GetEngineSettings().GetString(u"[Version]", u""));
+    if (MakeErrorLogName()) SetErrorLogFirstLine(started);
+    DebugPrintf(u"%s\n", started);
 
     wnd::Msg msg;
     while (PumpMessages(GetWaitMessageMode(), &msg)) {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <vector>
 
+#include "platform/core/Diagnostics.h"
 #include "platform/core/Text.h"
 #include "RouteProc/RouteState.h"
 #include "RouteProc/SettingsEntries.h"
@@ -51,15 +51,15 @@ FeelingSettings& FeelingSettings::Instance() {
 
 void FeelingSettings::Load(IEngine* engine) {
     if (IsLoaded() || !engine) return;
-    auto loadOne = [&](std::u16string& text, const char16_t* path, const char* note) {
+    auto loadOne = [&](std::u16string& text, const char16_t* path, const char16_t* note) {
         if (!text.empty()) return;
         text = ReadWholeFile(engine, path);
         if (text.empty()) return;
         for (const auto& name : ReadResetNames(text)) AddResetName(m_resetList, name);
-        std::fprintf(stderr, "%s\n", note);
+        DebugPrintf(u"%s\n", note);
     };
-    loadOne(m_feelingText, u"Ini/FeelingScript.ini", "Ini/FeelingScript.ini\u8aad\u8fbc\u307f");
-    loadOne(m_thresholdText, u"Ini/StanderdScript.ini", "Ini/StanderdScript.ini\u8aad\u8fbc\u307f");
+    loadOne(m_feelingText, u"Ini/FeelingScript.ini", u"Ini/FeelingScript.ini\u8aad\u8fbc\u307f");
+    loadOne(m_thresholdText, u"Ini/StanderdScript.ini", u"Ini/StanderdScript.ini\u8aad\u8fbc\u307f");
 }
 
 void FeelingSettings::Unload() {

@@ -8,6 +8,9 @@
 #   ml_fuzz(NAME <name> SOURCE <file> DEPS <targets>...)
 #       A libFuzzer target, built only with MERIDALUNE_FUZZ.
 #   ml_bench(NAME <name> DEPS <targets>...)
+#   ml_export_interface(<shared library> <header> <marker>)
+#       The library exports exactly the functions its interface header declares
+#       on lines that begin with the marker (PANELRY_API ...), nothing else.
 
 set(ML_ROOT ${CMAKE_SOURCE_DIR})
 set(ML_FUZZ_TARGETS "" CACHE INTERNAL "")
@@ -97,4 +100,22 @@ function(ml_bench)
   add_executable(${target} ${srcs})
   target_include_directories(${target} PRIVATE ${ML_ROOT} ${CMAKE_BINARY_DIR}/generated)
   target_link_libraries(${target} PRIVATE ${B_DEPS} benchmark::benchmark Threads::Threads)
+endfunction()
+
+function(ml_export_interface target header marker)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${header})
+  file(STRINGS ${header} lines REGEX "^${marker} ")
+  set(names "")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "([A-Za-z_][A-Za-z0-9_]*)[ \t]*\\(")
+      string(APPEND names "    ${CMAKE_MATCH_1};\n")
+    endif()
+  endforeach()
+  if(names STREQUAL "")
+    message(FATAL_ERROR "${header} declares no ${marker} functions")
+  endif()
+  set(map ${CMAKE_CURRENT_BINARY_DIR}/${target}.exports)
+  file(WRITE ${map} "{\n  global:\n${names}  local: *;\n};\n")
+  target_link_options(${target} PRIVATE "LINKER:--version-script=${map}")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${map})
 endfunction()

@@ -10,8 +10,9 @@ PACKAGES=(
   libsdl2-dev libavcodec-dev libavformat-dev libswscale-dev libavutil-dev
   vorbis-tools ffmpeg fonts-dejavu-core
 )
+# A virtual X server and a pointer driver, for the test of the real window backend.
 if [[ "${MERIDALUNE_WITH_XVFB:-0}" == 1 ]]; then
-  PACKAGES+=(xvfb xauth)
+  PACKAGES+=(xvfb xauth xdotool)
 fi
 
 missing=()

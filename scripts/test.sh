@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the release build with warnings as errors, then the
+# Builds and runs every test: the release build with warnings as errors (and the
+# play build of the README, CMake's default Release flags, likewise), then the
 # whole suite under AddressSanitizer+UndefinedBehaviorSanitizer (with short fuzz
 # runs of every libFuzzer target), then the threaded tests under ThreadSanitizer.
 #
@@ -9,7 +10,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
 
-bash scripts/setup-deps.sh
+# A virtual X server for the test of the real window backend.
+MERIDALUNE_WITH_XVFB=1 bash scripts/setup-deps.sh
 
 JOBS=${JOBS:-$(nproc)}
 STAGES=${ML_STAGES:-"release asan tsan"}
@@ -42,6 +44,9 @@ for stage in $STAGES; do
       configure build/release -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG"
       cmake --build build/release -j "$JOBS"
       run_ctest build/release
+      echo "== play build (CMake's default Release flags, as scripts/play.sh builds)"
+      configure build/play-werror -DCMAKE_BUILD_TYPE=Release -DMERIDALUNE_TESTS=OFF -DMERIDALUNE_BENCH=OFF
+      cmake --build build/play-werror -j "$JOBS"
       ;;
     asan)
       echo "== AddressSanitizer + UndefinedBehaviorSanitizer build, with fuzz targets"

@@ -1,6 +1,8 @@
 #include "platform/core/Diagnostics.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 #include "platform/core/Text.h"
@@ -44,11 +46,19 @@ public:
 
 }  // namespace
 
+bool IsTraceOutputOn() {
+    static const bool on = [] {
+        const char* v = std::getenv("MERIDALUNE_TRACE");
+        return v && *v && std::strcmp(v, "0") != 0;
+    }();
+    return on;
+}
+
 void DebugOutput(std::u16string_view text) {
     std::u16string_view line = TruncateWide(text, kMaxDiagnosticChars);
     std::lock_guard<std::mutex> lock(Lock());
     if (CurrentDebugSink()) CurrentDebugSink()(line);
-    else WriteStderr(line);
+    else if (IsTraceOutputOn()) WriteStderr(line);
 }
 
 DebugSink SetDebugSink(DebugSink sink) {

@@ -1,10 +1,12 @@
 #pragma once
 // Trace lines and message boxes.
 //
-// Trace lines (the debugger output of the original platform) go to stderr as
-// UTF-8, one line each. Message boxes go to a sink: stderr when nothing else is
-// installed (headless runs and tests); the window layer installs one that
-// shows a real box. Both can be redirected, for tests.
+// Trace lines are debugger output: nobody sees them unless they ask. With the
+// environment variable MERIDALUNE_TRACE set to a value other than "0" they go
+// to stderr as UTF-8, one line each; otherwise they go nowhere. Message boxes
+// are for the user and go to a sink: stderr when nothing else is installed
+// (headless runs and tests); the window layer installs one that shows a real
+// box. Both can be redirected, for tests.
 
 #include <cstdint>
 #include <functional>
@@ -33,7 +35,12 @@ void DebugPrintf(std::u16string_view pattern, const A&... args) {
     DebugOutput(FormatLimited(kMaxDiagnosticChars, pattern, args...));
 }
 
-// Redirects trace lines (null restores stderr). Returns the previous sink.
+// Whether trace lines reach stderr when no sink is installed (MERIDALUNE_TRACE,
+// read once).
+bool IsTraceOutputOn();
+
+// Redirects trace lines (null restores the default: stderr when MERIDALUNE_TRACE
+// asks for them, else nowhere). Returns the previous sink.
 using DebugSink = std::function<void(std::u16string_view line)>;
 DebugSink SetDebugSink(DebugSink sink);
 

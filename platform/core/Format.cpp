@@ -81,7 +81,7 @@ void FormatInteger(std::u16string& out, const FormatArg& arg, char conv, const F
     }
     if (conv == 'p' && digits.size() < sizeof(void*) * 2) digits.insert(0, sizeof(void*) * 2 - digits.size(), '0');
 
-    std::string prefix;
+    std::string_view prefix;
     if (conv == 'd' || conv == 'i') {
         if (negative) prefix = "-";
         else if (field.plus) prefix = "+";
@@ -89,7 +89,7 @@ void FormatInteger(std::u16string& out, const FormatArg& arg, char conv, const F
     } else if (field.alt && magnitude != 0) {
         if (conv == 'x') prefix = "0x";
         if (conv == 'X') prefix = "0X";
-        if (conv == 'o' && (digits.empty() || digits[0] != '0')) digits.insert(0, "0");
+        if (conv == 'o' && (digits.empty() || digits[0] != '0')) digits.insert(digits.begin(), '0');
     }
     Pad(out, Widen(prefix), Widen(digits), field, field.precision < 0);
 }
@@ -126,16 +126,16 @@ void FormatFloat(std::u16string& out, const FormatArg& arg, char conv, const Fie
                 r = std::to_chars(buf, buf + sizeof buf, mag, std::chars_format::fixed, prec);
                 break;
         }
-        body.assign(buf, r.ec == std::errc() ? r.ptr : buf);
-        if (lower == 'a') body.insert(0, "0x");
+        if (lower == 'a') body = "0x";
+        body.append(buf, r.ec == std::errc() ? r.ptr : buf);
         if (field.alt && body.find('.') == std::string::npos && lower != 'a') {
             size_t e = body.find_first_of("eE");
-            body.insert(e == std::string::npos ? body.size() : e, ".");
+            body.insert(e == std::string::npos ? body.size() : e, 1, '.');
         }
     }
     if (upper)
         for (auto& c : body) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    std::string prefix;
+    std::string_view prefix;
     if (negative) prefix = "-";
     else if (field.plus) prefix = "+";
     else if (field.space) prefix = " ";

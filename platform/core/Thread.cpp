@@ -6,11 +6,34 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+
+#include "platform/core/Diagnostics.h"
 
 namespace {
 thread_local Thread* t_thread = nullptr;
 std::atomic<uint64_t> g_nextId{1};
+
+// The nice value of normal priority: the process's own, as it was started.
+int BaseNice() {
+    static const int base = [] {
+        errno = 0;
+        int n = getpriority(PRIO_PROCESS, static_cast<id_t>(getpid()));
+        return errno == 0 ? n : 0;
+    }();
+    return base;
+}
+
+int NiceFor(int priority) {
+    int offset = 0;
+    if (priority >= kThreadPriorityTimeCritical) offset = -10;
+    else if (priority <= kThreadPriorityIdle) offset = 19 - BaseNice();
+    else offset = -2 * priority;
+    int nice = BaseNice() + offset;
+    return nice < -20 ? -20 : nice > 19 ? 19 : nice;
+}
 }  // namespace
 
 Thread::Thread() : m_queue(std::make_unique<MessageQueue>()), m_done(std::make_unique<Event>(true, false)) {
@@ -46,7 +69,11 @@ bool Thread::Start() {
 void Thread::Entry() {
     t_thread = this;
     MessageQueue::SetCurrent(m_queue.get());
-    ApplyPriority();
+    {
+        CriticalSectionLock lock(m_lock);
+        m_systemId = static_cast<int>(syscall(SYS_gettid));
+        ApplyPriorityLocked();
+    }
     uint32_t code = 0;
     try {
         code = Run();
@@ -54,6 +81,11 @@ void Thread::Entry() {
         code = e.code;
     }
     m_exitCode = code;
+    {
+        // From here on the body's system id may name another thread.
+        CriticalSectionLock lock(m_lock);
+        m_systemId = 0;
+    }
     m_queue->Close();
     MessageQueue::SetCurrent(nullptr);
     t_thread = nullptr;
@@ -90,17 +122,17 @@ bool Thread::Detach() {
 bool Thread::SetPriority(int priority) {
     CriticalSectionLock lock(m_lock);
     m_priority = priority;
-    return true;  // applied by the thread itself when it starts; best effort
+    if (m_systemId == 0) return true;  // the body takes it when it starts
+    return ApplyPriorityLocked();
 }
 
-void Thread::ApplyPriority() {
-    // Map Windows priorities onto nice values; raising priority needs rights we
-    // usually lack, so failures are ignored.
-    int nice = 0;
-    if (m_priority >= kThreadPriorityTimeCritical) nice = -10;
-    else if (m_priority > 0) nice = -2 * m_priority;
-    else if (m_priority < 0) nice = (m_priority <= kThreadPriorityIdle) ? 19 : -2 * m_priority;
-    if (nice != 0) setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), nice);
+bool Thread::ApplyPriorityLocked() {
+    // The body clears its id under the lock before it ends, so the id still
+    // names this thread here.
+    int nice = NiceFor(m_priority);
+    if (setpriority(PRIO_PROCESS, static_cast<id_t>(m_systemId), nice) == 0) return true;
+    DebugPrintf(u"Thread priority %d (nice %d) refused: %s\n", m_priority, nice, std::strerror(errno));
+    return false;
 }
 
 bool Thread::PostMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {

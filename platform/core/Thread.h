@@ -10,7 +10,9 @@
 #include "platform/core/MessageQueue.h"
 #include "platform/core/Sync.h"
 
-// Thread priorities, in Windows' scale; applied best effort.
+// Thread priorities, in the original platform's scale, relative to the
+// process's own: each step is two nice steps (time-critical is ten, idle the
+// lowest nice value).
 constexpr int kThreadPriorityIdle = -15;
 constexpr int kThreadPriorityLowest = -2;
 constexpr int kThreadPriorityBelowNormal = -1;
@@ -37,6 +39,10 @@ public:
     bool Join(uint32_t timeoutMs = kInfinite);
     // Lets the thread run on unowned; false when there is none.
     bool Detach();
+    // Stores the priority. A running thread takes it at once and the result is
+    // the system's answer (a raise needs a right many users lack; a refusal
+    // leaves one trace line); a thread not yet running takes it when it starts,
+    // and the result is true.
     bool SetPriority(int priority);
     int GetPriority() const { return m_priority; }
 
@@ -64,7 +70,8 @@ private:
         uint32_t code;
     };
     void Entry();
-    void ApplyPriority();
+    // Applies m_priority to the running thread, under m_lock.
+    bool ApplyPriorityLocked();
 
     mutable CriticalSection m_lock;
     std::unique_ptr<std::thread> m_thread;
@@ -74,6 +81,7 @@ private:
     std::atomic<uint32_t> m_exitCode{0};
     uint64_t m_id = 0;
     int m_priority = 0;
+    int m_systemId = 0;  // the system's id of the running body, 0 when none
 };
 
 // Sleeps the calling thread; 0 yields.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/core/Clock.h"
+#include "platform/core/Diagnostics.h"
 #include "platform/window/DeviceInput.h"
 #include "platform/core/Text.h"
 #include "platform/gfx/PresentTarget.h"
@@ -74,17 +75,6 @@ void HeadlessBackend::WaitInput(uint32_t timeoutMs) {
     WaitForObjects(&w, 1, t);
 }
 
-Point HeadlessBackend::GetCursorScreenPos() {
-    int32_t x, y;
-    DeviceInput::LastPointer(&x, &y);
-    Rect r;
-    if (Handle h = GetInputWindow(); h && GetWindowRect(h, &r)) {
-        x += r.left;
-        y += r.top;
-    }
-    return Point{x, y};
-}
-
 int HeadlessBackend::MessageBox(const std::u16string& text, const std::u16string& caption, uint32_t flags) {
     {
         std::lock_guard<std::mutex> g(m_lock);
@@ -104,8 +94,9 @@ public:
     explicit PngOnCloseTarget(std::string path) : m_path(std::move(path)) {}
     ~PngOnCloseTarget() override {
         if (m_path.empty() || FrameCount() == 0) return;
+        // Success is what was asked for, so only a trace line tells of it.
         if (WritePng(m_path))
-            std::fprintf(stderr, "meridalune: last frame written to %s\n", m_path.c_str());
+            DebugPrintf(u"last frame written to %s\n", m_path);
         else
             std::fprintf(stderr, "meridalune: cannot write the last frame to %s\n", m_path.c_str());
     }

@@ -42,7 +42,6 @@ public:
     void WaitInput(uint32_t timeoutMs) override;
     void Wake() override { m_wake.Set(); }
     Point GetScreenSize() override { return m_screen; }
-    Point GetCursorScreenPos() override;
     void SetCursorVisible(bool visible) override { m_cursorVisible = visible; }
     int MessageBox(const std::u16string& text, const std::u16string& caption, uint32_t flags) override;
     void SetScreenSaverEnabled(bool enabled) override { m_screenSaver = enabled; }

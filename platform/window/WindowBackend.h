@@ -2,8 +2,9 @@
 // What a window backend provides: native windows, device input and the few
 // desktop services the program uses (cursor, message box, screen saver). A
 // backend turns its device events into window messages through DeviceInput
-// (DeviceInput.h), so the code above this layer never learns which one runs.
-// Every operation but Wake runs on the thread that owns the windows.
+// (DeviceInput.h), so the code above this layer never learns which one runs;
+// the pointer position, too, is the one those events carried. Every operation
+// but Wake runs on the thread that owns the windows.
 
 #include <cstdint>
 #include <memory>
@@ -42,8 +43,6 @@ public:
     virtual void Wake() = 0;
 
     virtual Point GetScreenSize() = 0;
-    // Pointer position in screen pixels.
-    virtual Point GetCursorScreenPos() = 0;
     virtual void SetCursorVisible(bool visible) = 0;
     // Blocks until dismissed; returns the button (IDOK ...).
     virtual int MessageBox(const std::u16string& text, const std::u16string& caption, uint32_t flags) = 0;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/Clock.h"
+#include "platform/window/DeviceInput.h"
 #include "platform/window/WindowSystemInternal.h"
 
 namespace wnd {
@@ -664,7 +665,16 @@ int16_t GetKeyState(uint32_t vk) {
 
 bool GetCursorPos(Point* out) {
     if (!out) return false;
-    *out = Backend()->GetCursorScreenPos();
+    // The pointer where the input window's own motion and button events last
+    // put it; a desktop's global pointer state does not always follow them.
+    int32_t x, y;
+    DeviceInput::LastPointer(&x, &y);
+    Rect r;
+    if (Handle h = GetInputWindow(); h && GetWindowRect(h, &r)) {
+        x += r.left;
+        y += r.top;
+    }
+    *out = Point{x, y};
     return true;
 }
 

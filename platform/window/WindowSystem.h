@@ -115,7 +115,9 @@ bool KillTimer(Handle h, uintptr_t id);
 // High bit (0x8000) set while the key is down, as of the last key message taken
 // from the queue.
 int16_t GetKeyState(uint32_t vk);
-// Pointer position in screen pixels.
+// Pointer position in screen pixels: the last position the input window's
+// pointer events carried (client pixels), placed on the screen by the window's
+// client origin.
 bool GetCursorPos(Point* out);
 bool ScreenToClient(Handle h, Point* p);
 // Adds or removes one from the display counter; the cursor shows while it is not

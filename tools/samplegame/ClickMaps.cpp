@@ -19,12 +19,12 @@ const std::vector<MapShape>& MenuShapes() {
 }
 
 std::vector<uint8_t> ClickMapBytes(int width, int height, const std::vector<uint8_t>& cells) {
-    std::vector<uint8_t> out(8);
+    std::vector<uint8_t> out(8 + cells.size());
     for (int i = 0; i < 4; ++i) {
         out[i] = static_cast<uint8_t>(static_cast<uint32_t>(width) >> (8 * i));
         out[4 + i] = static_cast<uint8_t>(static_cast<uint32_t>(height) >> (8 * i));
     }
-    out.insert(out.end(), cells.begin(), cells.end());
+    std::copy(cells.begin(), cells.end(), out.begin() + 8);
     return out;
 }
 

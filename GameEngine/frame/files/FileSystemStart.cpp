@@ -1,6 +1,7 @@
 // The file system's start at program start-up.
 #include "GameEngine/frame/config/EngineSettings.h"
 #include "GameEngine/frame/config/WholeFile.h"
+#include "GameEngine/frame/files/DataPath.h"
 #include "GameEngine/frame/files/GameFile.h"
 #include "GameEngine/frame/files/PackTable.h"
 #include "GameEngine/frame/files/StreamEngine.h"
@@ -15,8 +16,9 @@ bool ReadDirectorySettings() {
 
     FileSystemSettings fs;
     fs.extension = settings.GetString(u"[FileExtend]", u"");
-    fs.localDirectory = module + settings.GetString(u"[Directory]", u"");
-    fs.secondDirectory = start + settings.GetString(u"[CDDirectory]", u"");
+    // The settings may name the folders with backslashes; this system's paths use '/'.
+    fs.localDirectory = NormaliseDataPath(module + settings.GetString(u"[Directory]", u""));
+    fs.secondDirectory = NormaliseDataPath(start + settings.GetString(u"[CDDirectory]", u""));
     fs.useLocalFileFirst = settings.GetBool(u"[UseLocalFileFirst]", 0) != 0;
     ConfigureFileSystem(fs);
     DebugPrintf(u"CurrentDire         : %s\n", start);

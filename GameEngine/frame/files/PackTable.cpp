@@ -54,16 +54,18 @@ bool OpenPatchFile(const std::u16string& baseName) {
     try {
         set = std::make_unique<PackFileSet>(fileName);
     } catch (const PACKFILE::PackFileException&) {
-        DebugPrintf(u"...error.\n");
-        // A pack that is there but cannot be read is named; one that is not
-        // there at all is simply not part of this game.
+        // A game need not ship every pack (movies, commentary and extras are
+        // optional): a missing one is only noted. One that is there but cannot
+        // be read is named.
+        bool present = false;
         for (const std::u16string& folder : {PackGroup::GetLocalDirectory(), PackGroup::GetSecondDirectory()})
-            if (!folder.empty() && FileExistsNoCase(folder + fileName)) {
+            if (!present && !folder.empty() && FileExistsNoCase(folder + fileName)) {
+                present = true;
                 std::u16string shown = folder + fileName;
                 std::replace(shown.begin(), shown.end(), u'\\', u'/');
                 ReportProblemf(u"the pack %s is damaged and cannot be opened; it is left out", shown);
-                break;
             }
+        DebugPrintf(present ? u"...error.\n" : u"...not present.\n");
         return false;
     }
     Table().packs.emplace_back(baseName, std::move(set));

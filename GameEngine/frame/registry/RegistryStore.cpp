@@ -63,7 +63,10 @@ std::string AppendPath(std::string folder, std::u16string_view path) {
         size_t end = path.find(u'\\', start);
         if (end == std::u16string_view::npos) end = path.size();
         std::u16string_view seg = path.substr(start, end - start);
-        if (!seg.empty()) folder += "/" + EscapeSegment(seg);
+        if (!seg.empty()) {
+            folder += '/';
+            folder += EscapeSegment(seg);
+        }
         start = end + 1;
     }
     return folder;

@@ -13,9 +13,34 @@ namespace {
 std::atomic<bool> g_enabled{false};
 std::mutex g_lock;
 
-std::u16string& Name() {
-    static std::u16string name;
-    return name;
+struct LogFile {
+    std::u16string name;
+    std::u16string firstLine;
+    bool created = false;  // something was written under this name
+};
+
+LogFile& Log() {
+    static LogFile log;
+    return log;
+}
+
+std::u16string& Name() { return Log().name; }
+
+void NewName(std::u16string_view name) {
+    Log().name = name;
+    Log().created = false;
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = write(fd, p, left);
+        if (n <= 0) return false;
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
 }
 }  // namespace
 
@@ -34,7 +59,7 @@ bool MakeErrorLogName() {
     std::tm local{};
     localtime_r(&now, &local);
     std::lock_guard<std::mutex> lock(g_lock);
-    Name() = ErrorLogNameFor(local);
+    NewName(ErrorLogNameFor(local));
     return true;
 }
 
@@ -45,7 +70,12 @@ std::u16string GetErrorLogName() {
 
 void SetErrorLogName(std::u16string_view name) {
     std::lock_guard<std::mutex> lock(g_lock);
-    Name() = name;
+    NewName(name);
+}
+
+void SetErrorLogFirstLine(std::u16string_view line) {
+    std::lock_guard<std::mutex> lock(g_lock);
+    Log().firstLine = line;
 }
 
 void ErrorLogWrite(std::u16string_view line) {
@@ -53,17 +83,16 @@ void ErrorLogWrite(std::u16string_view line) {
     std::string bytes = WideToAnsi(line);
     bytes.push_back('\n');
     std::lock_guard<std::mutex> lock(g_lock);
-    if (Name().empty()) return;
-    // The name is kept as UTF-8 on disk so the host shows it as written.
-    int fd = open(NativePath(Name()).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) return;
-    const char* p = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t n = write(fd, p, left);
-        if (n <= 0) break;
-        p += n;
-        left -= static_cast<size_t>(n);
+    LogFile& log = Log();
+    if (log.name.empty()) return;
+    if (!log.created && !log.firstLine.empty()) {
+        std::string first = WideToAnsi(log.firstLine);
+        first.push_back('\n');
+        bytes = first + bytes;
     }
+    // The name is kept as UTF-8 on disk so the host shows it as written.
+    int fd = open(NativePath(log.name).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    if (WriteAll(fd, bytes)) log.created = true;
     close(fd);
 }

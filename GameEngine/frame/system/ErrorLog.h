@@ -3,9 +3,11 @@
 // the file name is fixed once after start-up from the local time as
 // "Err<year>年<month>月<day>日<hour>時<minute>分<second>秒.txt" (no leading zeros)
 // in the current directory, and every line is appended to it: the text in the
-// system code page followed by a line feed. The file is opened and closed per
-// line, so lines from several threads never interleave; a file that cannot be
-// opened is skipped, and the log never interrupts the program.
+// system code page followed by a line feed. The file is created by the first
+// line written, so a run without errors leaves no file; a first line set for
+// the run (which run wrote the log) goes in ahead of it. The file is opened and
+// closed per line, so lines from several threads never interleave; a file that
+// cannot be opened is skipped, and the log never interrupts the program.
 
 #include <ctime>
 #include <string>
@@ -23,6 +25,9 @@ std::u16string ErrorLogNameFor(const std::tm& localTime);
 std::u16string GetErrorLogName();
 // Points the log at a given file (tests).
 void SetErrorLogName(std::u16string_view name);
+// The line that opens the file, written just before the first line of the run
+// (once per file name).
+void SetErrorLogFirstLine(std::u16string_view line);
 
 // Appends one line as it stands (a percent sign is written literally).
 void ErrorLogWrite(std::u16string_view line);

@@ -22,7 +22,11 @@ using Table = std::map<std::u16string, Blob>;
 std::u16string Key(std::u16string_view type, std::u16string_view id) {
     return ToUpperAscii(type) + u"\n" + ToUpperAscii(id);
 }
-std::u16string NumberId(uint32_t number) { return u"#" + AsciiToWide(std::to_string(number)); }
+std::u16string NumberId(uint32_t number) {
+    std::u16string id(1, u'#');
+    id += AsciiToWide(std::to_string(number));
+    return id;
+}
 
 std::mutex g_lock;
 

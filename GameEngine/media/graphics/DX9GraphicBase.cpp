@@ -101,6 +101,13 @@ void ConfigSetInt(const char16_t* key, int32_t value) {
 
 float Ratio(int h, int w) { return w ? float(h) / float(w) : 0.0f; }
 
+// A wide monitor narrower than 1280 pixels: full screen there uses the FullNote size.
+bool IsSmallWideMonitor(const GfxRect& monitor) {
+    int w = monitor.right - monitor.left, h = monitor.bottom - monitor.top;
+    float m = Ratio(h, w);
+    return m >= 0.5625f && m < 0.75f && w < 1280;
+}
+
 int ContentHeight(int width, int displayType) {
     return int(float(width) * (displayType == 1 ? 0.5625f : 0.75f));
 }
@@ -215,11 +222,16 @@ bool LoadAdapters(char16_t* text, size_t capacity) {
     s.windowWidth = ConfigInt(u"WindowWidth", st.displayWidth);
     s.windowHeight = ConfigInt(u"WindowHeight", st.displayHeight);
     s.windowDisplayType = ConfigInt(u"DisplayType", st.defaultDisplayType);
-    // The small-wide-monitor shape is worked out from the monitor at every start
-    // (below), so a stored value from another monitor does not stick.
-    s.typeMiniNote = false;
+    s.typeMiniNote = Host().config && Host().config->GetBool(u"TypeMiniNote", 0) != 0;
     int device = ConfigInt(u"DXDeviceNo", 0);
     s.current = (device >= 0 && uint32_t(device) < n) ? device : 0;
+    // A stored small-wide-monitor shape holds only on such a monitor; one stored
+    // on another monitor is worked out again from this one (below).
+    if (s.typeMiniNote) {
+        GfxRect monitor{0, 0, 0, 0};
+        s.system->GetAdapterMonitorRect(uint32_t(s.current), &monitor);
+        if (!IsSmallWideMonitor(monitor)) s.typeMiniNote = false;
+    }
 
     for (uint32_t i = 0; i < n; ++i) {
         Adapter& a = s.adapters[i];
@@ -275,11 +287,15 @@ bool LoadAdapters(char16_t* text, size_t capacity) {
                 a.wideOffered = false;
             } else if (m >= 0.5625f) {
                 a.wideOffered = DX9GraphicBase::HasExactWideMode(int(i));
-                if (mw < 1280) {
+                if (IsSmallWideMonitor(a.monitor)) {
+                    // The same shape as a stored small-wide-monitor start: the
+                    // FullNote size is this monitor's wide full screen, so the
+                    // first start offers it as every later one does.
                     a.wanted.width = uint32_t(st.fullNoteWidth), a.wanted.height = uint32_t(st.fullNoteHeight);
                     s.windowHeight = s.windowWidth * 9 / 16;
                     s.windowDisplayType = 1;
                     a.fullShape = 1;
+                    a.wideOffered = true;
                     s.typeMiniNote = true;
                 }
             }

@@ -125,8 +125,9 @@ void SdlBackend::Translate(const SDL_Event& e) {
         case SDL_MOUSEWHEEL: {
             int y = e.wheel.y;
             if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
-            int px = 0, py = 0;
-            SDL_GetMouseState(&px, &py);
+            // At the pointer as the window's own events last placed it.
+            int32_t px = 0, py = 0;
+            DeviceInput::LastPointer(&px, &py);
             if (y) DeviceInput::Wheel(y * WHEEL_DELTA, px, py);
             break;
         }
@@ -174,12 +175,6 @@ Point SdlBackend::GetScreenSize() {
     SDL_DisplayMode m;
     if (SDL_GetDesktopDisplayMode(0, &m) != 0) return Point{800, 600};
     return Point{m.w, m.h};
-}
-
-Point SdlBackend::GetCursorScreenPos() {
-    int x = 0, y = 0;
-    SDL_GetGlobalMouseState(&x, &y);
-    return Point{x, y};
 }
 
 void SdlBackend::SetCursorVisible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }

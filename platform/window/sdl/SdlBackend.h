@@ -35,7 +35,6 @@ public:
     void WaitInput(uint32_t timeoutMs) override;
     void Wake() override;
     Point GetScreenSize() override;
-    Point GetCursorScreenPos() override;
     void SetCursorVisible(bool visible) override;
     int MessageBox(const std::u16string& text, const std::u16string& caption, uint32_t flags) override;
     void SetScreenSaverEnabled(bool enabled) override;

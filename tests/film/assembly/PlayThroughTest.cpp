@@ -72,6 +72,7 @@ public:
             "MERIDALUNE_AUDIO=null",
             "MERIDALUNE_INPUT=" + (root / "input.txt").string(),
             "MERIDALUNE_FRAME_PNG=" + (root / "frame.png").string(),
+            "MERIDALUNE_TRACE=1",  // the scene changes are read from the trace lines
             "XDG_RUNTIME_DIR=" + (root / "runtime").string(),
             "XDG_CONFIG_HOME=" + (root / "home").string(),
             "HOME=" + (root / "home").string(),

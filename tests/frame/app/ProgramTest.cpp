@@ -58,7 +58,7 @@ public:
     void WriteInput(const std::string& text) { std::ofstream(root / "input.txt") << text; }
 
     // Starts the program; stderr goes to a file.
-    pid_t Start(const std::string& errName = "stderr.txt") {
+    pid_t Start(const std::string& errName = "stderr.txt", const std::vector<std::string>& extraEnv = {}) {
         std::vector<std::string> env = {
             "MERIDALUNE_HEADLESS=1",
             "MERIDALUNE_AUDIO=null",
@@ -68,6 +68,7 @@ public:
             "PATH=/usr/bin:/bin",
         };
         if (fs::exists(root / "input.txt")) env.push_back("MERIDALUNE_INPUT=" + (root / "input.txt").string());
+        env.insert(env.end(), extraEnv.begin(), extraEnv.end());
         // Sanitizer settings of the test run apply to the program too.
         for (char** e = environ; *e; ++e) {
             std::string v(*e);
@@ -122,9 +123,18 @@ void ExpectCleanEnd(GameFolder& g, const std::string& err) {
     std::string config = ReadAll(g.root / "Config.DAT");
     ASSERT_GE(config.size(), 4u) << err;
     EXPECT_EQ(config.substr(0, 4), "DFLT");
-    // "[LogCreate]" is on in the sample game: the run's log exists.
-    EXPECT_TRUE(HasErrorLog(g.root));
+    // "[LogCreate]" is on in the sample game, but a run without errors leaves no log.
+    EXPECT_FALSE(HasErrorLog(g.root));
     EXPECT_EQ(err.find("threads still running"), std::string::npos) << err;
+}
+
+// The processors a process may run on (the main thread's list, as /proc shows it).
+std::string AllowedProcessors(const std::string& pid) {
+    std::istringstream status(ReadAll("/proc/" + pid + "/status"));
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Cpus_allowed_list:", 0) == 0) return line.substr(line.find_first_not_of(" \t", 18));
+    return "";
 }
 
 // The close button during the logo does nothing; on the title it opens the quit
@@ -145,14 +155,26 @@ TEST(Program, HeadlessRunEndsCleanlyWhenTheWindowIsClosed) {
     std::string err = g.Stderr();
     EXPECT_EQ(code, 0) << err;
     ExpectCleanEnd(g, err);
+    // Nothing went wrong, so nothing is said: trace lines are not asked for.
+    EXPECT_EQ(err, "");
 }
 
 TEST(Program, SecondInstanceEndsAtOnceAndATerminationSignalRunsTheShutDown) {
     GameFolder g;
-    pid_t first = g.Start();
-    // The first instance is up once its error log exists (written after start-up).
-    for (int i = 0; i < 1000 && !HasErrorLog(g.root); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(HasErrorLog(g.root)) << g.Stderr();
+    // Trace lines asked for: the first instance is up once it says it started.
+    pid_t first = g.Start("stderr.txt", {"MERIDALUNE_TRACE=1"});
+    for (int i = 0; i < 3000 && g.Stderr().find(" started\n") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::string trace = g.Stderr();
+    ASSERT_NE(trace.find("Meridalune Ver1.00 started\n"), std::string::npos) << trace;
+    // Every path in them uses '/'; the packs the sample game does not ship
+    // (movies 1 to 5, commentary, extras) are noted, not reported as errors.
+    EXPECT_EQ(trace.find('\\'), std::string::npos) << trace;
+    EXPECT_NE(trace.find("OpenPatchFile[ Commentary.GPK ]\n...not present.\n"), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("error"), std::string::npos) << trace;
+    // The program may run on every processor the test may run on.
+    EXPECT_EQ(AllowedProcessors(std::to_string(first)), AllowedProcessors("self"));
+
     int second = GameFolder::Wait(g.Start("second.txt"));
     EXPECT_EQ(second, 1);
     std::string secondErr = g.Stderr("second.txt");

@@ -83,6 +83,26 @@ TEST_F(Services, ErrorLogNameAndLiteralLines) {
     EXPECT_EQ(count, 200);
 }
 
+TEST_F(Services, ErrorLogFileIsMadeByTheFirstErrorWithTheRunsLineFirst) {
+    std::u16string name = Utf8ToWide(m_dir) + u"/Err1.txt";
+    SetErrorLogEnabled(true);
+    SetErrorLogName(name);
+    SetErrorLogFirstLine(u"Meridalune Ver1.00 started");
+    // A run without errors leaves no file.
+    EXPECT_FALSE(std::filesystem::exists(NativePath(name)));
+    ErrorLogPrintf(u"first %d", 1);
+    ErrorLogPrintf(u"second");
+    EXPECT_EQ(Slurp(NativePath(name)), "Meridalune Ver1.00 started\nfirst 1\nsecond\n");
+    // The next run's file starts with the line again.
+    std::u16string next = Utf8ToWide(m_dir) + u"/Err2.txt";
+    SetErrorLogName(next);
+    EXPECT_FALSE(std::filesystem::exists(NativePath(next)));
+    ErrorLogPrintf(u"third");
+    EXPECT_EQ(Slurp(NativePath(next)), "Meridalune Ver1.00 started\nthird\n");
+    SetErrorLogFirstLine(u"");
+    SetErrorLogEnabled(false);
+}
+
 TEST_F(Services, AtomicWriteReplacesOrLeavesTheOldFile) {
     std::string target = m_dir + "/Config.DAT";
     ASSERT_TRUE(WriteFileAtomically(target, "old", 3));

@@ -91,6 +91,65 @@ TEST_F(GraphicBaseTest, MiniNoteShapeIsWorkedOutAgainAtEachStart) {
     EXPECT_EQ(config.Get(u"TypeMiniNote", -1), 0);
 }
 
+// What the full-screen switch (Alt+Enter, the menu) and the wide shape may
+// offer, by monitor. Each start is windowed; "second" is a further monitor to
+// the right of the one in use.
+TEST_F(GraphicBaseTest, FullScreenAndWideOffersFollowTheMonitor) {
+    struct Monitor {
+        int w, h;
+    };
+    struct Case {
+        const char* name;
+        Monitor used, second;
+        int displayType, storedMiniNote, storedHeight;
+        // expected: HasExactWideMode of each adapter, CanToggleFullScreen in the
+        // window, the small-wide-monitor shape, then in full screen the
+        // back-buffer width and IsWideModeSelectable
+        int exactWide[2], canToggle, miniNote, fullWidth, wideInFullScreen;
+    } cases[] = {
+        {"4:3 monitor", {1600, 1200}, {0, 0}, 0, 0, 600, {1, 0}, 1, 0, 800, 0},
+        {"4:3 monitor, wide window", {1600, 1200}, {0, 0}, 1, 0, 450, {1, 0}, 0, 0, 1280, 0},
+        {"16:9 monitor, wide window", {1920, 1080}, {0, 0}, 1, 0, 450, {1, 0}, 1, 0, 1280, 1},
+        {"16:10 monitor, wide window", {1680, 1050}, {0, 0}, 1, 0, 450, {1, 0}, 1, 0, 1280, 1},
+        {"1024x600 monitor, first start", {1024, 600}, {0, 0}, 0, 0, 600, {0, 0}, 1, 1, 1024, 1},
+        {"1024x600 monitor, shape stored by the last start", {1024, 600}, {0, 0}, 1, 1, 450, {0, 0}, 1, 1, 1024, 1},
+        {"shape stored on a 1024x600 monitor, now on 16:9", {1920, 1080}, {0, 0}, 1, 1, 450, {1, 0}, 1, 0, 1280, 1},
+        {"two adapters, the 1024x600 one in use", {1024, 600}, {1920, 1080}, 0, 0, 600, {0, 1}, 1, 1, 1024, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GfxDisplayConfig display = GfxDisplayConfig::ForDesktop(c.used.w, c.used.h);
+        if (c.second.w) display.adapters.push_back(GfxDisplayConfig::AdapterForDesktop(c.second.w, c.second.h, c.used.w, 0));
+        config.values.clear();
+        config.values[u"WindowMode"] = 0;
+        config.values[u"DisplayType"] = c.displayType;
+        config.values[u"WindowHeight"] = c.storedHeight;
+        config.values[u"TypeMiniNote"] = c.storedMiniNote;
+        ASSERT_TRUE(Start(GraphicsIni(), display));
+        for (int i = 0; i < int(display.adapters.size()); ++i)
+            EXPECT_EQ(DX9GraphicBase::HasExactWideMode(i), c.exactWide[i] != 0) << "adapter " << i;
+        EXPECT_EQ(DX9GraphicBase::IsWideModeSelectable(), 1) << "a window can always take the wide shape";
+        EXPECT_EQ(DX9GraphicBase::CanToggleFullScreen(), c.canToggle);
+        EXPECT_EQ(DX9GraphicBase::IsTypeMiniNote(), c.miniNote);
+        EXPECT_EQ(config.Get(u"TypeMiniNote", -1), c.miniNote) << "stored for the next start";
+        if (c.miniNote) {
+            EXPECT_EQ(DX9GraphicBase::GetWindowHeight(), 450);
+        }
+        ASSERT_EQ(DX9GraphicBase::ChangeWindowMode(1), 1);
+        EXPECT_EQ(DX9GraphicBase::GetScreenWidth(), c.fullWidth);
+        EXPECT_EQ(DX9GraphicBase::IsWideModeSelectable(), c.wideInFullScreen);
+        if (c.second.w) {
+            // The window moved onto the other monitor: that adapter offers the switch too.
+            ASSERT_EQ(DX9GraphicBase::ChangeWindowMode(0), 0);
+            windowX = c.used.w + 100, windowY = 10;
+            ASSERT_EQ(DX9GraphicBase::CheckAdapterChange(), 1);
+            ASSERT_EQ(DX9GraphicBase::SwitchAdapter(), 1);
+            EXPECT_EQ(DX9GraphicBase::CanToggleFullScreen(), 1);
+            windowX = windowY = 100;
+        }
+    }
+}
+
 TEST_F(GraphicBaseTest, NearestModeChoice) {
     // Equal cost and tie: the 4:3 mode wins over the wide one and the shape is 0.
     GfxDisplayConfig display = GfxDisplayConfig::ForDesktop(1920, 1080);

@@ -1,8 +1,16 @@
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/core/Diagnostics.h"
 #include "platform/core/Thread.h"
 
 namespace {
@@ -66,6 +74,86 @@ TEST(Thread, JoinTimeoutKeepsTheThread) {
     EXPECT_TRUE(t.IsStarted());
     ev.Set();
     EXPECT_TRUE(t.Join());
+}
+
+// Records its system id, then waits for messages until told to end.
+class Idler : public Thread {
+public:
+    std::atomic<int> systemId{0};
+    Event started{true, false};
+    uint32_t Run() override {
+        systemId = static_cast<int>(syscall(SYS_gettid));
+        started.Set();
+        ThreadMsg m;
+        while (GetMessage(&m)) {
+        }
+        return 0;
+    }
+    void End() {
+        PostMessage(kMsgQuit);
+        Join();
+    }
+};
+
+int NiceOf(int systemId) { return getpriority(PRIO_PROCESS, static_cast<id_t>(systemId)); }
+int ProcessNice() { return getpriority(PRIO_PROCESS, static_cast<id_t>(getpid())); }
+
+TEST(Thread, PriorityIsTakenAtStartAndAtOnceWhileRunning) {
+    const int base = ProcessNice();
+    if (base > 15) GTEST_SKIP() << "the process already runs at the lowest priority";
+    Idler t;
+    EXPECT_TRUE(t.SetPriority(kThreadPriorityBelowNormal));  // before the start: kept for it
+    ASSERT_TRUE(t.Start());
+    t.started.Wait();
+    EXPECT_EQ(NiceOf(t.systemId), base + 2);
+    // Lowering needs no right: the running thread has it when the call returns.
+    EXPECT_TRUE(t.SetPriority(kThreadPriorityIdle));
+    EXPECT_EQ(NiceOf(t.systemId), 19);
+    t.End();
+}
+
+// Takes away the calling thread's right to raise priorities (only its own
+// effective set changes); false when the system does not let it.
+bool DropRaiseRight() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    if (syscall(SYS_capget, &header, data) != 0) return false;
+    data[CAP_SYS_NICE / 32].effective &= ~(1u << (CAP_SYS_NICE % 32));
+    return syscall(SYS_capset, &header, data) == 0;
+}
+
+TEST(Thread, ARefusedRaiseIsAnsweredFalseWithATraceLine) {
+    const int base = ProcessNice();
+    if (base > 15) GTEST_SKIP() << "the process already runs at the lowest priority";
+    // No allowance to lower nice values either (the usual user limit).
+    rlimit oldLimit{};
+    ASSERT_EQ(getrlimit(RLIMIT_NICE, &oldLimit), 0);
+    rlimit noRaise = oldLimit;
+    noRaise.rlim_cur = 0;
+    ASSERT_EQ(setrlimit(RLIMIT_NICE, &noRaise), 0);
+
+    Idler t;
+    t.SetPriority(kThreadPriorityLowest);
+    ASSERT_TRUE(t.Start());
+    t.started.Wait();
+    std::vector<std::u16string> lines;
+    DebugSink oldSink = SetDebugSink([&](std::u16string_view l) { lines.emplace_back(l); });
+    bool dropped = false, raised = true;
+    std::thread user([&] {
+        dropped = DropRaiseRight();
+        if (dropped) raised = t.SetPriority(kThreadPriorityHighest);
+    });
+    user.join();
+    SetDebugSink(oldSink);
+    setrlimit(RLIMIT_NICE, &oldLimit);
+    int niceAfter = NiceOf(t.systemId);
+    t.End();
+    if (!dropped) GTEST_SKIP() << "cannot take the right to raise priorities away here";
+
+    EXPECT_FALSE(raised);
+    EXPECT_EQ(niceAfter, base + 4) << "the thread keeps the priority it had";
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(u"refused"), std::u16string::npos);
 }
 
 TEST(Event, ManualStaysSetAutoResetsAfterOneWait) {
