@@ -15,8 +15,6 @@ struct IInGameStates {
     virtual bool MenuTick() = 0;
     virtual bool PopupTick() = 0;
     virtual bool ScreenSwitchTick() = 0;
-    // Opens the save screen after an ending (state 3).
-    virtual void OpenRouteEndSave() = 0;
     // Shows the save-comment dialog on the main thread and waits; 1 after it closed.
     virtual int OpenCommentDialog(const char16_t* oldComment) = 0;
     // The engine thread ends: close a menu or popup still open.
@@ -37,11 +35,17 @@ struct IEngineSounds {
     virtual void CheckBgmEnd(uint32_t t, int scriptEnd) = 0;
     virtual void ClearBgmName() = 0;
     virtual void StopBgm(uint32_t t, bool fade) = 0;
-    // The motion device of the running script.
-    virtual void SomStop() = 0;
+    // The motion device of the running script: held still while the game is
+    // paused and moved again on resume (the cue is kept); SomStop ends the cue
+    // (a restart or a skip), so that no resume moves the device again.
+    virtual void SomPause() = 0;
     virtual void SomResume() = 0;
+    virtual void SomStop() = 0;
     virtual void SomCheckEnd(uint32_t t) = 0;
     virtual void ReleaseFinishedSe() = 0;
+    // The engine thread starts: no story music name, track, queued request or
+    // continue flag is left from an earlier run, and no motion cue.
+    virtual void ResetForRun() = 0;
     // The engine thread ends: stop and drop the script music.
     virtual void StopAllMusic() = 0;
 };

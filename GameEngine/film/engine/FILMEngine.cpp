@@ -226,6 +226,9 @@ bool FILMEngine::Init() {
 
 bool FILMEngine::Exit() {
     if (!m_initialized) return true;
+    // A script the last run preloaded and never played goes with the engine
+    // (releasing it ends its loader threads).
+    m_preloadSlot.Reset();
     if (m_saveData) m_saveData->SaveFlags();
     m_config->SetBool(u"UseAgate", m_agate);
     SystemMenuExit(m_config);

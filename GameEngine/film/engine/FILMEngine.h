@@ -95,7 +95,12 @@ public:
     // thread; then whether the engine is not idle.
     bool IsRunning();
     bool PostStop();
+    // True once no engine thread runs: at once when none was started, else
+    // when it has ended and been joined (within timeoutMs); the play list is
+    // then emptied.
     bool WaitStopped(uint32_t timeoutMs = kInfinite);
+    // Scripts of the play list still to come (tests).
+    size_t GetPlayListSize() const { return m_playList.size(); }
     void OnKey(uint32_t keyCode) override;
     // The mode driver's settings handed over after it read its own file.
     void SetMenuMusicName(std::u16string_view name) { m_menuMusicName = name; }
@@ -148,8 +153,10 @@ public:
     void BeginEndFade();
     // Enters the screen switch (state 6), paused; 0 when already there.
     int RequestFullScreenSwitch();
-    // Enters the in-game menu state with the route-end save screen, paused.
-    void OpenRouteEndSave();
+    // The save offer at a route end: the in-game menu state opens with the
+    // feeling-gauge popup, which leads to the save screen; paused. 0 (and
+    // nothing done) while an in-game menu runs.
+    int OpenRouteEndSave();
     // Leaves a menu state when no in-game menus are installed: back to play,
     // or to idle after an ending.
     void LeaveMenuState();
@@ -295,9 +302,16 @@ public:
     int32_t Render() override;
     int32_t PostRender() override { return 1; }
 
-    // What the in-game menu state reads (Part of the menus' seam).
+    // What the in-game menu states read and move on: the request of the next
+    // screen, the popup's kind and step, and whether the popup runs in front of
+    // the route-end save screen.
     int GetMenuRequest() const { return m_menuRequest.load(); }
     int GetPopupKind() const { return m_popupKind.load(); }
+    void SetPopupKind(int kind) { m_popupKind = kind; }
+    int GetPopupStep() const { return m_popupStep.load(); }
+    void SetPopupStep(int step) { m_popupStep = step; }
+    int GetPopupFromMenu() const { return m_popupFromMenu.load(); }
+    void SetPopupFromMenu(int on) { m_popupFromMenu = on; }
     int GetMenuType() const { return m_menuType.load(); }
 
     FILMEngine();
@@ -372,7 +386,8 @@ private:
     std::atomic<int> m_menuRequest{0};
     std::atomic<int> m_menuType{0};
     std::atomic<int> m_popupKind{0};
-    int m_popupFromMenu = 0;
+    std::atomic<int> m_popupStep{0};
+    std::atomic<int> m_popupFromMenu{0};
     std::atomic<int> m_changeKind{0};
     std::atomic<int> m_endOfGame{0};
     std::atomic<bool> m_backSelect{false};

@@ -51,7 +51,14 @@ bool FILMEngine::PostStop() {
     return PostMessage(kMsgStop, 0, 0);
 }
 
-bool FILMEngine::WaitStopped(uint32_t timeoutMs) { return Join(timeoutMs); }
+bool FILMEngine::WaitStopped(uint32_t timeoutMs) {
+    // No thread (never started, or its start failed): nothing to wait for.
+    if (!Thread::IsStarted()) return true;
+    if (!Join(timeoutMs)) return false;
+    // A play list the run did not finish is not played by the next one.
+    m_playList.clear();
+    return true;
+}
 
 void FILMEngine::OnKey(uint32_t keyCode) {
     if (!Thread::IsStarted()) return;
@@ -106,6 +113,7 @@ bool FILMEngine::ThreadInit() {
     m_savedSpeedIndex = 0;
 
     m_gameFlags->Clear();
+    if (m_sounds) m_sounds->ResetForRun();
 
     if (m_menuBar) {
         m_menuBar->Init(DX9GraphicBase::GetDevice(), this);
@@ -114,6 +122,8 @@ bool FILMEngine::ThreadInit() {
     m_messageWindow->AddRef();
 
     m_menuRequest = 0;
+    m_popupStep = 0;
+    m_popupFromMenu = 0;
     m_fadeVisible = false;
 
     auto* sprite = new DX9Sprite2D;
@@ -131,7 +141,12 @@ bool FILMEngine::ThreadInit() {
     }
     InputMouse::SetCursorAutoHide(kCursorHideMs);
 
-    RecordRenderStates();
+    {
+        // The main thread may be drawing (the loading picture of a load that
+        // restarts the game): the device is recorded under the render lock.
+        MutexLock lock(DX9GraphicBase::GetRenderMutex());
+        RecordRenderStates();
+    }
     int count = 0;
     const EngineKey* keys = EngineKeys(&count);
     for (int i = 0; i < count; ++i) KeyAccelerator::Register(this, keys[i].code);
@@ -160,7 +175,10 @@ bool FILMEngine::ThreadCleanup() {
     m_messageWindow->Release();
     if (m_menuBar) m_menuBar->Release();
     objDelete::Instance().Flush();
-    ReleaseRenderStates();
+    {
+        MutexLock lock(DX9GraphicBase::GetRenderMutex());
+        ReleaseRenderStates();
+    }
     if (m_saveData) m_saveData->SaveFlags();
     InputMouse::SetCursorAutoHide(0);
     m_speedFactor = 1.0f;
@@ -379,21 +397,35 @@ int FILMEngine::RequestFullScreenSwitch() {
     return 1;
 }
 
-void FILMEngine::OpenRouteEndSave() {
+int FILMEngine::OpenRouteEndSave() {
+    if (m_state.load() == kStateMenu) return 0;
     Pause();
+    m_popupKind = REQ_SAVEFEEL;
     m_substate = 11;
-    m_popupKind = 10;
-    m_popupFromMenu = 1;
+    m_popupStep = 0;
     m_state = kStateMenu;
-    if (m_inGame) m_inGame->OpenRouteEndSave();
+    m_popupFromMenu = 1;
+    // The popup opens over a still picture: an opening fade not yet done ends here.
+    if (m_openingFade) {
+        Fade(true, 0);
+        m_openingFade = false;
+    }
+    m_mainSlot.Unregister();
+    // The feeling-gauge popup leads to the save screen.
+    SetReMenu(REQ_SAVE);
+    return 1;
 }
 
 void FILMEngine::LeaveMenuState() {
     m_substate = 0;
+    m_popupStep = 0;
+    // The route-end offer took the script's picture off the screen.
+    const bool routeEnd = m_popupFromMenu.exchange(0) != 0;
     if (m_endOfGame.load()) {
         m_state = kStateIdle;
         return;
     }
+    if (routeEnd) m_mainSlot.Register();
     m_state = kStateRunning;
     Resume();
 }
@@ -411,7 +443,7 @@ void FILMEngine::AddPause() {
     m_clock.Hold();
     if (m_sounds) {
         m_sounds->PauseMusic(m_clock.currentTick);
-        m_sounds->SomStop();
+        m_sounds->SomPause();
     }
     m_mainSlot.Pause(m_clock.currentTick);
 }

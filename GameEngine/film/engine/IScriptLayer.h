@@ -80,8 +80,9 @@ struct IScriptLayer : DXGraphicModule {
     virtual int GetSelectResult() = 0;
     virtual bool HasSelectResult() = 0;
     virtual void SetSelectResult(int pick) = 0;
-    // In play-list mode: the option among read targets, -2 for none yet.
-    virtual int ChooseReadSelect() = 0;
+    // In play-list mode, the engine's own pick (-1 none, or an option) when its
+    // target was read, else an outcome among the read ones; -2 for none yet.
+    virtual int ChooseReadSelect(int pick) = 0;
 
     // ---- Text for the message window ----
     // Negative: hide the page; positive: lines waiting.

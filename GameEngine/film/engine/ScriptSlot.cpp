@@ -106,11 +106,7 @@ int ScriptSlot::Stop() {
 }
 
 void ScriptSlot::Discard(IScriptLayer* layer) {
-    if (!layer) return;
-    if (CheckVistaDisplay())
-        layer->Release();
-    else
-        objDelete::Instance().PostRelease(layer);
+    if (layer) objDelete::Instance().PostRelease(layer);
 }
 
 void ScriptSlot::MoveFrom(ScriptSlot& other) {
@@ -253,7 +249,7 @@ void ScriptSlot::UpdateSelect(uint32_t t) {
         if (replay && pick != -2) m_engine.SetReplayMode(0);
     } else {
         pick = m_engine.GetAutoMode() ? RandomPick(count) : -1;
-        if (listMode) pick = layer->ChooseReadSelect();
+        if (listMode) pick = layer->ChooseReadSelect(pick);
         if (replay) pick = m_engine.GetBackLog().GetSelectRecord(m_engine.GetSelectOwnerName());
     }
     if (pick <= -2) return;

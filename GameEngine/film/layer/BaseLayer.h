@@ -163,8 +163,7 @@ public:
     int GetSelectResult() override;
     bool HasSelectResult() override { return m_choice.GetPick() != FILM::ChoiceState::kNoPickYet; }
     void SetSelectResult(int pick) override { m_choice.SetSelectResult(m_host, pick); }
-    int ChooseReadSelect() override { return ChooseReadSelect(FILM::ChoiceState::kNoChoiceTaken); }
-    int ChooseReadSelect(int pick) { return m_choice.ChooseReadSelect(m_host, pick); }
+    int ChooseReadSelect(int pick) override { return m_choice.ChooseReadSelect(m_host, pick); }
     int IsSelectDone() { return m_choice.IsSelectDone(m_host); }
 
     // ---- Message text ----

@@ -1,9 +1,8 @@
 // The sounds a script layer owns: the voices of "[PlayVoice]", tied to the
 // picture or movie that started last so that it can move a mouth, eight
 // sound-effect channels for "[PlaySe]" and the ending-music channel of
-// "[EndBGM]". Released sounds go to the deferred-release thread (or are
-// deleted at once when the display asks for that); the layer forgets them at
-// once either way.
+// "[EndBGM]". Released sounds go to the deferred-release thread; the layer
+// forgets them at once.
 
 #include "GameEngine/film/layer/BaseLayer.h"
 #include "GameEngine/film/objdelete/ObjDelete.h"

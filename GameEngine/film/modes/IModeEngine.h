@@ -54,8 +54,15 @@ public:
     virtual void SetSubstate(int step) = 0;
     virtual int GetMenuRequest() = 0;
     virtual void SetMenuRequest(int request) = 0;
-    // The popup kind set by the return or quit question.
+    // The popup over the game or over the open screen: its kind (the request
+    // code of its screen), its step, and whether it is the route-end popup in
+    // front of the save screen (the engine opens that one, with its kind).
     virtual int GetPopupKind() = 0;
+    virtual void SetPopupKind(int kind) = 0;
+    virtual int GetPopupStep() = 0;
+    virtual void SetPopupStep(int step) = 0;
+    virtual int GetPopupFromMenu() = 0;
+    virtual void SetPopupFromMenu(int on) = 0;
     virtual bool IsEndOfGamePending() = 0;
     virtual int GetScriptListMode() = 0;
     virtual void SetSystemBool(const char16_t* name, int value) = 0;

@@ -85,10 +85,10 @@ bool InGameStates::MenuTick() {
     case 4:
         if (m_screens->ProcessSystemMenu() == 0) {
             if (m_screens->MenuCloseRequested()) {
-                m_popupKind = REQ_QUIT;
+                m_game->SetPopupKind(REQ_QUIT);
                 step = 10;
             } else if (MenuLib().getErrorFlag()) {
-                m_popupKind = REQ_SOMCON;
+                m_game->SetPopupKind(REQ_SOMCON);
                 step = 10;
             } else {
                 BeginFade();
@@ -148,21 +148,22 @@ bool InGameStates::MenuTick() {
         return true;
     case 10:
         if (m_sounds) m_sounds->StopSystemBgm();
-        m_popupStep = 0;
+        m_game->SetPopupStep(0);
         step = 11;
         break;
-    default:
-        if (PopupPass(m_popupFromMenu != 0)) break;
-        if (m_game->GetState() != kStateMenu) {
-            // The quit question was answered yes over the menu: the run ends.
-            m_popupFromMenu = 0;
-            return true;
-        }
-        if (!m_popupFromMenu) m_screens->RequestQuit(0);
+    default: {
+        // A popup over the open screen (the quit question, the device notice),
+        // or the route-end popup in front of the save screen.
+        const bool routeEnd = m_game->GetPopupFromMenu() != 0;
+        if (PopupPass(routeEnd)) break;
+        m_game->SetPopupFromMenu(0);
+        // The quit question was answered yes over the menu: the run ends.
+        if (m_game->GetState() != kStateMenu) return true;
+        if (!routeEnd) m_screens->RequestQuit(0);
         if (request == REQ_CONFIG) MenuLib().resetError(0);
-        step = m_popupFromMenu && request == REQ_SAVE ? 2 : 4;
-        m_popupFromMenu = 0;
+        step = routeEnd && request == REQ_SAVE ? 2 : 4;
         break;
+    }
     }
     m_game->SetSubstate(step);
     return true;
@@ -170,34 +171,33 @@ bool InGameStates::MenuTick() {
 
 // ---- State 5 and popups over a menu ----
 
-bool InGameStates::PopupTick() {
-    m_popupKind = m_game->GetPopupKind();
-    return PopupPass(true);
-}
+bool InGameStates::PopupTick() { return PopupPass(true); }
 
 bool InGameStates::PopupPass(bool inGame) {
     auto& s = *m_screens;
-    switch (m_popupStep) {
+    const int kind = m_game->GetPopupKind();
+    switch (m_game->GetPopupStep()) {
     case 0:
         s.ShowBaseSheet(kKeyGamePopup);
-        m_popupStep = 1;
+        m_game->SetPopupStep(1);
         break;
     case 1:
         if (inGame) m_game->HideHud();
-        m_popupStep = 2;
+        m_game->SetPopupStep(2);
         break;
     case 2:
         // A base picture that did not load has nothing to reveal.
-        if (s.AnimateBaseSheet(kSheetReveal, kPopupRevealMs, 0) || !s.GetBaseSheet().IsLoaded()) m_popupStep = 3;
+        if (s.AnimateBaseSheet(kSheetReveal, kPopupRevealMs, 0) || !s.GetBaseSheet().IsLoaded())
+            m_game->SetPopupStep(3);
         RenderFrame();
         break;
     case 3:
-        s.OpenGamePopup(m_popupKind);
+        s.OpenGamePopup(kind);
         s.HideBaseSheet();
-        m_popupStep = 4;
+        m_game->SetPopupStep(4);
         break;
     case 4:
-        if (s.ProcessExitView() == 0) m_popupStep = 5;
+        if (s.ProcessExitView() == 0) m_game->SetPopupStep(5);
         RenderFrame();
         m_game->Sleep(kScreenPassSleepMs);
         break;
@@ -207,41 +207,41 @@ bool InGameStates::PopupPass(bool inGame) {
             if (m_game->IsEndOfGamePending()) {
                 m_game->SetSystemBool(u"FLAG_LOGO", 1);
                 BeginFade();
-                m_popupStep = 8;
+                m_game->SetPopupStep(8);
             } else {
-                m_popupStep = 6;
+                m_game->SetPopupStep(6);
             }
             break;
         case REQ_TITLE:
             if (MenuLib().getResFlag()) {
                 m_game->SetSystemBool(u"FLAG_LOGO", 1);
                 BeginFade();
-                m_popupStep = 8;
+                m_game->SetPopupStep(8);
                 MenuLib().resetFlag();
             } else {
-                m_popupStep = 6;
+                m_game->SetPopupStep(6);
             }
             break;
         case REQ_SAVE:
             if (inGame) {
                 BeginFade();
-                m_popupStep = 10;
+                m_game->SetPopupStep(10);
             } else {
                 MenuLib().resetFlag();
-                m_popupStep = 6;
+                m_game->SetPopupStep(6);
             }
             break;
         case REQ_QUIT:
             if (MenuLib().getResFlag()) {
                 BeginFade();
-                m_popupStep = 8;
+                m_game->SetPopupStep(8);
             } else {
-                m_popupStep = 6;
+                m_game->SetPopupStep(6);
             }
             break;
         default:
             MenuLib().resetFlag();
-            m_popupStep = 6;
+            m_game->SetPopupStep(6);
             break;
         }
         s.ShowBaseSheet(kKeyGamePopup);
@@ -250,14 +250,14 @@ bool InGameStates::PopupPass(bool inGame) {
     case 6:
         if (s.AnimateBaseSheet(kSheetFade, kFadeMs, 0) || !s.GetBaseSheet().IsLoaded()) {
             s.HideBaseSheet();
-            m_popupStep = 7;
+            m_game->SetPopupStep(7);
         }
         RenderFrame();
         break;
     case 7: {
-        m_popupStep = 0;
+        m_game->SetPopupStep(0);
         if (inGame) {
-            if (m_popupKind == REQ_SAVEFEEL) m_game->RegisterMainSlot();
+            if (kind == REQ_SAVEFEEL) m_game->RegisterMainSlot();
             m_game->ShowHud();
             m_game->SetState(kStateRunning);
             ResumeUnlessUserPaused();
@@ -275,11 +275,11 @@ bool InGameStates::PopupPass(bool inGame) {
     case 8: {
         int step = 8;
         FadeStep(true, &step, kFadeMs, false);
-        m_popupStep = step;
+        m_game->SetPopupStep(step);
         break;
     }
     case 9:
-        m_popupStep = 0;
+        m_game->SetPopupStep(0);
         s.HideBaseSheet();
         if (inGame) {
             m_game->SetState(kStateIdle);
@@ -294,11 +294,11 @@ bool InGameStates::PopupPass(bool inGame) {
     case 10: {
         int step = 10;
         FadeStep(true, &step, kFadeMs, true);
-        m_popupStep = step;
+        m_game->SetPopupStep(step);
         break;
     }
     default:
-        m_popupStep = 0;
+        m_game->SetPopupStep(0);
         s.HideBaseSheet();
         return false;
     }
@@ -361,18 +361,6 @@ bool InGameStates::ScreenSwitchTick() {
 
 // ---- Entries ----
 
-void InGameStates::OpenRouteEndSave() {
-    if (m_game->GetState() == kStateMenu) return;
-    m_game->Pause();
-    m_popupKind = REQ_SAVEFEEL;
-    m_game->SetSubstate(11);
-    m_popupStep = 0;
-    m_game->SetState(kStateMenu);
-    m_popupFromMenu = 1;
-    m_game->UnregisterMainSlot();
-    MenuLib().setReMenu(REQ_SAVE);
-}
-
 int InGameStates::OpenCommentDialog(const char16_t* oldComment) {
     if (!m_comments) return 0;
     return m_comments->Open(oldComment ? std::u16string_view(oldComment) : std::u16string_view());
@@ -386,8 +374,8 @@ void InGameStates::CloseOpenMenus() {
     if (m_fadeRegistered) DX9GraphicBase::UnregisterModule(&m_fadeModule);
     m_fadeRegistered = false;
     m_fade.Destroy();
-    m_popupStep = 0;
-    m_popupFromMenu = 0;
+    m_game->SetPopupStep(0);
+    m_game->SetPopupFromMenu(0);
 }
 
 }  // namespace FILM

@@ -37,16 +37,13 @@ public:
     bool MenuTick() override;
     bool PopupTick() override;
     bool ScreenSwitchTick() override;
-    void OpenRouteEndSave() override;
     int OpenCommentDialog(const char16_t* oldComment) override;
     void CloseOpenMenus() override;
 
     // One pass of a popup: in game from state 5, or over an open menu.
     bool PopupPass(bool inGame);
 
-    // Observers (tests).
-    int GetPopupStep() const { return m_popupStep; }
-    int GetPopupKind() const { return m_popupKind; }
+    // Observer (tests).
     const FadeSprite& GetFade() const { return m_fade; }
 
 private:
@@ -91,9 +88,6 @@ private:
     FadeModule m_fadeModule{m_fade};
     bool m_fadeRegistered = false;
     uint32_t m_fadeStart = 0;
-    int m_popupStep = 0;
-    int m_popupKind = 0;
-    int m_popupFromMenu = 0;
     bool m_switchFullScreen = false;
     uint32_t m_switchStart = 0;
 };

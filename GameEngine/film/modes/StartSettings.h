@@ -11,13 +11,16 @@
 
 namespace FILM {
 
+// Without the file every name is empty and every flag off: a picture logo,
+// the title screen, no ending background. The file's own keys default to on
+// (and "[StartMode]" to a new game) when it is there but lacks them.
 struct StartSettings {
     static constexpr size_t kMaxBytes = 1024;
 
-    bool logoIsMovie = true;     // "[MovieView]"
-    bool logoView = true;        // "[LogoView]"
-    bool startInGame = true;     // "[StartMode]" is not "Title"
-    bool endingBackground = true;  // "[EndBGView]"
+    bool logoIsMovie = false;       // "[MovieView]"
+    bool logoView = false;          // "[LogoView]"
+    bool startInGame = false;       // "[StartMode]" is not "Title"
+    bool endingBackground = false;  // "[EndBGView]"
     std::u16string startScript;  // "[StartScript]"
     std::u16string titleMusic;   // "[TitleBGM]"
     std::u16string menuMusic;    // "[SystemBGM]"

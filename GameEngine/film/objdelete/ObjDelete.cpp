@@ -28,7 +28,6 @@ void objDelete::Stop() {
 }
 
 bool objDelete::Post(uint32_t message, intptr_t object) {
-    if (object && m_onCaller) return false;
     CriticalSectionLock lock(m_postLock);
     return m_active && Thread::PostMessage(message, 0, object);
 }

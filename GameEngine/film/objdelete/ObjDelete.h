@@ -39,11 +39,6 @@ public:
     // Returns when everything posted before it has been released or deleted.
     void Flush();
 
-    // When on (the menu library's display flag answers non-zero), objects handed
-    // over are released or deleted at once on the caller's thread instead.
-    void SetReleaseOnCaller(bool on) { m_onCaller = on; }
-    bool GetReleaseOnCaller() const { return m_onCaller.load(); }
-
     bool IsActive() const { return m_active.load(); }
 
 protected:
@@ -56,7 +51,6 @@ private:
     // behind the stop message and then lost with the queue.
     CriticalSection m_postLock;
     std::atomic<bool> m_active{false};
-    std::atomic<bool> m_onCaller{false};
     Event m_flushed{true, false};
     // Serialises flushes: one event serves one waiter at a time.
     CriticalSection m_flushLock;

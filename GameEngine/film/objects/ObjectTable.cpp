@@ -37,9 +37,9 @@ void ObjectTable::AnimateAll(uint32_t frame) {
 }
 
 void ObjectTable::HandOver(IFaceHolder<objectBase>* holder) {
-    // The table's own reference moves to the deferred release thread (or is
-    // released on this thread when the display flag asks for that), so the last
-    // release is never left to the table: destroying a picture joins its loader.
+    // The table's own reference moves to the deferred release thread, so the
+    // last release is never left to the table: destroying a picture joins its
+    // loader.
     objDelete::Instance().PostRelease(holder->Detach());
 }
 

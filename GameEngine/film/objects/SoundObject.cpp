@@ -61,7 +61,10 @@ bool SoundObject::IsReady() {
 bool SoundObject::Start() {
     if (m_playing || !MayStart()) return false;
     CriticalSectionLock lock(m_lock);
-    if (!m_loaded || !m_codec->IsReady()) return false;
+    // A decoder still opening does not refuse the start: the player carries its
+    // commands out in order, so the start follows the preparation, which waits
+    // for the decoder, and the sound begins as soon as it can.
+    if (!m_loaded) return false;
     if (!m_player->Play(m_volume)) return false;
     m_playing = true;
     return true;

@@ -20,7 +20,8 @@ class SoundObject : public FILM::deletableObj {
 public:
     ~SoundObject() override;
 
-    // Starts playing now; false when already playing or not ready.
+    // Starts playing now, or as soon as the decoder has opened; false when
+    // already playing or not loaded.
     bool Start();
     // Starts once the frame reaches the start frame.
     bool Play(uint32_t frame);

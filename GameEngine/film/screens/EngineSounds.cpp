@@ -25,11 +25,7 @@ EngineSounds& EngineSoundsInstance() {
 EngineSounds::~EngineSounds() { StopEverything(); }
 
 void EngineSounds::DeferredDelete(BgmSound* sound) {
-    if (!sound) return;
-    if (MenuLib().checkVistaDisplay())
-        delete sound;
-    else
-        objDelete::Instance().PostDelete(sound);
+    if (sound) objDelete::Instance().PostDelete(sound);
 }
 
 void EngineSounds::StopAndDelete(Track& track) {
@@ -146,6 +142,16 @@ void EngineSounds::SetBgmSpeed(float factor) {
     if (m_fading.sound) m_fading.sound->SetSpeed(factor);
     for (Track& queued : m_queue)
         if (queued.sound) queued.sound->SetSpeed(factor);
+}
+
+void EngineSounds::ResetForRun() {
+    StopAllMusic();
+    m_bgmName.clear();
+    m_fadeStart = 0;
+    m_continues = 0;
+    m_somEnd = 0;
+    m_somActive = 0;
+    m_somValue = 0;
 }
 
 void EngineSounds::StopAllMusic() {
@@ -273,18 +279,18 @@ int EngineSounds::SomMove(int value, uint32_t endFrame) {
     return MenuLib().somMove(value);
 }
 
-int EngineSounds::SomStopCue() {
+void EngineSounds::SomStop() {
     m_somEnd = 0;
     m_somActive = 0;
     m_somValue = 0;
-    return MenuLib().somStop();
+    MenuLib().somStop();
 }
 
 void EngineSounds::SomCheckEnd(uint32_t t) {
-    if (MenuLib().getSomFlag() == 1 && m_somActive && m_somEnd <= t) SomStopCue();
+    if (MenuLib().getSomFlag() == 1 && m_somActive && m_somEnd <= t) SomStop();
 }
 
-void EngineSounds::SomStop() {
+void EngineSounds::SomPause() {
     // The pause holds the device still; the cue itself is kept for the resume.
     if (m_somActive) MenuLib().somStop();
 }

@@ -68,7 +68,6 @@ public:
 
     // ---- Motion cue ----
     int SomMove(int value, uint32_t endFrame);
-    int SomStopCue();
     void SetSomActive(int on) { m_somActive = on; }
     int IsSomActive() const { return m_somActive; }
 
@@ -84,10 +83,12 @@ public:
     void CheckBgmEnd(uint32_t t, int scriptEnd) override { CheckBgmEndAt(t, scriptEnd); }
     void ClearBgmName() override { m_bgmName.clear(); }
     void StopBgm(uint32_t t, bool fade) override { StopBgmNow(t, fade ? 1 : 0); }
-    void SomStop() override;
+    void SomPause() override;
     void SomResume() override;
+    void SomStop() override;
     void SomCheckEnd(uint32_t t) override;
     void ReleaseFinishedSe() override;
+    void ResetForRun() override;
     void StopAllMusic() override;
     // Engine exit: every effect channel and the system music go at once.
     void StopEverything();
@@ -97,8 +98,8 @@ private:
         FILMOBJ::BgmSound* sound = nullptr;
         float volumeOffset = 0.0f;
     };
-    // Deletes on the deferred-release thread, or at once while the menu library's
-    // display flag is set.
+    // Deletes on the deferred-release thread (the menu library's display flag,
+    // which would ask for deletion on the spot, is never set on this platform).
     static void DeferredDelete(FILMOBJ::BgmSound* sound);
     static void StopAndDelete(Track& track);
     float Speed() const { return m_host.speedFactor ? m_host.speedFactor() : 1.0f; }

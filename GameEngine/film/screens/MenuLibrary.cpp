@@ -11,7 +11,7 @@ const MenuLibrary& DefaultMenuLibrary() {
     static const MenuLibrary lib = {
         &::SystemInit,     &::setSystemInit, &::getNextMode,     &::GetResFlag,       &::ResetFlag,
         &::SetReMenu,      &::GetReplay,     &::GetErrorFlag,    &::ResetError,       &::GetFullFlag,
-        &::SetFullFlag,    &::GetWideFlag,   &::SetWideFlag,     &::SetVistaDisplay,  &::CheckVistaDisplay,
+        &::SetFullFlag,    &::GetWideFlag,   &::SetWideFlag,     &::SetVistaDisplay,
         &::GetMasterVolume, &::GetMute,      &::SomMove,         &::SomStop,          &::GetSomFlag,
         &::CommentSet,     &::GetStory,      &::CheckScriptNo,
     };

@@ -27,7 +27,6 @@ struct MenuLibrary {
     int (*getWideFlag)();
     void (*setWideFlag)(int value);
     void (*setVistaDisplay)(int value);
-    int (*checkVistaDisplay)();
     // Sound levels.
     float (*getMasterVolume)(int kind);
     int (*getMute)();

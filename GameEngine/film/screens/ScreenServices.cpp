@@ -206,8 +206,12 @@ void ScreenServices::ApplyFullScreenRequest() {
     DX9GraphicBase::ChangeWindowMode(DX9GraphicBase::IsFullScreen() == 1 ? 0 : 1);
     const bool idle = EngineState() == kStateIdle;
     if (!idle && m_host.relayout) m_host.relayout();
-    const bool onCaller = m_host.keepsObjectsOnCaller && m_host.keepsObjectsOnCaller();
-    MenuLib().setVistaDisplay(onCaller && DX9GraphicBase::IsFullScreen() == 1 ? 1 : 0);
+    // The menu library's display flag asks for objects to be released on the
+    // thread that drops them instead of the deferred-release thread, in full
+    // screen on one desktop system version only; this platform never reports
+    // that version (IsVistaOrLater answers false), so the flag stays 0 and every
+    // dropped object goes to the deferred-release thread.
+    MenuLib().setVistaDisplay(0);
     MenuLib().setFullFlag(0);
     if (idle) Sleep(kSwitchSettleMs);
     if (m_sounds) {

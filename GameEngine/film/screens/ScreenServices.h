@@ -55,9 +55,6 @@ public:
         std::function<void(bool)> setLoadingRequested;
         // Waits of the display switch (SleepMs unless replaced).
         std::function<void(uint32_t ms)> sleep;
-        // Whether the system is the one whose full screen keeps objects on the
-        // calling thread (the display flag of the menu library).
-        std::function<bool()> keepsObjectsOnCaller;
     };
 
     static ScreenServices& Instance();
@@ -130,7 +127,9 @@ private:
     MENU::BaseSheet m_telopSheet;
     bool m_telopShown = false;
     MENU::BaseSheet m_loadingSheet;
-    bool m_loadingShown = false;
+    // Set by whichever thread shows the loading picture (the engine thread when
+    // a load leaves the game), read and cleared by the main thread's step.
+    std::atomic<bool> m_loadingShown{false};
 };
 
 }  // namespace FILM

@@ -9,6 +9,7 @@
 
 std::atomic<uint32_t> DX8WaveBase::s_blockWaitMs{1000};
 std::atomic<uint32_t> DX8WaveBase::s_queryWaitMs{5000};
+std::atomic<uint32_t> DX8WaveBase::s_pendingCommands{0};
 
 namespace {
 constexpr uint32_t kHalfFrames = 22050;
@@ -34,6 +35,7 @@ int64_t JoinFrame(uintptr_t high, intptr_t low) {
 }  // namespace
 
 void DX8WaveBase::SetBlockWaitLimit(uint32_t ms) { s_blockWaitMs = ms; }
+uint32_t DX8WaveBase::PendingCommands() { return s_pendingCommands.load(); }
 void DX8WaveBase::SetQueryWaitLimit(uint32_t ms) { s_queryWaitMs = ms; }
 
 DX8WaveBase::DX8WaveBase(bool trackLevels) : m_trackLevels(trackLevels) {
@@ -43,7 +45,7 @@ DX8WaveBase::DX8WaveBase(bool trackLevels) : m_trackLevels(trackLevels) {
 }
 
 DX8WaveBase::~DX8WaveBase() {
-    PostMessage(kWaveMsgQuit);
+    Post(kWaveMsgQuit);
     Join();
     ReleaseBlocks();
     ReleaseBuffer();
@@ -51,14 +53,22 @@ DX8WaveBase::~DX8WaveBase() {
 
 // ---- Owner side -------------------------------------------------------------
 
+bool DX8WaveBase::Post(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    // Counted before posting, so the thread can never carry out a command not yet counted.
+    ++s_pendingCommands;
+    if (PostMessage(message, wParam, lParam)) return true;
+    --s_pendingCommands;
+    return false;
+}
+
 bool DX8WaveBase::SetSource(IAudioCodecModule* decoder) {
     if (decoder) decoder->AddRef();
-    if (!PostMessage(kWaveMsgSetSource, 0, reinterpret_cast<intptr_t>(decoder)) && decoder) decoder->Release();
+    if (!Post(kWaveMsgSetSource, 0, reinterpret_cast<intptr_t>(decoder)) && decoder) decoder->Release();
     return true;
 }
 
 bool DX8WaveBase::Prepare() {
-    PostMessage(kWaveMsgPrepare);
+    Post(kWaveMsgPrepare);
     return true;
 }
 
@@ -68,7 +78,7 @@ bool DX8WaveBase::Play(int32_t volume) {
         CriticalSectionLock lock(m_stateLock);
         ++m_startsPending;
     }
-    if (!PostMessage(kWaveMsgPlay, 0, volume)) {
+    if (!Post(kWaveMsgPlay, 0, volume)) {
         CriticalSectionLock lock(m_stateLock);
         --m_startsPending;
     }
@@ -76,12 +86,12 @@ bool DX8WaveBase::Play(int32_t volume) {
 }
 
 bool DX8WaveBase::Stop() {
-    PostMessage(kWaveMsgStop);
+    Post(kWaveMsgStop);
     return true;
 }
 
 bool DX8WaveBase::SetSpeed(float factor) {
-    PostMessage(kWaveMsgSpeed, 0, static_cast<intptr_t>(FloatBits(factor)));
+    Post(kWaveMsgSpeed, 0, static_cast<intptr_t>(FloatBits(factor)));
     return true;
 }
 
@@ -90,34 +100,34 @@ bool DX8WaveBase::SetVolumeFade(int32_t target, uint32_t durationMs) {
         CriticalSectionLock lock(m_stateLock);
         m_fades.push_back({target, TimeGetTime(), durationMs});
     }
-    PostMessage(kWaveMsgFade);
+    Post(kWaveMsgFade);
     return true;
 }
 
 bool DX8WaveBase::Seek(int64_t frame) {
     const uint64_t f = static_cast<uint64_t>(frame);
-    PostMessage(kWaveMsgSeek, static_cast<uintptr_t>(f >> 32), static_cast<intptr_t>(f & 0xFFFFFFFFu));
+    Post(kWaveMsgSeek, static_cast<uintptr_t>(f >> 32), static_cast<intptr_t>(f & 0xFFFFFFFFu));
     return true;
 }
 
 bool DX8WaveBase::Pause() {
-    PostMessage(kWaveMsgPause);
+    Post(kWaveMsgPause);
     return true;
 }
 
 bool DX8WaveBase::Resume() {
-    PostMessage(kWaveMsgResume);
+    Post(kWaveMsgResume);
     return false;
 }
 
 bool DX8WaveBase::SetPosition(int64_t position) {
     const uint64_t p = static_cast<uint64_t>(position);
-    PostMessage(kWaveMsgSetPosition, static_cast<uintptr_t>(p >> 32), static_cast<intptr_t>(p & 0xFFFFFFFFu));
+    Post(kWaveMsgSetPosition, static_cast<uintptr_t>(p >> 32), static_cast<intptr_t>(p & 0xFFFFFFFFu));
     return true;
 }
 
 bool DX8WaveBase::SetMute(bool on) {
-    PostMessage(kWaveMsgMute, 0, on ? 1 : 0);
+    Post(kWaveMsgMute, 0, on ? 1 : 0);
     return true;
 }
 
@@ -129,7 +139,7 @@ bool DX8WaveBase::GetLength(int64_t* out) {
         seq = ++m_querySeq;
     }
     m_queryEvent.Reset();
-    if (!PostMessage(kWaveMsgGetLength, seq)) return false;
+    if (!Post(kWaveMsgGetLength, seq)) return false;
     const uint32_t start = SteadyMs();
     for (;;) {
         const uint32_t spent = SteadyMs() - start;
@@ -200,6 +210,13 @@ void DX8WaveBase::StepEnvelope() {
 }
 
 bool DX8WaveBase::HandleCommand(const ThreadMsg& msg) {
+    const bool goOn = CarryOut(msg);
+    // A query is counted off before its answer wakes the asker (DoGetLength).
+    if (msg.message != kWaveMsgGetLength) --s_pendingCommands;
+    return goOn;
+}
+
+bool DX8WaveBase::CarryOut(const ThreadMsg& msg) {
     switch (msg.message) {
         case kWaveMsgQuit:
             if (m_buffer && !m_stopped) {
@@ -542,6 +559,7 @@ void DX8WaveBase::DoGetLength(uint32_t seq) {
         m_answer = answer;
         m_answerValue = value;
     }
+    --s_pendingCommands;
     m_queryEvent.Set();
 }
 

@@ -72,6 +72,9 @@ public:
     static void SetBlockWaitLimit(uint32_t ms);
     // How long a query waits for the player's answer (5000 ms by default).
     static void SetQueryWaitLimit(uint32_t ms);
+    // Commands posted to any player and not yet carried out: 0 once every
+    // player has caught up with what its owner asked (tests wait for that).
+    static uint32_t PendingCommands();
 
 protected:
     ~DX8WaveBase() override;
@@ -80,7 +83,10 @@ private:
     uint32_t Run() override;
     bool PumpOnce();
     bool DrainMessages();
+    // Posts a command to the player's thread, counted until it is carried out.
+    bool Post(uint32_t message, uintptr_t wParam = 0, intptr_t lParam = 0);
     bool HandleCommand(const ThreadMsg& msg);
+    bool CarryOut(const ThreadMsg& msg);
 
     void DoSetSource(IAudioCodecModule* decoder);
     void DoPrepare();
@@ -168,4 +174,5 @@ private:
 
     static std::atomic<uint32_t> s_blockWaitMs;
     static std::atomic<uint32_t> s_queryWaitMs;
+    static std::atomic<uint32_t> s_pendingCommands;
 };

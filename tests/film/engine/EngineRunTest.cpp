@@ -452,8 +452,10 @@ TEST_F(EngineRunTest, RouteEndAtTheSwapOpensTheSaveScreen) {
     EXPECT_EQ(MainScript(), p1);
     EXPECT_EQ(engine.GetState(), FILM::kStateMenu);
     EXPECT_EQ(engine.GetPopupKind(), 10);
-    EXPECT_EQ(states->routeEndSaves, 1);
+    EXPECT_EQ(engine.GetSubstate(), 11);
+    EXPECT_EQ(engine.GetPopupFromMenu(), 1);
     EXPECT_EQ(engine.IsPaused(), 1);
+    EXPECT_EQ(engine.OpenRouteEndSave(), 0) << "refused while the offer runs";
 }
 
 }  // namespace

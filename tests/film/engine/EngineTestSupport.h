@@ -72,7 +72,7 @@ public:
     int GetSelectResult() override { return m_pick; }
     bool HasSelectResult() override { return m_hasPick; }
     void SetSelectResult(int pick) override { m_pick = pick, m_hasPick = true; }
-    int ChooseReadSelect() override { return -1; }
+    int ChooseReadSelect(int pick) override { return pick; }
 
     int GetPendingLineCount() override { return 0; }
     void SetPendingLineCount(int) override {}
@@ -157,10 +157,12 @@ public:
     void CheckBgmEnd(uint32_t, int) override {}
     void ClearBgmName() override {}
     void StopBgm(uint32_t, bool) override {}
-    void SomStop() override {}
+    void SomPause() override {}
     void SomResume() override {}
+    void SomStop() override {}
     void SomCheckEnd(uint32_t) override {}
     void ReleaseFinishedSe() override {}
+    void ResetForRun() override {}
     void StopAllMusic() override {}
 
     std::vector<int> systemSe;
@@ -173,13 +175,11 @@ public:
     bool MenuTick() override { return Pass(); }
     bool PopupTick() override { return Pass(); }
     bool ScreenSwitchTick() override { return Pass(); }
-    void OpenRouteEndSave() override { ++routeEndSaves; }
     int OpenCommentDialog(const char16_t*) override { return 1; }
     void CloseOpenMenus() override {}
 
     std::atomic<bool> close{false};
     std::atomic<int> passes{0};
-    std::atomic<int> routeEndSaves{0};
 
 private:
     bool Pass();

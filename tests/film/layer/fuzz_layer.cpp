@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             layer->SetPendingLineCount(0);
         }
         if (layer->GetSelectCount() > 0 && !layer->HasSelectResult() && t >= layer->GetSelectStart())
-            layer->SetSelectResult(engine.listMode ? layer->ChooseReadSelect() : int(t % 3) - 1);
+            layer->SetSelectResult(engine.listMode ? layer->ChooseReadSelect(int(t % 3) - 1) : int(t % 3) - 1);
         if (t == first + 30) {
             layer->PausePlayback(t);
             layer->ResumePlayback(t);

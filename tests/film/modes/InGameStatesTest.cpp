@@ -115,7 +115,7 @@ TEST_F(InGameStatesTest, ReturnQuestionAnsweredNoThenYes) {
     question.resFlagOnFinish = 0;
     EXPECT_EQ(RunState(), 1);
     EXPECT_EQ(game.resumes, 1);
-    EXPECT_EQ(states->GetPopupStep(), 0);
+    EXPECT_EQ(game.popupStep, 0);
 
     game.state = 5;
     question.resFlagOnFinish = 1;
@@ -176,15 +176,12 @@ TEST_F(InGameStatesTest, ScreenSwitchWipesAroundTheDisplayChange) {
 }
 
 TEST_F(InGameStatesTest, SaveScreenAfterAnEndingThenTheTitle) {
-    game.state = 2;
+    // How the engine enters the state after an ending.
+    game.state = 3;
+    game.substate = 11;
+    game.popupKind = REQ_SAVEFEEL;
+    game.popupFromMenu = 1;
     game.endPending = true;
-    states->OpenRouteEndSave();
-    EXPECT_EQ(game.state, 3);
-    EXPECT_EQ(game.substate, 11);
-    EXPECT_EQ(lib->reMenu, REQ_SAVE);
-    EXPECT_EQ(game.pauses, 1);
-    states->OpenRouteEndSave();
-    EXPECT_EQ(game.pauses, 1) << "refused while a menu runs";
 
     lib->GameScreen(REQ_SAVEFEEL).requestOnFinish = REQ_SAVE;
     lib->GameScreen(REQ_SAVE).requestOnFinish = REQ_NONE;
@@ -193,4 +190,5 @@ TEST_F(InGameStatesTest, SaveScreenAfterAnEndingThenTheTitle) {
     EXPECT_EQ(lib->GameScreen(REQ_SAVE).inits, 1) << "the popup led to the save screen";
     EXPECT_EQ(game.flags[u"FLAG_LOGO"], 1);
     EXPECT_EQ(game.resumes, 0);
+    EXPECT_EQ(game.popupFromMenu, 0);
 }

@@ -72,6 +72,11 @@ public:
     int GetMenuRequest() override { return request; }
     void SetMenuRequest(int r) override { request = r; }
     int GetPopupKind() override { return popupKind; }
+    void SetPopupKind(int kind) override { popupKind = kind; }
+    int GetPopupStep() override { return popupStep; }
+    void SetPopupStep(int step) override { popupStep = step; }
+    int GetPopupFromMenu() override { return popupFromMenu; }
+    void SetPopupFromMenu(int on) override { popupFromMenu = on; }
     bool IsEndOfGamePending() override { return endPending; }
     int GetScriptListMode() override { return 0; }
     void SetSystemBool(const char16_t* name, int value) override { flags[name] = value; }
@@ -90,6 +95,8 @@ public:
     int substate = 0;
     int request = 0;
     int popupKind = 0;
+    int popupStep = 0;
+    int popupFromMenu = 0;
     bool endPending = false;
     bool userPaused = false;
     int pauses = 0;

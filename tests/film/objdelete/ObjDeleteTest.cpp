@@ -86,20 +86,6 @@ TEST(ObjDelete, WhileStoppedObjectsGoAtOnceOnTheCaller) {
     EXPECT_EQ(j.order.size(), 3u);
 }
 
-TEST(ObjDelete, WithTheDisplayFlagNothingReachesTheThread) {
-    Journal j;
-    objDelete d;
-    ASSERT_TRUE(d.Start());
-    d.SetReleaseOnCaller(true);
-    EXPECT_TRUE(d.PostRelease(new Counted(&j, 1)));
-    EXPECT_TRUE(d.PostDelete(new Owned(&j, 2)));
-    ASSERT_EQ(j.order, (std::vector<int>{1, 2}));  // gone before the posts returned
-    EXPECT_EQ(j.threads[0], std::this_thread::get_id());
-    EXPECT_EQ(j.threads[1], std::this_thread::get_id());
-    d.Flush();  // still returns
-    d.Stop();
-}
-
 TEST(ObjDelete, PostsRacingAStopAreNeverLost) {
     Journal j;
     objDelete d;

@@ -58,7 +58,6 @@ FakeMenuLibrary::FakeMenuLibrary() {
         [] { return L().wideFlag; },
         [](int v) { L().wideFlag = v; },
         [](int v) { L().vistaDisplay = v; },
-        [] { return L().vistaDisplay; },
         [](int kind) { return kind == 3 ? -9.0f : -1.0f; },
         [] { return 0; },
         [](int v) {

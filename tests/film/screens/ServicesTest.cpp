@@ -128,12 +128,21 @@ TEST_F(ServicesTest, MotionCueStartsStopsAndEndsAtItsFrame) {
     sounds.SomMove(5, 100);
     EXPECT_EQ(sounds.IsSomActive(), 1);
     sounds.SomCheckEnd(99);
-    sounds.SomStop();  // the engine paused: the device holds still
+    sounds.SomPause();  // the engine paused: the device holds still
     sounds.SomResume();
     sounds.SomCheckEnd(100);
     EXPECT_EQ(sounds.IsSomActive(), 0);
     sounds.SomCheckEnd(200);
     EXPECT_EQ(lib->calls, (std::vector<std::string>{"SomMove 5", "SomStop", "SomMove 5", "SomStop"}));
+
+    // A stop (a restart or a skip) ends the cue: the resume after it moves nothing.
+    lib->calls.clear();
+    sounds.SomMove(3, 100);
+    sounds.SomPause();
+    sounds.SomStop();
+    sounds.SomResume();
+    EXPECT_EQ(sounds.IsSomActive(), 0);
+    EXPECT_EQ(lib->calls, (std::vector<std::string>{"SomMove 3", "SomStop", "SomStop"}));
 
     // Without a device the cue never stops by its frame.
     lib->calls.clear();

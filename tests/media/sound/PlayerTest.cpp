@@ -150,8 +150,10 @@ TEST_F(Player, ASoundIsNotFinishedBetweenPlayAndItsThreadTakingTheStart) {
     EXPECT_TRUE(p->IsFinished());
     p->Play(0);
     EXPECT_FALSE(p->IsFinished());  // the start is still queued behind Prepare
+    EXPECT_GE(DX8WaveBase::PendingCommands(), 2u) << "Prepare and Play wait";
     dec->ready = true;
     Sync(p.Get());
+    EXPECT_EQ(DX8WaveBase::PendingCommands(), 0u) << "every command carried out";
     EXPECT_FALSE(p->IsFinished());
     EXPECT_TRUE(Slice(Run(200), 0, kRate / 5) == Slice(src, 0, kRate / 5));
 

@@ -56,6 +56,11 @@ public:
     int GetMenuRequest() override { return E().GetMenuRequest(); }
     void SetMenuRequest(int request) override { E().SetMenuRequest(request); }
     int GetPopupKind() override { return E().GetPopupKind(); }
+    void SetPopupKind(int kind) override { E().SetPopupKind(kind); }
+    int GetPopupStep() override { return E().GetPopupStep(); }
+    void SetPopupStep(int step) override { E().SetPopupStep(step); }
+    int GetPopupFromMenu() override { return E().GetPopupFromMenu(); }
+    void SetPopupFromMenu(int on) override { E().SetPopupFromMenu(on); }
     bool IsEndOfGamePending() override { return E().IsEndOfGamePending(); }
     int GetScriptListMode() override { return E().GetScriptListMode(); }
     void SetSystemBool(const char16_t* name, int value) override { E().SetSystemBool(name, value); }
@@ -91,9 +96,6 @@ void WireServices() {
     host.relayout = [] { E().Relayout(); };
     host.loadingRequested = [] { return E().IsLoadingRequested(); };
     host.setLoadingRequested = [](bool on) { E().SetLoadingRequested(on); };
-    // Objects are released on the calling thread only on one old system version,
-    // which the version code of this platform never names.
-    host.keepsObjectsOnCaller = [] { return false; };
     ScreenServices::Instance().SetHost(std::move(host));
     ScreenServices::Instance().SetSounds(&sounds);
 

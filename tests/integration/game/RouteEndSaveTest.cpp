@@ -1,0 +1,178 @@
+// The save offer at the end of a route, as a player meets it: the feeling
+// gauge popup, then the save screen, then the game goes on (mid-story) or the
+// title comes back with the picture of the ending reached; the same after a
+// return-to-title question the player declined; and a load of the slot saved
+// there, whose first music is the track that was playing.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "GameEngine/film/engine/FILMEngine.h"
+#include "common/PanelryExports.h"
+#include "platform/core/Text.h"
+#include "platform/window/VirtualKeys.h"
+#include "tests/integration/support/PlayTest.h"
+
+namespace integration {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The last scene of the first route, and the first scene of the second: the
+// route library ends the route between them. The story's last scene before
+// its first ending.
+constexpr const char* kRouteLast = "00/00-01-A20";
+constexpr const char* kNextRouteFirst = "01/01-01-A00";
+constexpr const char* kEndingScene = "05/05-01-A14";
+
+class RouteEndSaveTest : public PlayTest {
+protected:
+    // A new game from the title on `first`; the route position is set as if
+    // the story had been played up to it.
+    bool PlayFrom(const std::string& first, int route, int scene) {
+        GameSpec spec;
+        spec.startScript = first;
+        spec.scripts = {{kRouteLast, SceneScript(kSceneA, 4)},
+                        {kNextRouteFirst, SceneScript(kSceneB, 60)},
+                        {kEndingScene, SceneScript(kSceneA, 4)}};
+        if (!StartProgram(spec) || !NewGameFromTitle()) return false;
+        run.Engine().SetGameInt(u"ROUTE", route);
+        run.Engine().SetGameInt(u"SCENE", scene);
+        return true;
+    }
+
+    // Waits for the feeling-gauge popup and checks it is the one on screen.
+    bool FeelingPopupOpens() {
+        if (!run.RunUntil([&] { return run.GamePopupOpen(); })) return false;
+        EXPECT_EQ(run.Engine().GetPopupKind(), REQ_SAVEFEEL);
+        EXPECT_TRUE(Shows(colour::kFeelingPopup)) << std::hex << ColourAt(kRightX, kMiddleY);
+        return true;
+    }
+
+    // Picks an item of the popup (0 save, 1 no). Its items take no choice while
+    // its bars fill (1.5 s of the menu library's own clock, which is real
+    // time): the decide key is pressed until the popup takes it.
+    bool AnswerFeelingPopup(int item) {
+        for (int i = 0; i <= item; ++i) {
+            run.Key(wnd::VK_RIGHT);
+            run.Step();
+        }
+        return run.RunUntil([&] {
+            if (!run.GamePopupOpen()) return true;
+            run.Key(wnd::VK_RETURN);
+            return false;
+        });
+    }
+
+    // Saves in the first slot of the open save screen and leaves it.
+    bool SaveInFirstSlotAndLeave() {
+        if (!run.RunUntil([&] { return run.GameMenuOpen(); })) {
+            ADD_FAILURE() << "no save screen; " << Describe();
+            return false;
+        }
+        EXPECT_TRUE(Shows(colour::kSaveScreen)) << std::hex << ColourAt(kRightX, kMiddleY);
+        run.Key(wnd::VK_DOWN);
+        run.Step();
+        run.Key(wnd::VK_RETURN);
+        const fs::path slot = fs::path(folder) / "Save" / "Slot00.dat";
+        if (!run.RunUntil([&] { return fs::exists(slot) && fs::file_size(slot) > 0; })) {
+            ADD_FAILURE() << "nothing saved; " << Describe();
+            return false;
+        }
+        run.Key(wnd::VK_BACK);
+        return true;
+    }
+
+    // Back in the game: running, not paused, its clock moving.
+    bool GameGoesOn() {
+        FILM::FILMEngine& e = run.Engine();
+        if (!run.RunUntil([&] { return e.GetState() == FILM::kStateRunning && e.GetPauseCount() == 0; }))
+            return false;
+        const uint64_t ticks = e.GetTicksDone();
+        return run.RunFor(500) && e.GetTicksDone() > ticks + 5;
+    }
+};
+
+TEST_F(RouteEndSaveTest, MidStoryTheGaugePopupLeadsToTheSaveScreenAndTheGameGoesOn) {
+    ASSERT_TRUE(PlayFrom(kRouteLast, 0, 20));
+    ASSERT_TRUE(FeelingPopupOpens());
+    EXPECT_EQ(WideToUtf8(run.Engine().GetScriptName()), kNextRouteFirst) << "offered at the change into the next route";
+    ASSERT_TRUE(AnswerFeelingPopup(0));
+    ASSERT_TRUE(SaveInFirstSlotAndLeave());
+    ASSERT_TRUE(GameGoesOn());
+    EXPECT_TRUE(Shows(colour::kSceneB)) << "the next route's first scene is on screen";
+    const size_t back = run.Mix().Frames();
+    ASSERT_TRUE(run.RunFor(1000));
+    EXPECT_TRUE(run.Mix().Hears(kStoryTone, back, run.Mix().Frames())) << "and its music plays";
+    EXPECT_EQ(run.Mode(), 1);
+}
+
+TEST_F(RouteEndSaveTest, AtAnEndingTheGaugePopupLeadsToTheSaveScreenThenToTheTitleWithTheEndingPicture) {
+    ASSERT_TRUE(PlayFrom(kEndingScene, 32, 14));
+    ASSERT_TRUE(FeelingPopupOpens());
+    EXPECT_TRUE(run.Engine().IsEndOfGamePending());
+    ASSERT_TRUE(AnswerFeelingPopup(0));
+    ASSERT_TRUE(SaveInFirstSlotAndLeave());
+    ASSERT_TRUE(run.RunUntil([&] { return run.Mode() == 2 && run.Menu() != nullptr; }))
+        << "the title after the ending; " << Describe();
+    ASSERT_TRUE(run.RunFor(1000));
+    EXPECT_TRUE(Shows(colour::kEnding, kLeftX)) << "the ending's picture behind the title, " << std::hex
+                                                << ColourAt(kLeftX, kMiddleY);
+    EXPECT_TRUE(Shows(colour::kTitleScreen, kRightX));
+    EXPECT_NE(run.Engine().GetSystemBool(u"EndClear"), 0);
+}
+
+TEST_F(RouteEndSaveTest, ADeclinedReturnToTitleQuestionIsNotAskedAgainAtTheRouteEnd) {
+    ASSERT_TRUE(PlayFrom(kRouteLast, 0, 20));
+    ASSERT_TRUE(run.RunUntil([&] { return Shows(colour::kSceneA); })) << "the opening fade is over";
+    run.Key('T', true);
+    ASSERT_TRUE(run.RunUntil([&] { return run.GamePopupOpen(); }));
+    EXPECT_EQ(run.Engine().GetState(), FILM::kStateReturnDialog);
+    EXPECT_TRUE(Shows(colour::kReturnQuestion)) << std::hex << ColourAt(kRightX, kMiddleY);
+    run.Key(wnd::VK_BACK);  // no
+    ASSERT_TRUE(GameGoesOn());
+    EXPECT_TRUE(Shows(colour::kSceneA));
+
+    ASSERT_TRUE(FeelingPopupOpens());
+    EXPECT_FALSE(Shows(colour::kReturnQuestion));
+    ASSERT_TRUE(AnswerFeelingPopup(1));  // no save
+    ASSERT_TRUE(GameGoesOn());
+    EXPECT_TRUE(Shows(colour::kSceneB));
+    EXPECT_EQ(WideToUtf8(run.Engine().GetScriptName()), kNextRouteFirst);
+}
+
+TEST_F(RouteEndSaveTest, LoadingASlotWhoseFirstTrackWasTheLastOnePlayedPlaysIt) {
+    ASSERT_TRUE(PlayFrom(kRouteLast, 0, 20));
+    ASSERT_TRUE(FeelingPopupOpens());
+    ASSERT_TRUE(AnswerFeelingPopup(0));
+    ASSERT_TRUE(SaveInFirstSlotAndLeave());
+    ASSERT_TRUE(GameGoesOn());
+    const size_t playing = run.Mix().Frames();
+    ASSERT_TRUE(run.RunFor(500));
+    ASSERT_TRUE(run.Mix().Hears(kStoryTone, playing, run.Mix().Frames()));
+
+    // The slot saved at the start of the scene that plays now, whose music is
+    // the same track.
+    run.Key('L', true);
+    ASSERT_TRUE(run.RunUntil([&] { return run.GameMenuOpen(); }));
+    EXPECT_TRUE(Shows(colour::kLoadScreen));
+    run.Key(wnd::VK_DOWN);
+    run.Step();
+    run.Key(wnd::VK_RETURN);
+    const uint64_t ticks = run.Engine().GetTicksDone();
+    ASSERT_TRUE(run.RunUntil([&] {
+        return run.Mode() == 1 && run.Engine().GetState() == FILM::kStateRunning &&
+               run.Engine().GetTicksDone() > ticks + 2;
+    })) << "the loaded game runs";
+    EXPECT_EQ(WideToUtf8(run.Engine().GetScriptName()), kNextRouteFirst);
+    const size_t loaded = run.Mix().Frames();
+    ASSERT_TRUE(run.RunFor(1000));
+    EXPECT_TRUE(run.Mix().Hears(kStoryTone, loaded, run.Mix().Frames()))
+        << "the loaded scene's music; its level "
+        << run.Mix().ToneLevel(kStoryTone, loaded, run.Mix().Frames() - loaded);
+    EXPECT_TRUE(Shows(colour::kSceneB));
+}
+
+}  // namespace
+}  // namespace integration
