@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace MENU {
@@ -32,7 +33,19 @@ SomConPort::SomConPort() {
 SomConPort::~SomConPort() { StopAndClose(); }
 
 bool SomConPort::IsSerialDevicePath(const std::string& path) const {
-    for (const std::string& family : families) {
+    std::vector<std::string> all = families;
+    // Runs against a pseudo-terminal name its family in the environment (the
+    // user's own, which no game data can set), several separated by ':'.
+    if (const char* extra = std::getenv("MERIDALUNE_SERIAL_DEVICES")) {
+        const std::string list = extra;
+        for (size_t start = 0; start <= list.size();) {
+            size_t end = list.find(':', start);
+            if (end == std::string::npos) end = list.size();
+            if (end > start) all.push_back(list.substr(start, end - start));
+            start = end + 1;
+        }
+    }
+    for (const std::string& family : all) {
         if (path.size() <= family.size() || path.compare(0, family.size(), family) != 0) continue;
         const std::string number = path.substr(family.size());
         if (number.size() <= 3 &&

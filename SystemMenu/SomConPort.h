@@ -56,7 +56,9 @@ public:
     // unchanged) for a path that does not name a serial device.
     bool SetPortPath(int index, const std::string& path);
     const std::string& PortPath(int index) const;
-    // True for "<family><1 to 3 digits>" with one of the serial device families.
+    // True for "<family><1 to 3 digits>" with one of the serial device families
+    // (and those named in $MERIDALUNE_SERIAL_DEVICES, for runs against a
+    // pseudo-terminal: "/dev/pts/").
     bool IsSerialDevicePath(const std::string& path) const;
     // Takes one more family of device names (tests drive the port over a
     // pseudo-terminal, "/dev/pts/").

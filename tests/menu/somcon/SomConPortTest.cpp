@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 
 #include "SystemMenu/SomConPort.h"
@@ -111,6 +112,13 @@ TEST(SomConPortPaths, OnlySerialDevicesAreTaken) {
         EXPECT_FALSE(port.SetPortPath(2, bad)) << bad;
     EXPECT_EQ(port.PortPath(2), "/dev/ttyUSB255");
     EXPECT_FALSE(port.SetPortPath(9, "/dev/ttyS9"));
+    // Pseudo-terminals only when the environment names their family.
+    ::setenv("MERIDALUNE_SERIAL_DEVICES", "/dev/pts/:/dev/ttyV", 1);
+    EXPECT_TRUE(port.SetPortPath(2, "/dev/pts/3"));
+    EXPECT_TRUE(port.SetPortPath(2, "/dev/ttyV1"));
+    EXPECT_FALSE(port.SetPortPath(2, "/dev/tty"));
+    ::unsetenv("MERIDALUNE_SERIAL_DEVICES");
+    EXPECT_FALSE(port.SetPortPath(2, "/dev/pts/3"));
     // No device: the port cannot be opened.
     ASSERT_TRUE(port.SetPortPath(0, ""));
     EXPECT_FALSE(port.Open(0));
