@@ -95,7 +95,7 @@ int main() {
     // them, and a pinned program waits whenever other work holds that
     // processor (seconds to the first frame on a busy machine).
 
-    if (!p.lock.Acquire(kInstanceName)) return p.Fail("another instance is already running");
+    if (!p.lock.Acquire(kInstanceName)) return p.Fail(p.lock.Problem().c_str());
 
     InitCpuInfo();
     InitOsVersion();

@@ -41,18 +41,20 @@ void ConfigMenu::LoadSettings(IConfig* newConfig) {
     autoDraw = Flag(config->GetBool(u"AutoDraw", 1));
     superSkip = Flag(config->GetBool(u"SuperSkip", 0));
     useSom = Flag(config->GetBool(u"UseSOM", 0));
-    // The device path of each port number may be set in the settings; a value
-    // that does not name a terminal device under /dev is ignored.
+    // The device path of each port number may be set in the settings. A value
+    // that does not name a serial device leaves that port without a device:
+    // the player picked that port, so no other device is taken in its place.
     for (int i = 0; i < SomConPort::kPortCount; ++i) {
         std::u16string key = u"SomConPort" + std::u16string(1, char16_t(u'1' + i));
         std::u16string value = config->GetString(key.c_str(), u"");
+        if (value.empty()) continue;
         std::string path;
         bool ascii = true;
         for (char16_t c : value) {
             if (c >= 0x80) ascii = false;
             path.push_back(char(c));
         }
-        if (ascii && !path.empty()) port.SetPortPath(i, path);
+        if (!ascii || !port.SetPortPath(i, path)) port.SetPortPath(i, "");
     }
     if (useSom) ScanSomConPorts();
 }

@@ -69,7 +69,8 @@ private:
     int IsSelectable(int item) const;
     void LoadShapedMap();
     void RefreshCaptions();
-    void SaveToSlot(int row);
+    // False (sounded and logged) when the engine could not save.
+    bool SaveToSlot(int row);
     bool LoadFromSlot(int row);
     bool LoadPopupPicture(const char16_t* path);
     void PlacePopupPicture();

@@ -3,14 +3,15 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace MENU {
@@ -31,28 +32,31 @@ SomConPort::SomConPort() {
 
 SomConPort::~SomConPort() { StopAndClose(); }
 
-bool SomConPort::IsDevicePath(const std::string& path) {
-    static const std::string kRoot = "/dev/";
-    if (path.size() <= kRoot.size() || path.size() > 255 || path.compare(0, kRoot.size(), kRoot) != 0)
-        return false;
-    // Plain names only: no empty, "." or ".." components, no odd characters.
-    size_t start = kRoot.size();
-    while (start <= path.size()) {
-        size_t end = path.find('/', start);
-        if (end == std::string::npos) end = path.size();
-        std::string part = path.substr(start, end - start);
-        if (part.empty() || part == "." || part == "..") return false;
-        for (char c : part)
-            if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.' ||
-                  c == ':' || c == '+'))
-                return false;
-        start = end + 1;
+bool SomConPort::IsSerialDevicePath(const std::string& path) const {
+    std::vector<std::string> all = families;
+    // Runs against a pseudo-terminal name its family in the environment (the
+    // user's own, which no game data can set), several separated by ':'.
+    if (const char* extra = std::getenv("MERIDALUNE_SERIAL_DEVICES")) {
+        const std::string list = extra;
+        for (size_t start = 0; start <= list.size();) {
+            size_t end = list.find(':', start);
+            if (end == std::string::npos) end = list.size();
+            if (end > start) all.push_back(list.substr(start, end - start));
+            start = end + 1;
+        }
     }
-    return true;
+    for (const std::string& family : all) {
+        if (path.size() <= family.size() || path.compare(0, family.size(), family) != 0) continue;
+        const std::string number = path.substr(family.size());
+        if (number.size() <= 3 &&
+            std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return true;
+    }
+    return false;
 }
 
 bool SomConPort::SetPortPath(int index, const std::string& path) {
-    if (index < 0 || index >= kPortCount || !IsDevicePath(path)) return false;
+    if (index < 0 || index >= kPortCount || (!path.empty() && !IsSerialDevicePath(path))) return false;
     paths[index] = path;
     return true;
 }
@@ -65,8 +69,12 @@ const std::string& SomConPort::PortPath(int index) const {
 bool SomConPort::Open(int index) {
     Close();
     if (index < 0 || index >= kPortCount) return false;
+    const std::string& path = paths[index];
+    // A serial device by name and by kind, before it is opened for writing.
+    struct stat st {};
+    if (!IsSerialDevicePath(path) || ::lstat(path.c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) return false;
     // An existing device only (no creation), never our controlling terminal.
-    fd = ::open(paths[index].c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return false;
     if (!::isatty(fd)) {
         Close();

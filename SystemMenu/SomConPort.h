@@ -7,12 +7,17 @@
 //   stop: "b"
 //
 // Ports are numbered 0 to 8 (shown to the player as COM1 to COM9); each number
-// names a serial device path, configurable but always a terminal device under
-// /dev. Every wait (the write, the reply, a pending reply read) lasts at most
-// the reply wait, 1000 ms by default.
+// names a serial device, /dev/ttyS0 to /dev/ttyS8 unless the settings name
+// another. Only serial devices are ever taken: /dev/ttyS<n>, /dev/ttyUSB<n> and
+// /dev/ttyACM<n> (never a terminal, a console or any other device). The name
+// and the kind of file are checked before anything is opened, and a port whose
+// entry was refused has no device at all (it never falls back to another).
+// Every wait (the write, the reply, a pending reply read) lasts at most the
+// reply wait, 1000 ms by default.
 
 #include <array>
 #include <string>
+#include <vector>
 
 namespace MENU {
 
@@ -28,8 +33,10 @@ public:
     SomConPort& operator=(const SomConPort&) = delete;
 
     // Closes first; then opens and configures the port of index 0..8. False for
-    // any other index, a port that cannot be opened or is not a terminal, or
-    // line settings that are refused (the port then stays open until Close).
+    // any other index, a port without a device, a path that is not a serial
+    // device (checked before it is opened), a port that cannot be opened or is
+    // not a terminal, or line settings that are refused (the port then stays
+    // open until Close).
     bool Open(int index);
     void Close();
     bool IsOpen() const { return fd >= 0; }
@@ -45,11 +52,17 @@ public:
     void StopAndClose();
     bool Reopen(int index);
 
-    // The device path of a port number; false (and unchanged) for a path that
-    // does not name a device under /dev.
+    // The device path of a port number; empty means no device. False (and
+    // unchanged) for a path that does not name a serial device.
     bool SetPortPath(int index, const std::string& path);
     const std::string& PortPath(int index) const;
-    static bool IsDevicePath(const std::string& path);
+    // True for "<family><1 to 3 digits>" with one of the serial device families
+    // (and those named in $MERIDALUNE_SERIAL_DEVICES, for runs against a
+    // pseudo-terminal: "/dev/pts/").
+    bool IsSerialDevicePath(const std::string& path) const;
+    // Takes one more family of device names (tests drive the port over a
+    // pseudo-terminal, "/dev/pts/").
+    void AllowDeviceFamily(const std::string& prefix) { families.push_back(prefix); }
     void SetWaitMs(int ms) { waitMs = ms; }
 
 private:
@@ -60,6 +73,7 @@ private:
     int fd = -1;
     int waitMs = kDefaultWaitMs;
     std::array<std::string, kPortCount> paths;
+    std::vector<std::string> families = {"/dev/ttyS", "/dev/ttyUSB", "/dev/ttyACM"};
 };
 
 }  // namespace MENU

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Runs one libFuzzer target for a bounded time on its own corpus folder.
-#   fuzz-one.sh BUILD_DIR TARGET SECONDS
+# Runs one libFuzzer target for a bounded time on its own corpus folder, starting
+# from its seed files when a seed folder is given (the seed maker writes one
+# folder per target).
+#   fuzz-one.sh BUILD_DIR TARGET SECONDS [SEED_DIR]
 set -uo pipefail
-dir=$1 target=$2 seconds=$3
+dir=$1 target=$2 seconds=$3 seeds=${4:-}
 exe=$(find "$dir" -type f -name "$target" -perm -u+x | head -n1)
 if [[ -z "$exe" ]]; then
   echo "fuzz target $target: not built"
@@ -11,8 +13,20 @@ fi
 corpus=$dir/fuzz-corpus/$target
 log=$dir/fuzz-corpus/$target.log
 mkdir -p "$corpus"
-if "$exe" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 "$corpus" >"$log" 2>&1; then
-  echo "fuzz target $target: $(ls "$corpus" | wc -l) corpus entries, no crash"
+inputs=("$corpus")
+note=""
+if [[ -n "$seeds" ]]; then
+  if [[ -d "$seeds/$target" ]] && [[ -n "$(ls -A "$seeds/$target")" ]]; then
+    inputs+=("$seeds/$target")
+  else
+    # A target the seed maker does not know yet starts from nothing.
+    note=" (no seeds: add some to tools/fuzzseeds)"
+  fi
+fi
+if "$exe" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 "${inputs[@]}" >"$log" 2>&1; then
+  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
+  [[ -n "$runs" ]] || runs=$(grep -Eo '^#[0-9]+' "$log" | tail -n1 | tr -d '#')
+  echo "fuzz target $target: ${runs:-?} runs, $(ls "$corpus" | wc -l) corpus entries, no crash$note"
 else
   echo "fuzz target $target FAILED:"
   tail -n 40 "$log"

@@ -54,10 +54,13 @@ for stage in $STAGES; do
         -DMERIDALUNE_SANITIZE=address -DMERIDALUNE_FUZZ=ON -DMERIDALUNE_BENCH=OFF "${SAN_FLAGS[@]}"
       cmake --build build/asan -j "$JOBS"
       run_ctest build/asan
-      echo "== fuzzing each target for ${FUZZ_SECONDS}s"
+      echo "== fuzzing each target for ${FUZZ_SECONDS}s from seeds made by the sample game and the tools"
       mkdir -p build/asan/fuzz-corpus
       grep . build/asan/fuzz_targets.txt | sort -u >build/asan/fuzz-corpus/targets || true
-      if ! xargs -r -P "$JOBS" -I{} bash scripts/fuzz-one.sh build/asan {} "$FUZZ_SECONDS" \
+      rm -rf build/asan/fuzz-seeds
+      if ! build/asan/tools/fuzzseeds/fuzzseeds build/asan/fuzz-seeds; then
+        total_fail=1
+      elif ! xargs -r -P "$JOBS" -I{} bash scripts/fuzz-one.sh build/asan {} "$FUZZ_SECONDS" build/asan/fuzz-seeds \
            <build/asan/fuzz-corpus/targets; then
         total_fail=1
       fi

@@ -6,16 +6,29 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace {
 
-// A folder is safe for the lock when it is a real directory (not a link) owned
-// by this user and not writable by others.
-bool IsPrivateDirectory(const std::string& dir) {
+}  // namespace
+
+bool InstanceLock::IsPrivateDirectory(const std::string& dir, std::string* why) {
     struct stat st {};
-    if (lstat(dir.c_str(), &st) != 0) return false;
-    return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    std::string reason;
+    if (lstat(dir.c_str(), &st) != 0)
+        reason = "cannot look at the lock folder " + dir + ": " + std::strerror(errno);
+    else if (!S_ISDIR(st.st_mode))
+        reason = "the lock folder " + dir + " is not a folder (a link or a file is in its place)";
+    else if (st.st_uid != geteuid())
+        reason = "the lock folder " + dir + " belongs to another user (uid " + std::to_string(st.st_uid) +
+                 "), not to this one (uid " + std::to_string(geteuid()) + ")";
+    else if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        reason = "the lock folder " + dir + " can be written by other users";
+    if (why) *why = reason;
+    return reason.empty();
 }
+
+namespace {
 
 std::string SafeName(std::string_view name) {
     std::string out;
@@ -30,24 +43,37 @@ std::string SafeName(std::string_view name) {
 
 }  // namespace
 
-std::string InstanceLock::LockDirectory() {
+std::string InstanceLock::LockDirectory(std::string* problem) {
     const char* runtime = getenv("XDG_RUNTIME_DIR");
     if (runtime && runtime[0] == '/' && IsPrivateDirectory(runtime)) return runtime;
     std::string dir = "/tmp/meridalune-" + std::to_string(geteuid());
-    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return {};
+    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+        if (problem) *problem = "cannot create the lock folder " + dir + ": " + std::strerror(errno);
+        return {};
+    }
     // Someone else may have made it first: use it only when it is ours alone.
-    return IsPrivateDirectory(dir) ? dir : std::string();
+    return IsPrivateDirectory(dir, problem) ? dir : std::string();
 }
 
 bool InstanceLock::Acquire(std::string_view name) {
-    if (IsHeld()) return false;
-    std::string dir = LockDirectory();
+    if (IsHeld()) {
+        m_problem = "the lock is held already";
+        return false;
+    }
+    m_problem.clear();
+    std::string dir = LockDirectory(&m_problem);
     if (dir.empty()) return false;
     std::string path = dir + "/" + SafeName(name) + ".lock";
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        m_problem = "cannot open the lock file " + path + ": " + std::strerror(errno);
+        return false;
+    }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
         close(fd);
+        m_problem = error == EWOULDBLOCK ? "another instance is already running"
+                                         : "cannot lock the lock file " + path + ": " + std::strerror(error);
         return false;
     }
     m_fd = fd;

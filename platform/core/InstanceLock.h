@@ -15,18 +15,27 @@ public:
     InstanceLock& operator=(const InstanceLock&) = delete;
 
     // Takes the lock of that name. False when another holder has it, or when no
-    // safe place for the lock file exists. Characters other than letters, digits,
-    // '-', '_' and '.' in the name become '_'.
+    // safe place for the lock file exists; Problem() then says which, in one
+    // line. Characters other than letters, digits, '-', '_' and '.' in the name
+    // become '_'.
     bool Acquire(std::string_view name);
+    // Why the last Acquire failed (empty after a success).
+    const std::string& Problem() const { return m_problem; }
     void Release();
     bool IsHeld() const { return m_fd >= 0; }
     // The lock file's path while held (empty otherwise).
     const std::string& GetPath() const { return m_path; }
 
-    // The folder lock files go to; empty when none is safe to use.
-    static std::string LockDirectory();
+    // The folder lock files go to; empty when none is safe to use (problem,
+    // when given, then says why).
+    static std::string LockDirectory(std::string* problem = nullptr);
+    // True when a folder is safe for lock files: a real folder (not a link),
+    // this user's, and not writable by others. Otherwise *problem (when given)
+    // says what is wrong with it.
+    static bool IsPrivateDirectory(const std::string& dir, std::string* problem = nullptr);
 
 private:
     int m_fd = -1;
     std::string m_path;
+    std::string m_problem;
 };

@@ -14,6 +14,7 @@
 #include "GameEngine/frame/config/WholeFile.h"
 #include "GameEngine/frame/input/InputMouse.h"
 #include "GameEngine/frame/system/Paths.h"
+#include "GameEngine/frame/system/ProblemReport.h"
 #include "GameEngine/frame/window/MainWindow.h"
 #include "common/GraphicResources.h"
 #include "GameEngine/media/graphics/DX9GraphicBase.h"
@@ -165,6 +166,8 @@ void FILMEngine::ReadSettingsFile() {
     std::u16string text;
     if (!path.empty() && ReadWholeFile(path, &bytes, false, FilmEngineSettings::kMaxFileBytes))
         text = SettingsTextFromAnsi(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    else
+        ReportSettingsFileProblem(u"engine", path, FilmEngineSettings::kMaxFileBytes);
     m_settings = FilmEngineSettings::FromText(std::move(text));
 }
 
@@ -187,7 +190,7 @@ bool FILMEngine::Init() {
     m_agate = m_config->GetBool(u"UseAgate", m_settings.agateDefault ? -1 : 0) != 0;
     m_scriptVersion = FilmEngineSettings::ScriptVersionFrom(m_installScript, m_settings.scriptVersion);
     m_lookAhead = static_cast<int>(m_clock.tickRate) - 2;
-    if (!m_settings.saveFolder.empty()) {
+    if (SaveSettings::AcceptSaveFolder(m_settings.saveFolder)) {
         std::u16string local = MakeLocalPath(m_settings.saveFolder);
         if (!local.empty() && local.size() < 1024) CreateDirectoryTree(local);
     }

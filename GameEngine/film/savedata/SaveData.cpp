@@ -1,5 +1,9 @@
 #include "GameEngine/film/savedata/SaveData.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <map>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -8,8 +12,11 @@
 #include "GameEngine/frame/files/WritableFile.h"
 #include "GameEngine/frame/system/AtomicFile.h"
 #include "GameEngine/frame/system/Paths.h"
+#include "GameEngine/frame/system/ProblemReport.h"
+#include "GameEngine/film/savedata/SlotCaption.h"
 #include "platform/core/Diagnostics.h"
 #include "platform/core/Format.h"
+#include "platform/core/Text.h"
 
 namespace FILM {
 
@@ -19,14 +26,24 @@ namespace {
 constexpr size_t kMaxNameUnits = 1024;
 // "SP%03d" with its terminator.
 constexpr size_t kMaxPointNameUnits = 11;
+// A flag file is read whole; one larger than this is not ours.
+constexpr uint64_t kMaxFlagFileBytes = 64u << 20;
+// The previous good flag file and a damaged one set aside, beside the flag file.
+constexpr char16_t kPreviousSuffix[] = u".prev";
+constexpr char16_t kDamagedSuffix[] = u".damaged";
 
 bool IsSlot(int slot) { return slot >= 0 && slot < SaveData::kSlotCount; }
 
+std::u16string ErrorText(int error) { return Utf8ToWide(std::generic_category().message(error)); }
+
 // Replaces the file at a program path (the rules of WritableFile) with bytes.
-bool ReplaceFile(const std::u16string& path, const std::vector<uint8_t>& bytes) {
+bool ReplaceFile(const std::u16string& path, const std::vector<uint8_t>& bytes, int* error) {
     std::u16string local = MakeLocalPath(path);
-    if (local.empty()) return false;
-    return WriteFileAtomically(NativePath(local), bytes.data(), bytes.size());
+    if (local.empty()) {
+        *error = ENOENT;
+        return false;
+    }
+    return WriteFileAtomically(NativePath(local), bytes.data(), bytes.size(), error);
 }
 
 // An open file for reading, with the stream the readers take.
@@ -43,22 +60,66 @@ public:
     ReadFile& operator=(const ReadFile&) = delete;
 
     IByteStream* Stream() const { return m_stream.Get(); }
+    WritableFile* File() const { return m_stream ? m_file.Get() : nullptr; }
+
+    // The whole file; false when it is not open or larger than limit.
+    bool ReadAll(std::vector<uint8_t>* out, uint64_t limit) const {
+        if (!m_stream) return false;
+        const uint64_t size = m_file->GetSize();
+        if (size > limit || !m_file->Seek(0)) return false;
+        out->resize(size);
+        return size == 0 || m_file->Read(out->data(), static_cast<uint32_t>(size)) == size;
+    }
 
 private:
     IFaceHolder<WritableFile> m_file;
     IFaceHolder<WritableFileStream> m_stream;
 };
 
+enum class FlagFileState { Missing, Good, Damaged };
+
+// Reads a flag file into store (which keeps what was read when it is damaged);
+// bytes (when given) receives the file's bytes.
+FlagFileState ReadFlagFile(const std::u16string& path, FlagsHash* store, std::vector<uint8_t>* bytes = nullptr) {
+    ReadFile file(path);
+    std::vector<uint8_t> read;
+    if (!file.Stream()) return FlagFileState::Missing;
+    if (!file.ReadAll(&read, kMaxFlagFileBytes)) return FlagFileState::Damaged;
+    IFaceHolder<MemoryStream> image(new MemoryStream(read));
+    if (bytes) *bytes = std::move(read);
+    return store->Load(image.Get()) ? FlagFileState::Good : FlagFileState::Damaged;
+}
+
+// The plain name and the host folder of a program path.
+void SplitLocal(const std::u16string& path, std::string* folder, std::string* name) {
+    const std::string local = NativePath(MakeLocalPath(path));
+    const size_t slash = local.find_last_of('/');
+    *folder = slash == std::string::npos ? std::string(".") : local.substr(0, slash + 1);
+    *name = slash == std::string::npos ? local : local.substr(slash + 1);
+}
+
 }  // namespace
 
 SaveData::SaveData(ISaveDataHost* host, BackLog* backLog, FlagsHash* gameFlags, FlagsHash* systemFlags)
     : m_host(host), m_backLog(backLog), m_gameFlags(gameFlags), m_systemFlags(systemFlags) {}
 
+void SaveData::Configure(const SaveSettings& settings) {
+    m_settings = settings;
+    for (const std::u16string& key : settings.refusedKeys)
+        Report(u"The engine setting %s names a place outside the game folder and is ignored.",
+               u"\u30a8\u30f3\u30b8\u30f3\u8a2d\u5b9a%s\u304c\u30b2\u30fc\u30e0\u306e\u30d5\u30a9\u30eb\u30c0\u306e\u5916\u3092"
+               u"\u6307\u3057\u3066\u3044\u308b\u305f\u3081\u4f7f\u3044\u307e\u305b\u3093\u3002",
+               key);
+}
+
+bool SaveData::UseEnglish() const { return !m_host || m_host->UseEnglish(); }
+
 // ---- Names -------------------------------------------------------------------
 
 std::u16string SaveData::SlotFilePath(int slot) const {
     if (!IsSlot(slot) || m_settings.slotFileFormat.empty()) return {};
-    return FormatLimited(kMaxNameUnits, m_settings.slotFileFormat, slot);
+    std::u16string path = FormatLimited(kMaxNameUnits, m_settings.slotFileFormat, slot);
+    return SaveSettings::IsInsideGame(path) ? path : std::u16string();
 }
 
 std::u16string SaveData::CaptionFlagName(int slot) const {
@@ -69,6 +130,14 @@ std::u16string SaveData::CaptionFlagName(int slot) const {
 std::u16string SaveData::CommentFlagName(int slot) const {
     if (!IsSlot(slot)) return {};
     return FormatLimited(kMaxNameUnits, m_settings.captionFormat + u"_Sub", slot);
+}
+
+std::u16string SaveData::PreviousFlagFileName() const {
+    return m_settings.flagFileName.empty() ? std::u16string() : m_settings.flagFileName + kPreviousSuffix;
+}
+
+std::u16string SaveData::DamagedFlagFileName() const {
+    return m_settings.flagFileName.empty() ? std::u16string() : m_settings.flagFileName + kDamagedSuffix;
 }
 
 std::u16string SaveData::GetSystemString(std::u16string_view name) const {
@@ -86,25 +155,58 @@ void SaveData::SetSystemString(std::u16string_view name, std::u16string_view val
 
 // ---- Save and slot information -----------------------------------------------
 
+void SaveData::ReportSaveFailure(int slot, const std::u16string& path, const std::u16string& reason) const {
+    const bool english = UseEnglish();
+    const std::u16string text =
+        english ? Format(u"The game could not be saved in slot %d.\n%s: %s", slot, path, reason)
+                : Format(u"\u30b9\u30ed\u30c3\u30c8%d\u306b\u30bb\u30fc\u30d6\u3067\u304d\u307e\u305b\u3093"
+                         u"\u3067\u3057\u305f\u3002\n%s: %s",
+                         slot, path, reason);
+    std::u16string line = text;
+    for (auto& c : line)
+        if (c == u'\n') c = u' ';
+    ReportProblem(line);
+    // The player is told at once; the old slot stays as it was.
+    ShowMessageBox(text, english ? u"Script Engine" : u"\u30b9\u30af\u30ea\u30d7\u30c8\u30a8\u30f3\u30b8\u30f3",
+                   kMbOk | kMbIconError);
+}
+
 int SaveData::SaveGame(int slot, const char16_t* date, const char16_t* chapter, const char16_t* comment) {
     const std::u16string path = SlotFilePath(slot);
     if (path.empty() || !m_backLog) return 0;
-    std::u16string caption = date ? date : u"";
-    caption += chapter ? chapter : u"";
-    const std::u16string commentText = comment ? comment : u"";
+    SlotCaption caption;
+    caption.caption = date ? date : u"";
+    caption.caption += chapter ? chapter : u"";
+    caption.comment = comment ? comment : u"";
 
     // The image is made whole in memory first, so a failed write never
-    // replaces a good slot file with a cut one.
+    // replaces a good slot file with a cut one. The caption goes into the same
+    // file: slot and caption are replaced together or not at all.
     IFaceHolder<MemoryStream> image(new MemoryStream());
-    if (!m_backLog->Write(image.Get())) return 0;
-    if (!ReplaceFile(path, image->Bytes())) return 0;
+    if (!m_backLog->Write(image.Get())) {
+        ReportSaveFailure(slot, path, UseEnglish() ? u"the play cannot be written as a slot file"
+                                                   : u"\u30d7\u30ec\u30a4\u306e\u8a18\u9332\u3092\u66f8\u3051\u307e\u305b\u3093");
+        return 0;
+    }
+    std::vector<uint8_t> bytes = image->Bytes();
+    if (!caption.AppendTo(bytes)) {
+        ReportSaveFailure(slot, path, UseEnglish() ? u"the caption is too long" : u"\u898b\u51fa\u3057\u304c\u9577\u3059\u304e\u307e\u3059");
+        return 0;
+    }
+    int error = 0;
+    if (!ReplaceFile(path, bytes, &error)) {
+        ReportSaveFailure(slot, path, ErrorText(error));
+        return 0;
+    }
 
-    SetSystemString(CaptionFlagName(slot), caption);
-    SetSystemString(CommentFlagName(slot), commentText);
-    DebugPrintf(u"\u30b3\u30e1\u30f3\u30c8\uff1a%s\n", commentText);
+    SetSystemString(CaptionFlagName(slot), caption.caption);
+    SetSystemString(CommentFlagName(slot), caption.comment);
+    DebugPrintf(u"\u30b3\u30e1\u30f3\u30c8\uff1a%s\n", caption.comment);
 
-    // Without the flag file the caption would be gone at the next start.
-    if (!m_settings.flagFileName.empty() && SaveFlags() == 0) return 0;
+    // The slot is safe in its file with its caption; a flag file that cannot
+    // be written is reported on its own and the captions come back from the
+    // slot files at the next start.
+    if (!m_settings.flagFileName.empty()) SaveFlags();
     return 1;
 }
 
@@ -178,10 +280,43 @@ int SaveData::JumpToRoutePoint(int point) {
 
 // ---- The flag file -----------------------------------------------------------
 
+bool SaveData::SetAsideDamagedFlagFile() const {
+    const std::u16string damaged = DamagedFlagFileName();
+    const bool moved = std::rename(NativePath(MakeLocalPath(m_settings.flagFileName)).c_str(),
+                                   NativePath(MakeLocalPath(damaged)).c_str()) == 0;
+    if (moved)
+        Report(u"The flag file %s is damaged; it was set aside as %s.",
+               u"\u30d5\u30e9\u30b0\u30d5\u30a1\u30a4\u30eb%s\u304c\u58ca\u308c\u3066\u3044\u307e\u3059\u3002"
+               u"%s\u3068\u3057\u3066\u9000\u907f\u3057\u307e\u3057\u305f\u3002",
+               m_settings.flagFileName, damaged);
+    else
+        Report(u"The flag file %s is damaged and cannot be set aside.",
+               u"\u30d5\u30e9\u30b0\u30d5\u30a1\u30a4\u30eb%s\u304c\u58ca\u308c\u3066\u3044\u3066\u9000\u907f"
+               u"\u3067\u304d\u307e\u305b\u3093\u3002",
+               m_settings.flagFileName);
+    return moved;
+}
+
 int SaveData::LoadFlags() {
     if (m_settings.flagFileName.empty()) return 0;
-    ReadFile file(m_settings.flagFileName);
-    if (file.Stream()) m_systemFlags->Load(file.Stream());
+    RemoveTemporaryFiles();
+    const FlagFileState state = ReadFlagFile(m_settings.flagFileName, m_systemFlags.Get());
+    if (state != FlagFileState::Good) {
+        // A damaged file goes aside, so that nothing writes over it; the previous
+        // good generation stands in for it.
+        if (state == FlagFileState::Damaged) SetAsideDamagedFlagFile();
+        IFaceHolder<FlagsHash> previous;
+        previous.Attach(FlagsHash::Create());
+        if (ReadFlagFile(PreviousFlagFileName(), previous.Get()) == FlagFileState::Good) {
+            m_systemFlags->Clear();
+            m_systemFlags->CopyFrom(previous.Get());
+            Report(u"The system flags were taken from the previous flag file %s.",
+                   u"\u30b7\u30b9\u30c6\u30e0\u30d5\u30e9\u30b0\u3092\u524d\u56de\u306e\u30d5\u30e9\u30b0"
+                   u"\u30d5\u30a1\u30a4\u30eb%s\u304b\u3089\u8aad\u307f\u307e\u3057\u305f\u3002",
+                   PreviousFlagFileName());
+        }
+    }
+    RecoverCaptions();
     return 1;
 }
 
@@ -189,7 +324,68 @@ int SaveData::SaveFlags() {
     if (m_settings.flagFileName.empty()) return 0;
     IFaceHolder<MemoryStream> image(new MemoryStream());
     if (!m_systemFlags->Save(image.Get())) return 0;
-    return ReplaceFile(m_settings.flagFileName, image->Bytes()) ? 1 : 0;
+
+    // The file on disk becomes the previous generation when it is good; a
+    // damaged one is set aside rather than written over.
+    std::vector<uint8_t> current;
+    IFaceHolder<FlagsHash> check;
+    check.Attach(FlagsHash::Create());
+    const FlagFileState state = ReadFlagFile(m_settings.flagFileName, check.Get(), &current);
+    int error = 0;
+    if (state == FlagFileState::Good) ReplaceFile(PreviousFlagFileName(), current, &error);
+    if (state == FlagFileState::Damaged) SetAsideDamagedFlagFile();
+    if (!ReplaceFile(m_settings.flagFileName, image->Bytes(), &error)) {
+        Report(u"The flag file %s cannot be written: %s",
+               u"\u30d5\u30e9\u30b0\u30d5\u30a1\u30a4\u30eb%s\u3092\u66f8\u3051\u307e\u305b\u3093\u3002%s",
+               m_settings.flagFileName, ErrorText(error));
+        return 0;
+    }
+    return 1;
+}
+
+void SaveData::RecoverCaptions() {
+    if (m_settings.captionFormat.empty()) return;
+    int recovered = 0;
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        const std::u16string path = SlotFilePath(slot);
+        if (path.empty()) return;
+        if (!FileExists(MakeLocalPath(path))) continue;
+        ReadFile file(path);
+        SlotCaption caption;
+        if (!file.File() || !caption.ReadFrom(file.File())) continue;
+        const std::u16string captionName = CaptionFlagName(slot), commentName = CommentFlagName(slot);
+        if (GetSystemString(captionName) == caption.caption && GetSystemString(commentName) == caption.comment)
+            continue;
+        SetSystemString(captionName, caption.caption);
+        SetSystemString(commentName, caption.comment);
+        ++recovered;
+    }
+    if (recovered)
+        Report(u"The captions of %d save slots were taken from their slot files.",
+               u"%d\u500b\u306e\u30bb\u30fc\u30d6\u30b9\u30ed\u30c3\u30c8\u306e\u898b\u51fa\u3057\u3092\u30b9"
+               u"\u30ed\u30c3\u30c8\u30d5\u30a1\u30a4\u30eb\u304b\u3089\u8aad\u307f\u307e\u3057\u305f\u3002",
+               recovered);
+}
+
+void SaveData::RemoveTemporaryFiles() const {
+    // Every file a save replaces, by folder.
+    std::map<std::string, std::vector<std::string>> names;
+    auto add = [&](const std::u16string& path) {
+        if (path.empty()) return;
+        std::string folder, name;
+        SplitLocal(path, &folder, &name);
+        names[folder].push_back(name);
+    };
+    for (int slot = 0; slot < kSlotCount; ++slot) add(SlotFilePath(slot));
+    add(m_settings.flagFileName);
+    add(PreviousFlagFileName());
+    int removed = 0;
+    for (const auto& [folder, files] : names) removed += RemoveStaleTemporaryFiles(folder, files);
+    if (removed)
+        Report(u"%d temporary files left by an interrupted save were removed.",
+               u"\u4e2d\u65ad\u3057\u305f\u30bb\u30fc\u30d6\u306e\u4e00\u6642\u30d5\u30a1\u30a4\u30eb%d\u500b"
+               u"\u3092\u524a\u9664\u3057\u307e\u3057\u305f\u3002",
+               removed);
 }
 
 // ---- Script restores ---------------------------------------------------------

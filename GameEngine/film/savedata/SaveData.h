@@ -8,6 +8,15 @@
 // The flag file is one flag image of the system flags. Slot files and the flag
 // file are replaced atomically: a crash in the middle of a save leaves the old
 // file whole.
+//
+// A save is one unit: the slot file carries its own caption too, and at start
+// the captions of the system flags are brought in line with the slot files,
+// so a crash between writing the slot file and the flag file loses nothing.
+// The flag file keeps its previous good generation beside it ("<name>.prev");
+// a damaged flag file is set aside ("<name>.damaged") and the previous one
+// stands in for it. Temporary files that an interrupted save left behind are
+// removed at start. Failures are reported on stderr and in the error log, and
+// a failed save is shown to the player.
 
 #include <cstdint>
 #include <string>
@@ -17,6 +26,7 @@
 #include "GameEngine/film/data/FlagsHash.h"
 #include "GameEngine/film/savedata/ISaveDataHost.h"
 #include "GameEngine/film/savedata/SaveSettings.h"
+#include "GameEngine/frame/system/ProblemReport.h"
 #include "common/IFaceHolder.h"
 
 namespace FILM {
@@ -35,7 +45,8 @@ public:
     SaveData(const SaveData&) = delete;
     SaveData& operator=(const SaveData&) = delete;
 
-    void Configure(const SaveSettings& settings) { m_settings = settings; }
+    // Takes the names; settings that were refused are reported.
+    void Configure(const SaveSettings& settings);
     const SaveSettings& GetSettings() const { return m_settings; }
 
     // ---- What the save screen calls through the engine interface ----
@@ -56,7 +67,9 @@ public:
 
     // ---- The flag file ----
     // 0 without a flag file name; otherwise 1, also when the file is missing or
-    // damaged (the system flags then keep what was read).
+    // damaged (the previous generation is read instead when it is good, else
+    // the system flags keep what was read). Also removes the temporary files of
+    // interrupted saves and takes each slot's caption from its slot file.
     int LoadFlags();
     // 0 without a flag file name or when the file could not be written.
     int SaveFlags();
@@ -74,12 +87,24 @@ public:
     std::u16string SlotFilePath(int slot) const;
     std::u16string CaptionFlagName(int slot) const;
     std::u16string CommentFlagName(int slot) const;
+    // The previous generation of the flag file and where a damaged one goes.
+    std::u16string PreviousFlagFileName() const;
+    std::u16string DamagedFlagFileName() const;
 
 private:
     enum class ReadMode { Load, Replay };
     int ReadSlot(int slot, ReadMode mode);
     // Polls the main script slot until it has loaded (1) or failed (0).
     int WaitForMainScript();
+    bool UseEnglish() const;
+    template <class... A>
+    void Report(std::u16string_view english, std::u16string_view japanese, const A&... args) const {
+        ReportProblem(FormatLimited(1024, UseEnglish() ? english : japanese, args...));
+    }
+    void ReportSaveFailure(int slot, const std::u16string& path, const std::u16string& reason) const;
+    bool SetAsideDamagedFlagFile() const;
+    void RecoverCaptions();
+    void RemoveTemporaryFiles() const;
     std::u16string GetSystemString(std::u16string_view name) const;
     void SetSystemString(std::u16string_view name, std::u16string_view value) const;
 

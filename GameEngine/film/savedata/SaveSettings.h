@@ -1,8 +1,16 @@
 #pragma once
 // The names the save slots and the flag file are stored under, from the engine
 // settings file.
+//
+// These names come from game data (a patch pack can replace the settings), so
+// they are kept inside the game's folder: a name may begin with one separator
+// (the program's folder, as every saved file does), but a drive letter, a
+// second root or a ".." segment refuses it, and a refused name counts as
+// missing.
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "GameEngine/frame/config/SettingsText.h"
 
@@ -16,8 +24,16 @@ struct SaveSettings {
     std::u16string captionFormat;
     // "[FlagFileName]": the flag file.
     std::u16string flagFileName;
+    // The keys whose values were refused because they lead outside the game.
+    std::vector<std::u16string> refusedKeys;
 
     static SaveSettings FromText(const SettingsText& settings);
+    // True for a path of a saved file or folder that stays inside the game's
+    // folder (see above).
+    static bool IsInsideGame(std::u16string_view path);
+    // "[SaveFolder]": true when the folder is named and inside the game; one
+    // that leads outside is reported and refused.
+    static bool AcceptSaveFolder(std::u16string_view folder);
 };
 
 }  // namespace FILM

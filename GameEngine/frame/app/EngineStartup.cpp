@@ -14,6 +14,7 @@
 #include "GameEngine/frame/input/InputKeybord.h"
 #include "GameEngine/frame/input/InputMouse.h"
 #include "GameEngine/frame/input/KeyAccelerator.h"
+#include "GameEngine/frame/system/ProblemReport.h"
 #include "GameEngine/frame/window/MainWindow.h"
 #include "GameEngine/media/graphics/DX9GraphicBase.h"
 #include "GameEngine/media/sound/DX8SoundBase.h"
@@ -54,6 +55,7 @@ void WireMediaBases() {
     host.readSettingsText = [](std::u16string* text) {
         std::u16string path = GetEngineSettings().GetString(u"[DXGraphicBase]", u"");
         *text = path.empty() ? std::u16string() : ReadSettingsFile(path, 1024);
+        if (text->empty()) ReportSettingsFileProblem(u"graphics", path, 1024);
         return !text->empty();
     };
     host.textGetInt = [](std::u16string_view t, std::u16string_view p, int32_t d) { return TextGetInt(t, p, d); };
@@ -105,7 +107,10 @@ void WireMediaBases() {
     DX8SoundBase::SetSettingsReader([](std::string* bytes, size_t maxBytes) {
         std::u16string path = GetEngineSettings().GetString(u"[DXSoundBase]", u"");
         std::vector<uint8_t> data;
-        if (path.empty() || !ReadWholeFile(path, &data, false, maxBytes)) return false;
+        if (path.empty() || !ReadWholeFile(path, &data, false, maxBytes)) {
+            ReportSettingsFileProblem(u"sound", path, maxBytes);
+            return false;
+        }
         bytes->assign(data.begin(), data.end());
         return true;
     });

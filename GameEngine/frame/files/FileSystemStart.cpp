@@ -6,6 +6,7 @@
 #include "GameEngine/frame/files/PackTable.h"
 #include "GameEngine/frame/files/StreamEngine.h"
 #include "GameEngine/frame/system/Paths.h"
+#include "GameEngine/frame/system/ProblemReport.h"
 #include "platform/core/Diagnostics.h"
 
 bool ReadDirectorySettings() {
@@ -25,6 +26,8 @@ bool ReadDirectorySettings() {
     DebugPrintf(u"PackFileDirectory   : %s\n", fs.localDirectory);
     DebugPrintf(u"PackFileCDDirectory : %s\n", fs.secondDirectory);
 
+    if (!DirectoryExists(fs.localDirectory) && !DirectoryExists(fs.secondDirectory))
+        ReportProblemf(u"the pack folder %s does not exist", NativePath(fs.localDirectory));
     OpenPackFiles();
     // Settings files are read through the game file system from now on.
     SetGameFileOpener(&OpenGameFile);

@@ -1,11 +1,13 @@
 #include "GameEngine/frame/files/PackTable.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
 
-#include "platform/core/Diagnostics.h"
 #include "GameEngine/frame/files/DiskPath.h"
+#include "GameEngine/frame/system/ProblemReport.h"
+#include "platform/core/Diagnostics.h"
 #include "GameEngine/frame/system/Exception.h"
 #include "common/PlotweaveExports.h"
 #include "platform/core/Text.h"
@@ -53,9 +55,16 @@ bool OpenPatchFile(const std::u16string& baseName) {
         set = std::make_unique<PackFileSet>(fileName);
     } catch (const PACKFILE::PackFileException&) {
         // A game need not ship every pack (movies, commentary and extras are
-        // optional): a missing one is only noted.
-        bool present = FileExistsNoCase(PackGroup::GetLocalDirectory() + fileName) ||
-                       FileExistsNoCase(PackGroup::GetSecondDirectory() + fileName);
+        // optional): a missing one is only noted. One that is there but cannot
+        // be read is named.
+        bool present = false;
+        for (const std::u16string& folder : {PackGroup::GetLocalDirectory(), PackGroup::GetSecondDirectory()})
+            if (!present && !folder.empty() && FileExistsNoCase(folder + fileName)) {
+                present = true;
+                std::u16string shown = folder + fileName;
+                std::replace(shown.begin(), shown.end(), u'\\', u'/');
+                ReportProblemf(u"the pack %s is damaged and cannot be opened; it is left out", shown);
+            }
         DebugPrintf(present ? u"...error.\n" : u"...not present.\n");
         return false;
     }

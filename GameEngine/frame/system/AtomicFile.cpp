@@ -1,12 +1,27 @@
 #include "GameEngine/frame/system/AtomicFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <vector>
+#include <set>
+
+namespace {
+
+constexpr std::string_view kTempMark = ".tmp-";
+constexpr size_t kTempSuffixChars = 6;
+
+std::atomic<AtomicFileStepHook> g_hook{nullptr};
+
+bool IsLetterOrDigit(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+}  // namespace
+
+AtomicFileStepHook SetAtomicFileStepHook(AtomicFileStepHook hook) { return g_hook.exchange(hook); }
 
 AtomicFileWriter::AtomicFileWriter(std::string nativePath) : m_target(std::move(nativePath)) {}
 
@@ -14,14 +29,27 @@ AtomicFileWriter::~AtomicFileWriter() {
     if (!m_done) Discard();
 }
 
+bool AtomicFileWriter::Step(AtomicFileStep step) {
+    AtomicFileStepHook hook = g_hook.load();
+    if (!hook || hook(step, m_target)) return true;
+    Fail(ENOSPC);
+    return false;
+}
+
+void AtomicFileWriter::Fail(int error) {
+    if (!m_failed) m_error = error;
+    m_failed = true;
+}
+
 bool AtomicFileWriter::Open() {
     if (m_fd >= 0 || m_done || m_target.empty()) return false;
-    std::string pattern = m_target + ".tmp-XXXXXX";
+    if (!Step(AtomicFileStep::CreateTemp)) return false;
+    std::string pattern = m_target + std::string(kTempMark) + "XXXXXX";
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
     int fd = mkostemp(buf.data(), O_CLOEXEC);
     if (fd < 0) {
-        m_failed = true;
+        Fail(errno);
         return false;
     }
     fchmod(fd, 0644);
@@ -32,12 +60,13 @@ bool AtomicFileWriter::Open() {
 
 bool AtomicFileWriter::Write(const void* data, size_t size) {
     if (m_fd < 0 || m_failed) return false;
+    if (!Step(AtomicFileStep::Write)) return false;
     const char* p = static_cast<const char*>(data);
     while (size > 0) {
         ssize_t n = write(m_fd, p, size);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            m_failed = true;
+            Fail(n < 0 ? errno : ENOSPC);
             return false;
         }
         p += n;
@@ -51,15 +80,30 @@ bool AtomicFileWriter::Commit() {
         Discard();
         return false;
     }
-    bool ok = fsync(m_fd) == 0;
-    ok = close(m_fd) == 0 && ok;
+    bool ok = Step(AtomicFileStep::Flush);
+    if (ok && fsync(m_fd) != 0) {
+        Fail(errno);
+        ok = false;
+    }
+    ok = ok && Step(AtomicFileStep::Close);
+    if (close(m_fd) != 0 && ok) {
+        Fail(errno);
+        ok = false;
+    }
     m_fd = -1;
-    if (!ok || std::rename(m_temp.c_str(), m_target.c_str()) != 0) {
+    ok = ok && Step(AtomicFileStep::Rename);
+    if (ok && std::rename(m_temp.c_str(), m_target.c_str()) != 0) {
+        Fail(errno);
+        ok = false;
+    }
+    if (!ok) {
         Discard();
         return false;
     }
     m_done = true;
-    // Make the rename itself durable.
+    // Make the rename itself durable. The new file is in place already, so a
+    // failure here does not undo the replacement.
+    if (!Step(AtomicFileStep::SyncFolder)) return true;
     std::string dir = m_target.substr(0, m_target.find_last_of('/') + 1);
     int dfd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
@@ -83,7 +127,41 @@ void AtomicFileWriter::Discard() {
     m_done = true;
 }
 
-bool WriteFileAtomically(std::string_view nativePath, const void* data, size_t size) {
+bool WriteFileAtomically(std::string_view nativePath, const void* data, size_t size, int* error) {
     AtomicFileWriter w{std::string(nativePath)};
-    return w.Open() && w.Write(data, size) && w.Commit();
+    if (w.Open() && w.Write(data, size) && w.Commit()) return true;
+    if (error) *error = w.Error() ? w.Error() : EIO;
+    return false;
+}
+
+bool IsTemporaryFileOf(std::string_view name, std::string_view target) {
+    if (target.empty() || name.size() != target.size() + kTempMark.size() + kTempSuffixChars) return false;
+    if (name.substr(0, target.size()) != target || name.substr(target.size(), kTempMark.size()) != kTempMark)
+        return false;
+    for (char c : name.substr(target.size() + kTempMark.size()))
+        if (!IsLetterOrDigit(c)) return false;
+    return true;
+}
+
+int RemoveStaleTemporaryFiles(const std::string& folder, const std::vector<std::string>& targetNames) {
+    const std::set<std::string> targets(targetNames.begin(), targetNames.end());
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return 0;
+    std::vector<std::string> stale;
+    while (dirent* entry = readdir(dir)) {
+        std::string_view name = entry->d_name;
+        if (name.size() <= kTempMark.size() + kTempSuffixChars) continue;
+        std::string target(name.substr(0, name.size() - kTempMark.size() - kTempSuffixChars));
+        if (targets.count(target) && IsTemporaryFileOf(name, target)) stale.emplace_back(name);
+    }
+    closedir(dir);
+    int removed = 0;
+    std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    for (const std::string& name : stale) {
+        struct stat st {};
+        const std::string path = prefix + name;
+        // Only plain files: a folder or a link of that name is left alone.
+        if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && unlink(path.c_str()) == 0) ++removed;
+    }
+    return removed;
 }

@@ -17,7 +17,13 @@ struct LogFile {
     std::u16string name;
     std::u16string firstLine;
     bool created = false;  // something was written under this name
+    // Lines written before the run's file was named (what start-up found
+    // wrong), kept for that file.
+    std::string early;
 };
+
+// At most this much is kept of the lines written before the name.
+constexpr size_t kMaxEarlyBytes = 16 * 1024;
 
 LogFile& Log() {
     static LogFile log;
@@ -71,11 +77,35 @@ std::u16string GetErrorLogName() {
 void SetErrorLogName(std::u16string_view name) {
     std::lock_guard<std::mutex> lock(g_lock);
     NewName(name);
+    Log().early.clear();
 }
+
+namespace {
+// Appends bytes to the named file, after the run's first line and the early
+// lines when nothing was written under this name yet. Under g_lock.
+void Append(LogFile& log, std::string bytes) {
+    if (!log.created) {
+        std::string head;
+        if (!log.firstLine.empty()) head = WideToAnsi(log.firstLine) + "\n";
+        bytes = head + log.early + bytes;
+    }
+    // The name is kept as UTF-8 on disk so the host shows it as written.
+    int fd = open(NativePath(log.name).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    if (WriteAll(fd, bytes)) {
+        log.created = true;
+        log.early.clear();
+    }
+    close(fd);
+}
+}  // namespace
 
 void SetErrorLogFirstLine(std::u16string_view line) {
     std::lock_guard<std::mutex> lock(g_lock);
-    Log().firstLine = line;
+    LogFile& log = Log();
+    log.firstLine = line;
+    // What start-up found wrong goes into the run's file now.
+    if (g_enabled && !log.name.empty() && !log.early.empty()) Append(log, std::string());
 }
 
 void ErrorLogWrite(std::u16string_view line) {
@@ -84,15 +114,9 @@ void ErrorLogWrite(std::u16string_view line) {
     bytes.push_back('\n');
     std::lock_guard<std::mutex> lock(g_lock);
     LogFile& log = Log();
-    if (log.name.empty()) return;
-    if (!log.created && !log.firstLine.empty()) {
-        std::string first = WideToAnsi(log.firstLine);
-        first.push_back('\n');
-        bytes = first + bytes;
+    if (log.name.empty()) {
+        if (log.early.size() + bytes.size() <= kMaxEarlyBytes) log.early += bytes;
+        return;
     }
-    // The name is kept as UTF-8 on disk so the host shows it as written.
-    int fd = open(NativePath(log.name).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) return;
-    if (WriteAll(fd, bytes)) log.created = true;
-    close(fd);
+    Append(log, std::move(bytes));
 }

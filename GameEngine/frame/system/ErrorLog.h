@@ -5,7 +5,9 @@
 // in the current directory, and every line is appended to it: the text in the
 // system code page followed by a line feed. The file is created by the first
 // line written, so a run without errors leaves no file; a first line set for
-// the run (which run wrote the log) goes in ahead of it. The file is opened and
+// the run (which run wrote the log) goes in ahead of it. Lines written before
+// the name is fixed (what start-up found wrong) are kept and go into the file
+// when the run's first line is set. The file is opened and
 // closed per line, so lines from several threads never interleave; a file that
 // cannot be opened is skipped, and the log never interrupts the program.
 

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -12,105 +14,20 @@
 #include "GameEngine/film/backlog/IBackLogHost.h"
 #include "GameEngine/film/data/MemoryStream.h"
 #include "GameEngine/film/savedata/SaveData.h"
+#include "GameEngine/frame/system/AtomicFile.h"
 #include "GameEngine/frame/system/Paths.h"
 #include "common/IFaceHolder.h"
 #include "platform/core/Diagnostics.h"
 #include "platform/core/Text.h"
+#include "tests/film/savedata/SaveTestSupport.h"
 
 using namespace FILM;
+using namespace FILM::test;
 namespace fs = std::filesystem;
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-// The engine around the save slots: both flag stores, the back log, a main
-// script slot that loads after a few polls, and a record of the calls.
-class FakeEngine : public ISaveDataHost, public IBackLogHost {
-public:
-    FakeEngine() {
-        game.Attach(FlagsHash::Create());
-        system.Attach(FlagsHash::Create());
-        backLog.SetHost(this);
-    }
-
-    // ISaveDataHost
-    void ReleaseMainScript() override { calls.push_back(u"Release"); }
-    void LoadMainScript(int startFrame, std::u16string_view name, float version) override {
-        calls.push_back(u"Load:" + std::u16string(name));
-        loadStart = startFrame;
-        loadedName = name;
-        loadedVersion = version;
-        loadedFlags.Attach(game->Clone());
-        pollsLeft = pollsPerLoad;
-    }
-    int PollMainScript() override {
-        ++polls;
-        if (pollsLeft-- > 0) return 0;
-        return failLoads ? -1 : 1;
-    }
-    std::u16string GetCurrentScriptName() override { return currentName; }
-    void SetCurrentScriptName(std::u16string_view name) override { currentName = name; }
-    float GetScriptVersion() override { return 1.0f; }
-    bool UseEnglish() override { return english; }
-    void RouteZeroReset() override { calls.push_back(u"ZeroReset"); }
-    void ResetRouteLoad() override { calls.push_back(u"ResetRouteLoad"); }
-    void ClearLoadingFlag() override { calls.push_back(u"ClearLoadingFlag"); }
-    void WaitAfterLoad(uint32_t ms) override { calls.push_back(u"Wait" + Utf8ToWide(std::to_string(ms))); }
-
-    // IBackLogHost
-    void ClearGameFlags() override { game->Clear(); }
-    int CopyGameFlags(const FlagsHash* source) override { return saves->CopyGameFlags(source); }
-    void SetGameBool(std::u16string_view name, int value) override {
-        FlagBase* f = game->Get(name);
-        f->SetBool(value);
-        f->Release();
-    }
-    int RestoreScript(std::u16string_view name, float version) override { return saves->RestoreScript(name, version); }
-    int ReplayToScript(std::u16string_view name) override { return saves->ReplayToScript(name); }
-    void LogMainScriptChange() override { backLog.AddScriptChange(loadedName, loadedVersion, loadedFlags.Get()); }
-    float GetRouteVersion() override { return routeVersion; }
-    int GetRouteLoad() override { return 0; }
-    bool IsBackSelectRequested() override { return false; }
-    void MinimizeMainWindow() override {}
-    void RestoreMainWindow() override {}
-    void SetWindowSubtitle(std::u16string_view) override {}
-
-    static int Get(FlagsHash* store, std::u16string_view name) {
-        FlagBase* f = store->Get(name);
-        int v = f->GetInt();
-        f->Release();
-        return v;
-    }
-    static void Set(FlagsHash* store, std::u16string_view name, int value) {
-        FlagBase* f = store->Get(name);
-        f->SetInt(value);
-        f->Release();
-    }
-    static std::u16string GetString(FlagsHash* store, std::u16string_view name) {
-        FlagBase* f = store->Get(name);
-        std::u16string v = f->GetString();
-        f->Release();
-        return v;
-    }
-
-    IFaceHolder<FlagsHash> game, system, loadedFlags;
-    BackLog backLog;
-    SaveData* saves = nullptr;
-    std::vector<std::u16string> calls;
-    std::u16string currentName, loadedName;
-    float loadedVersion = 0.0f;
-    float routeVersion = 1.0f;
-    int loadStart = -1;
-    int pollsPerLoad = 2, pollsLeft = 0, polls = 0;
-    bool english = true;
-    bool failLoads = false;
-};
-
-class QuietBoxes : public IMessageBoxSink {
-public:
-    int Show(std::u16string_view, std::u16string_view, uint32_t) override { return kIdOk; }
-};
 
 class SaveDataTest : public ::testing::Test {
 protected:
@@ -124,7 +41,7 @@ protected:
         previousBoxes = SetMessageBoxSink(&boxes);
         previousDebug = SetDebugSink([](std::u16string_view) {});
         engine.saves = &saves;
-        saves.Configure({u"/Save/save%03d.dat", u"SaveCaption%02d", u"/Save/flags.dat"});
+        saves.Configure(Names(u"/Save/save%03d.dat", u"SaveCaption%02d", u"/Save/flags.dat"));
     }
     void TearDown() override {
         SetMessageBoxSink(previousBoxes);
@@ -186,7 +103,10 @@ TEST_F(SaveDataTest, SaveWritesSlotFileCaptionAndFlagFile) {
     FakeEngine::Set(engine.system.Get(), u"s01_004", -1);
     ASSERT_EQ(saves.SaveGame(7, u"12/24/2026", u"01", u"before the gate"), 1);
 
-    EXPECT_EQ(FileBytes(root / "Save" / "save007.dat"), Image(engine.backLog));
+    // The slot file is the back-log image followed by the slot's own caption.
+    const Bytes image = Image(engine.backLog), slot = FileBytes(root / "Save" / "save007.dat");
+    ASSERT_GT(slot.size(), image.size());
+    EXPECT_TRUE(std::equal(image.begin(), image.end(), slot.begin()));
     EXPECT_EQ(FakeEngine::GetString(engine.system.Get(), u"SaveCaption07"), u"12/24/202601");
     EXPECT_EQ(FakeEngine::GetString(engine.system.Get(), u"SaveCaption07_Sub"), u"before the gate");
     // The flag file is the image of the system flags, nothing before or after.
@@ -308,17 +228,33 @@ TEST_F(SaveDataTest, AFailedSaveLeavesTheOldSlotAndFlagFile) {
     EXPECT_EQ(FakeEngine::GetString(engine.system.Get(), u"SaveCaption04"), u"12/24/202602");
 
     // A folder that does not exist cannot take the slot file.
-    saves.Configure({u"/Missing/save%03d.dat", u"SaveCaption%02d", u"/Save/flags.dat"});
+    saves.Configure(Names(u"/Missing/save%03d.dat", u"SaveCaption%02d", u"/Save/flags.dat"));
     engine.backLog.Clear();
     EXPECT_EQ(saves.SaveGame(4, u"12/25/2026", u"03", u"new"), 0);
     EXPECT_EQ(FakeEngine::GetString(engine.system.Get(), u"SaveCaption04"), u"12/24/202602");
     EXPECT_EQ(FileBytes(root / "Save" / "flags.dat"), oldFlags);
 }
 
-TEST_F(SaveDataTest, AFlagFileThatCannotBeWrittenFailsTheSave) {
-    saves.Configure({u"/Save/save%03d.dat", u"SaveCaption%02d", u"/Missing/flags.dat"});
-    EXPECT_EQ(saves.SaveGame(0, u"12/24/2026", u"01", u""), 0);
+TEST_F(SaveDataTest, AFlagFileThatCannotBeWrittenLeavesTheSlotWithItsCaption) {
+    saves.Configure(Names(u"/Save/save%03d.dat", u"SaveCaption%02d", u"/Missing/flags.dat"));
+    Play();
+    testing::internal::CaptureStderr();
+    // The slot and its caption are in place; only the flag file is missing.
+    EXPECT_EQ(saves.SaveGame(0, u"12/24/2026", u"01", u"kept"), 1);
     EXPECT_EQ(saves.SaveFlags(), 0);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("/Missing/flags.dat cannot be written"), std::string::npos);
+
+    // The next start takes the caption from the slot file.
+    Start next(Names(u"/Save/save%03d.dat", u"SaveCaption%02d", u"/Save/flags.dat"));
+    SaveData& again = next.saves;
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(again.LoadFlags(), 1);
+    testing::internal::GetCapturedStderr();
+    char16_t date[32], chapter[8], comment[32];
+    ASSERT_EQ(again.GetSaveInfo(0, date, 32, chapter, 8, comment, 32), 1);
+    EXPECT_EQ(std::u16string(date), u"12/24/2026");
+    EXPECT_EQ(std::u16string(comment), u"kept");
+    EXPECT_EQ(again.LoadGame(0), 1);
 }
 
 TEST_F(SaveDataTest, FlagFileRoundTrip) {
@@ -343,7 +279,7 @@ TEST_F(SaveDataTest, FlagFileRoundTrip) {
 }
 
 TEST_F(SaveDataTest, MissingSettingsTouchNoFiles) {
-    saves.Configure({});
+    saves.Configure(SaveSettings{});
     Play();
     EXPECT_EQ(saves.SaveGame(0, u"d", u"01", u""), 0);
     EXPECT_EQ(saves.GetSaveInfo(0, nullptr, 0, nullptr, 0, nullptr, 0), 0);
@@ -401,3 +337,169 @@ TEST_F(SaveDataTest, ReplayRunsFromTheCurrentScriptTowardsTheSlot) {
 }
 
 }  // namespace
+
+// ---- Damaged flag files, failed saves, confined names, temporary files -------
+
+namespace {
+
+// Stops every replacement at one step with a full disk.
+AtomicFileStep g_failStep = AtomicFileStep::Write;
+bool FailAtStep(AtomicFileStep step, const std::string&) { return step != g_failStep; }
+
+}  // namespace
+
+TEST_F(SaveDataTest, ADamagedFlagFileIsSetAsideAndThePreviousOneStandsIn) {
+    struct Case {
+        const char* name;
+        std::function<Bytes(const Bytes&)> damage;
+    } cases[] = {
+        {"cut to two thirds", [](const Bytes& b) { return Bytes(b.begin(), b.begin() + long(b.size() * 2 / 3)); }},
+        {"garbage", [](const Bytes& b) { return Bytes(b.size(), 0xA5); }},
+        {"garbage after a good magic",
+         [](const Bytes& b) {
+             Bytes d(b.size(), 0xFF);
+             std::copy(b.begin(), b.begin() + 4, d.begin());
+             return d;
+         }},
+        {"empty", [](const Bytes&) { return Bytes(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& entry : fs::directory_iterator(root / "Save")) fs::remove(entry.path());
+        engine.system->Clear();
+        Play();
+        FakeEngine::Set(engine.system.Get(), u"EndClear", 3);
+        ASSERT_EQ(saves.SaveGame(1, u"12/24/2026", u"01", u"one"), 1);
+        ASSERT_EQ(saves.SaveGame(2, u"12/25/2026", u"02", u"two"), 1);
+        const Bytes good = FileBytes(root / "Save" / "flags.dat");
+        const Bytes damaged = c.damage(good);
+        std::ofstream(root / "Save" / "flags.dat", std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(damaged.data()), std::streamsize(damaged.size()));
+
+        // The next start.
+        Start next(Names(u"/Save/save%03d.dat", u"SaveCaption%02d", u"/Save/flags.dat"));
+        SaveData& again = next.saves;
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(again.LoadFlags(), 1);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("The flag file /Save/flags.dat is damaged; it was set aside as /Save/flags.dat.damaged"),
+                  std::string::npos)
+            << said;
+
+        // The damaged bytes are kept aside, and every slot still shows and loads.
+        EXPECT_EQ(FileBytes(root / "Save" / "flags.dat.damaged"), damaged);
+        EXPECT_EQ(FakeEngine::Get(next.engine.system.Get(), u"EndClear"), 3);
+        char16_t comment[32];
+        for (int slot : {1, 2}) {
+            ASSERT_EQ(again.GetSaveInfo(slot, nullptr, 0, nullptr, 0, comment, 32), 1) << slot;
+            EXPECT_EQ(std::u16string(comment), slot == 1 ? u"one" : u"two");
+            EXPECT_EQ(again.LoadGame(slot), 1);
+        }
+
+        // Saving again writes a good flag file and keeps the damaged one aside.
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(again.SaveGame(3, u"12/26/2026", u"03", u"three"), 1);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(FileBytes(root / "Save" / "flags.dat.damaged"), damaged);
+        next.engine.system->Clear();
+        ASSERT_EQ(again.LoadFlags(), 1);
+        for (int slot : {1, 2, 3}) EXPECT_EQ(again.GetSaveInfo(slot, nullptr, 0, nullptr, 0, nullptr, 0), 1) << slot;
+    }
+}
+
+TEST_F(SaveDataTest, ASaveThatCannotBeWrittenIsReportedAndKeepsTheOldSlot) {
+    Play();
+    ASSERT_EQ(saves.SaveGame(4, u"12/24/2026", u"02", u"old"), 1);
+    const Bytes oldSlot = FileBytes(root / "Save" / "save004.dat");
+    const Bytes oldFlags = FileBytes(root / "Save" / "flags.dat");
+    FakeEngine::Set(engine.game.Get(), u"SCENE", 9);
+
+    // A full disk at every step of writing the slot file.
+    for (AtomicFileStep step : {AtomicFileStep::CreateTemp, AtomicFileStep::Write, AtomicFileStep::Flush,
+                                AtomicFileStep::Close, AtomicFileStep::Rename}) {
+        g_failStep = step;
+        boxes.shown.clear();
+        const AtomicFileStepHook before = SetAtomicFileStepHook(&FailAtStep);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(saves.SaveGame(4, u"12/25/2026", u"03", u"new"), 0);
+        const std::string said = testing::internal::GetCapturedStderr();
+        SetAtomicFileStepHook(before);
+        EXPECT_NE(said.find("could not be saved in slot 4"), std::string::npos) << said;
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_NE(boxes.shown[0].find(u"/Save/save004.dat: No space left on device"), std::u16string::npos);
+        EXPECT_EQ(FileBytes(root / "Save" / "save004.dat"), oldSlot);
+        EXPECT_EQ(FileBytes(root / "Save" / "flags.dat"), oldFlags);
+        EXPECT_EQ(FakeEngine::GetString(engine.system.Get(), u"SaveCaption04"), u"12/24/202602");
+        EXPECT_EQ(std::distance(fs::directory_iterator(root / "Save"), fs::directory_iterator()), 2);
+    }
+
+    // The save folder is a file.
+    fs::remove_all(root / "Save");
+    std::ofstream(root / "Save") << "not a folder";
+    boxes.shown.clear();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(saves.SaveGame(5, u"12/25/2026", u"03", u""), 0);
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_NE(boxes.shown[0].find(u"Not a directory"), std::u16string::npos);
+    EXPECT_EQ(saves.GetSaveInfo(5, nullptr, 0, nullptr, 0, nullptr, 0), 0);
+}
+
+TEST_F(SaveDataTest, SaveNamesStayInsideTheGameFolder) {
+    for (const char16_t* inside : {u"/Save/Slot%02d.dat", u"Save/Flag.dat", u"/Save", u"/Save/", u"\\Save\\Flag.dat",
+                                   u"/Flag.dat", u"/Save/a..b/x.dat"})
+        EXPECT_TRUE(SaveSettings::IsInsideGame(inside)) << WideToUtf8(inside);
+    for (const char16_t* outside : {u"/../../escape-outside/Flag.dat", u"../Flag.dat", u"/Save/../../x.dat",
+                                    u"\\..\\x.dat", u"//etc/x", u"C:/x.dat", u"c:x", u"/", u"", u"/Save/..",
+                                    u"Save/../../x"})
+        EXPECT_FALSE(SaveSettings::IsInsideGame(outside)) << WideToUtf8(outside);
+
+    // Names from the engine settings that lead outside are refused and said.
+    const SaveSettings read = SaveSettings::FromText(SettingsText(
+        u"[SaveFileName]=\"/../../escape-outside/s%02d.dat\"\r\n[SaveConfig]=\"SAVE%02d\"\r\n"
+        u"[FlagFileName]=\"/Save/../../escape-outside/Flag.dat\"\r\n"));
+    EXPECT_EQ(read.slotFileFormat, u"");
+    EXPECT_EQ(read.flagFileName, u"");
+    EXPECT_EQ(read.refusedKeys, (std::vector<std::u16string>{u"[SaveFileName]", u"[FlagFileName]"}));
+    testing::internal::CaptureStderr();
+    saves.Configure(read);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("[SaveFileName] names a place outside the game folder"), std::string::npos) << said;
+    EXPECT_NE(said.find("[FlagFileName] names a place outside the game folder"), std::string::npos) << said;
+
+    Play();
+    EXPECT_EQ(saves.SaveGame(1, u"12/24/2026", u"01", u""), 0);
+    EXPECT_EQ(saves.SaveFlags(), 0);
+    EXPECT_FALSE(fs::exists(root.parent_path().parent_path() / "escape-outside"));
+    EXPECT_FALSE(fs::exists(root.parent_path() / "escape-outside"));
+
+    // A format that gives an outside path for some slot only is refused for it.
+    saves.Configure(Names(u"/Save/%d/../s.dat", u"SAVE%02d", u"/Save/flags.dat"));
+    EXPECT_EQ(saves.SlotFilePath(3), u"");
+}
+
+TEST_F(SaveDataTest, TemporaryFilesOfInterruptedSavesAreRemovedAtStart) {
+    Play();
+    ASSERT_EQ(saves.SaveGame(3, u"12/24/2026", u"01", u""), 1);
+    const fs::path dir = root / "Save";
+    for (const char* stale : {"save003.dat.tmp-AbC123", "save099.dat.tmp-000000", "flags.dat.tmp-xyz789",
+                              "flags.dat.prev.tmp-QWERTY"})
+        std::ofstream(dir / stale) << "cut";
+    // Not left by a save of ours: other names, other suffixes, a folder.
+    for (const char* other : {"notes.txt.tmp-abcdef", "save003.dat.tmp-abc", "save003.dat.tmp-abc-de",
+                              "save100.dat.tmp-ABCDEF"})
+        std::ofstream(dir / other) << "keep";
+    fs::create_directory(dir / "save004.dat.tmp-ABCDEF");
+
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(saves.LoadFlags(), 1);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("4 temporary files left by an interrupted save were removed"), std::string::npos) << said;
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"flags.dat", "notes.txt.tmp-abcdef", "save003.dat",
+                                              "save003.dat.tmp-abc", "save003.dat.tmp-abc-de",
+                                              "save004.dat.tmp-ABCDEF", "save100.dat.tmp-ABCDEF"}));
+    EXPECT_EQ(saves.GetSaveInfo(3, nullptr, 0, nullptr, 0, nullptr, 0), 1);
+}

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -205,6 +206,41 @@ TEST(Program, ABrokenInputScriptIsAStartUpFailure) {
     EXPECT_EQ(code, 1) << err;
     EXPECT_NE(err.find("line 2"), std::string::npos) << err;
     EXPECT_EQ(err.find("threads still running"), std::string::npos) << err;
+}
+
+}  // namespace
+
+namespace {
+
+// A damaged or incomplete game names the file at fault in one line on stderr.
+TEST(Program, ADamagedGameNamesTheFileAtFault) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& packs)> damage;
+        std::string said;
+    } cases[] = {
+        {"no settings pack", [](const fs::path& p) { fs::remove(p / "Ini.GPK"); },
+         "the sound settings file Ini/DX8Sound.ini is missing, damaged or longer than 1024 bytes"},
+        {"a damaged settings pack", [](const fs::path& p) { std::ofstream(p / "Ini.GPK", std::ios::trunc) << "junk"; },
+         "/Packs/Ini.GPK is damaged and cannot be opened"},
+        {"a cut system pack",
+         [](const fs::path& p) { fs::resize_file(p / "System.GPK", fs::file_size(p / "System.GPK") / 2); },
+         "/Packs/System.GPK is damaged and cannot be opened"},
+        {"no pack folder", [](const fs::path& p) { fs::remove_all(p); }, "does not exist"},
+    };
+    // One game, damaged afresh for each case.
+    GameFolder g;
+    fs::copy(g.root / "Packs", g.root / "pristine");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(g.root / "Packs");
+        fs::copy(g.root / "pristine", g.root / "Packs");
+        c.damage(g.root / "Packs");
+        g.WriteInput("wait 200\nquit\n");
+        GameFolder::Wait(g.Start());
+        const std::string err = g.Stderr();
+        EXPECT_NE(err.find(c.said), std::string::npos) << err;
+    }
 }
 
 }  // namespace

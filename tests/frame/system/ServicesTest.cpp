@@ -103,6 +103,26 @@ TEST_F(Services, ErrorLogFileIsMadeByTheFirstErrorWithTheRunsLineFirst) {
     SetErrorLogEnabled(false);
 }
 
+TEST_F(Services, ErrorLogLinesFromBeforeTheNameGoIntoTheRunsFile) {
+    SetErrorLogName(u"");
+    SetErrorLogEnabled(true);
+    // Start-up: the log is on, its file not named yet.
+    ErrorLogPrintf(u"the flag file %s is damaged", u"/Save/Flag.dat");
+    // Up: the program names the run's file in its folder and sets its line.
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(m_dir);
+    ASSERT_TRUE(MakeErrorLogName());
+    const std::string name = m_dir + "/" + NativePath(GetErrorLogName());
+    EXPECT_FALSE(std::filesystem::exists(name));
+    SetErrorLogFirstLine(u"Meridalune Ver1.00 started");
+    EXPECT_EQ(Slurp(name), "Meridalune Ver1.00 started\nthe flag file /Save/Flag.dat is damaged\n");
+    ErrorLogPrintf(u"later");
+    std::filesystem::current_path(before);
+    EXPECT_EQ(Slurp(name), "Meridalune Ver1.00 started\nthe flag file /Save/Flag.dat is damaged\nlater\n");
+    SetErrorLogFirstLine(u"");
+    SetErrorLogEnabled(false);
+}
+
 TEST_F(Services, AtomicWriteReplacesOrLeavesTheOldFile) {
     std::string target = m_dir + "/Config.DAT";
     ASSERT_TRUE(WriteFileAtomically(target, "old", 3));

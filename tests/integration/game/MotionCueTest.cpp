@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "GameEngine/film/engine/FILMEngine.h"
 #include "platform/window/VirtualKeys.h"
 #include "tests/integration/support/PlayTest.h"
@@ -17,6 +19,8 @@ using MotionCueTest = PlayTest;
 TEST_F(MotionCueTest, ARestartDuringACueStopsTheDeviceAndMovesItNoMore) {
     menutest::PtyDevice device;
     ASSERT_TRUE(device.Ok());
+    // The device is a pseudo-terminal, which the port takes only when told.
+    ::setenv("MERIDALUNE_SERIAL_DEVICES", "/dev/pts/", 1);
     RunOptions options;
     options.ints[u"UseSOM"] = 1;
     // The device answers on the first port; the others name nothing.
@@ -50,6 +54,7 @@ TEST_F(MotionCueTest, ARestartDuringACueStopsTheDeviceAndMovesItNoMore) {
     // At the cue's frame it moves again.
     ASSERT_TRUE(run.RunUntil([&] { return device.Received().size() > received.size(); }));
     EXPECT_EQ(device.Received().substr(received.size()), "s99");
+    ::unsetenv("MERIDALUNE_SERIAL_DEVICES");
 }
 
 }  // namespace

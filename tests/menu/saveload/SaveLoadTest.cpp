@@ -107,6 +107,28 @@ TEST_F(SaveLoadTest, SavingWithoutCommentsSavesAtTheNextTickAndStaysOpen) {
     EXPECT_EQ(engine.saves.size(), 1u);
 }
 
+TEST_F(SaveLoadTest, AFailedSaveIsSoundedAndLoggedAndTheRowKeepsItsSlot) {
+    engine.slots[15] = {u"12/24/2026(Thu.)20:15", u"01", u""};
+    engine.failSaves = true;
+    Open(true);
+    ClickOn(screen, CentreOf(PageButton(1)));
+    EXPECT_TRUE(screen.SlotUsed(5));
+    engine.sounds.clear();
+    EXPECT_EQ(ClickOn(screen, CentreOf(RowArea(5))), 1);
+    EXPECT_EQ(screen.Process(), 1);
+    ASSERT_EQ(engine.saves.size(), 1u);
+    EXPECT_FALSE(screen.SavePending());
+    // The cancel sound after the click, and one line in the error log.
+    EXPECT_EQ(engine.sounds.back(), 0);
+    ASSERT_FALSE(engine.logged.empty());
+    EXPECT_EQ(engine.logged.back(), u"\u30b9\u30ed\u30c3\u30c8%s\u306b\u30bb\u30fc\u30d6\u3067\u304d\u307e\u305b"
+                                    u"\u3093\u3067\u3057\u305f\u3002\n|15");
+    // The row still shows the slot as it was, and the screen stays open.
+    EXPECT_TRUE(screen.SlotUsed(5));
+    EXPECT_EQ(engine.slots[15].chapter, u"01");
+    EXPECT_EQ(screen.Process(), 1);
+}
+
 TEST_F(SaveLoadTest, TheCommentDialogDecidesWhetherASaveHappens) {
     engine.textInput = 1;
     struct Case {

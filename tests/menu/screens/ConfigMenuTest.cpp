@@ -21,7 +21,7 @@ protected:
     void SetUp() override {
         // No real serial device is ever touched here.
         for (int i = 0; i < MENU::SomConPort::kPortCount; ++i)
-            menu.Port().SetPortPath(i, "/dev/menu-test-absent-" + std::to_string(i));
+            menu.Port().SetPortPath(i, "");
         const char16_t* names[3] = {u"Def", u"Sound", u"SomCon"};
         for (int page = 0; page < 3; ++page) {
             const auto& layout = GetConfigPage(page);
@@ -247,6 +247,32 @@ TEST_F(ConfigTest, PortItemsNeedADeviceAndSwitchingOnWithoutOneEndsTheScreen) {
     EXPECT_EQ(menu.useSom, 0);
     EXPECT_EQ(menu.deviceInUse, 0);
     EXPECT_TRUE(engine.menuRequests.empty());
+}
+
+}  // namespace
+}  // namespace menutest
+
+namespace menutest {
+namespace {
+
+TEST(ConfigPortEntries, ARefusedEntryLeavesItsPortWithoutADevice) {
+    ConfigMenu menu;
+    FakeConfig settings;
+    settings.strings[u"SomConPort1"] = u"/dev/tty";
+    settings.strings[u"SomConPort2"] = u"/dev/null";
+    settings.strings[u"SomConPort3"] = u"/dev/ttyUSB1";
+    settings.strings[u"SomConPort4"] = u"/dev/ttyS\u00e93";
+    settings.strings[u"SomConPort5"] = u"/dev/zero";
+    menu.LoadSettings(&settings);
+    EXPECT_EQ(menu.Port().PortPath(0), "");
+    EXPECT_EQ(menu.Port().PortPath(1), "");
+    EXPECT_EQ(menu.Port().PortPath(2), "/dev/ttyUSB1");
+    EXPECT_EQ(menu.Port().PortPath(3), "");
+    EXPECT_EQ(menu.Port().PortPath(4), "");
+    // Ports without an entry keep their usual device.
+    EXPECT_EQ(menu.Port().PortPath(5), "/dev/ttyS5");
+    // A port without a device opens nothing.
+    EXPECT_FALSE(menu.Port().Open(0));
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MENU::ConfigMenu menu;
     menu.LoadSettings(&settings);
     // No real device is ever opened while fuzzing.
-    for (int port = 0; port < 9; ++port) menu.Port().SetPortPath(port, "/dev/menu-fuzz-absent");
+    for (int port = 0; port < 9; ++port) menu.Port().SetPortPath(port, "");
     menu.Port().SetWaitMs(0);
 
     FakeEngine engine;

@@ -22,6 +22,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(pty.Ok());
         Menus().config.Port().SetWaitMs(100);
+        // The device is a pseudo-terminal here.
+        Menus().config.Port().AllowDeviceFamily("/dev/pts/");
         // The device sits on the third port; the others name nothing.
         for (int i = 0; i < 9; ++i) {
             std::string path = i == 2 ? pty.Path() : "/dev/menu-test-absent-" + std::to_string(i);

@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 
 #include "SystemMenu/SomConPort.h"
@@ -23,8 +28,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(device.Ok());
         port.SetWaitMs(kShortWaitMs);
-        for (int i = 0; i < SomConPort::kPortCount; ++i)
-            port.SetPortPath(i, "/dev/menu-test-absent-" + std::to_string(i));
+        port.AllowDeviceFamily("/dev/pts/");
+        for (int i = 0; i < SomConPort::kPortCount; ++i) ASSERT_TRUE(port.SetPortPath(i, ""));
         ASSERT_TRUE(port.SetPortPath(0, device.Path()));
         ASSERT_TRUE(port.Open(0));
     }
@@ -82,7 +87,7 @@ TEST_F(PortTest, OnlyPortsZeroToEightOpen) {
     EXPECT_FALSE(port.IsOpen());
     EXPECT_FALSE(port.SendMove(0));
     EXPECT_FALSE(port.Open(-1));
-    EXPECT_FALSE(port.Open(1));  // a path where no device exists
+    EXPECT_FALSE(port.Open(1));  // a port without a device
     EXPECT_TRUE(port.Reopen(0));
     EXPECT_TRUE(port.IsOpen());
     // A reopen stops the device first.
@@ -91,22 +96,61 @@ TEST_F(PortTest, OnlyPortsZeroToEightOpen) {
     EXPECT_EQ(device.Received(), "b");
 }
 
-TEST(SomConPortPaths, OnlyTerminalDevicesUnderDevAreTaken) {
+TEST(SomConPortPaths, OnlySerialDevicesAreTaken) {
     SomConPort port;
     EXPECT_EQ(port.PortPath(0), "/dev/ttyS0");
     EXPECT_EQ(port.PortPath(8), "/dev/ttyS8");
-    for (const char* good : {"/dev/ttyUSB0", "/dev/serial/by-id/usb-Maker_Dev_01-if00-port0", "/dev/pts/3",
-                             "/dev/ttyACM1"})
+    for (const char* good : {"/dev/ttyUSB0", "/dev/ttyACM1", "/dev/ttyS12", "/dev/ttyUSB255"})
         EXPECT_TRUE(port.SetPortPath(2, good)) << good;
-    for (const char* bad : {"/tmp/port", "ttyS0", "/dev/", "/dev/../etc/passwd", "/dev//ttyS0",
-                            "/dev/tty S0", "/dev/./ttyS0", "/dev/ttyS0/", "/dev/tty;rm", "/dev/pts/.."})
+    EXPECT_EQ(port.PortPath(2), "/dev/ttyUSB255");
+    // The user's own terminal, consoles, other devices, pseudo-terminals and
+    // anything that is not a plain serial device name.
+    for (const char* bad :
+         {"/dev/tty", "/dev/tty0", "/dev/console", "/dev/null", "/dev/zero", "/dev/pts/3", "/dev/ptmx",
+          "/dev/serial/by-id/usb-Dev_01-if00-port0", "/dev/ttyS", "/dev/ttyS0x", "/dev/ttyS1234", "/dev/ttyS-1",
+          "/dev/ttyUSB0/../null", "/dev/ttyS0/", "/dev/../dev/ttyS0", "/tmp/port", "ttyS0", "/dev/ttys0", " /dev/ttyS0"})
         EXPECT_FALSE(port.SetPortPath(2, bad)) << bad;
-    EXPECT_EQ(port.PortPath(2), "/dev/ttyACM1");
+    EXPECT_EQ(port.PortPath(2), "/dev/ttyUSB255");
     EXPECT_FALSE(port.SetPortPath(9, "/dev/ttyS9"));
-    // A device that is not a terminal is refused when opened.
-    ASSERT_TRUE(port.SetPortPath(0, "/dev/null"));
+    // Pseudo-terminals only when the environment names their family.
+    ::setenv("MERIDALUNE_SERIAL_DEVICES", "/dev/pts/:/dev/ttyV", 1);
+    EXPECT_TRUE(port.SetPortPath(2, "/dev/pts/3"));
+    EXPECT_TRUE(port.SetPortPath(2, "/dev/ttyV1"));
+    EXPECT_FALSE(port.SetPortPath(2, "/dev/tty"));
+    ::unsetenv("MERIDALUNE_SERIAL_DEVICES");
+    EXPECT_FALSE(port.SetPortPath(2, "/dev/pts/3"));
+    // No device: the port cannot be opened.
+    ASSERT_TRUE(port.SetPortPath(0, ""));
     EXPECT_FALSE(port.Open(0));
     EXPECT_FALSE(port.IsOpen());
+}
+
+TEST(SomConPortPaths, WhatIsNotACharacterDeviceIsNeverOpened) {
+    // A family of names in a private folder: a plain file and a named pipe
+    // with serial-looking names are refused by their kind, before any open (a
+    // pipe opened for writing would have no reader and fail differently).
+    char dir[] = "/tmp/ml_port_XXXXXX";
+    ASSERT_NE(::mkdtemp(dir), nullptr);
+    const std::string family = std::string(dir) + "/ttyS";
+    SomConPort port;
+    port.AllowDeviceFamily(family);
+    const std::string file = family + "1", pipe = family + "2";
+    ::close(::open(file.c_str(), O_CREAT | O_WRONLY, 0600));
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    ASSERT_TRUE(port.SetPortPath(1, file));
+    ASSERT_TRUE(port.SetPortPath(2, pipe));
+    EXPECT_FALSE(port.Open(1));
+    EXPECT_FALSE(port.Open(2));
+    EXPECT_FALSE(port.IsOpen());
+    // A link to a device is not taken either.
+    const std::string link = family + "3";
+    ASSERT_EQ(::symlink("/dev/null", link.c_str()), 0);
+    ASSERT_TRUE(port.SetPortPath(3, link));
+    EXPECT_FALSE(port.Open(3));
+    ::unlink(file.c_str());
+    ::unlink(pipe.c_str());
+    ::unlink(link.c_str());
+    ::rmdir(dir);
 }
 
 }  // namespace

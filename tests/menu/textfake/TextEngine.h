@@ -147,9 +147,12 @@ public:
     int SaveGame(int slot, const char16_t* date, const char16_t* chapter, const char16_t* comment) override {
         SaveSlot s{date, chapter, comment};
         saves.push_back({slot, s});
+        if (failSaves) return 0;
         slots[slot] = s;
         return 1;
     }
+    // Every save fails, as on a full disk.
+    bool failSaves = false;
     int OpenCommentDialog(const char16_t* old) override {
         dialogShown.push_back(old);
         if (dialogAnswer) CommentSet(dialogAnswer->c_str());

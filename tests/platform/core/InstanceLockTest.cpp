@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,6 +35,7 @@ TEST_F(InstanceLockTest, SecondHolderIsRefusedUntilTheFirstReleases) {
     ASSERT_TRUE(first.Acquire("_CorvaneScriptEngine_"));
     EXPECT_EQ(first.GetPath(), m_dir + "/_CorvaneScriptEngine_.lock");
     EXPECT_FALSE(second.Acquire("_CorvaneScriptEngine_"));
+    EXPECT_EQ(second.Problem(), "another instance is already running");
     EXPECT_TRUE(second.Acquire("other"));  // a different name is a different lock
     second.Release();
     first.Release();
@@ -52,6 +54,33 @@ TEST_F(InstanceLockTest, AnOpenRuntimeFolderIsNotTrusted) {
     std::string dir = InstanceLock::LockDirectory();
     EXPECT_NE(dir, m_dir);
     EXPECT_EQ(dir, "/tmp/meridalune-" + std::to_string(geteuid()));
+}
+
+TEST_F(InstanceLockTest, AFolderThatIsNotOursIsNamedAsSuch) {
+    std::string problem;
+    EXPECT_TRUE(InstanceLock::IsPrivateDirectory(m_dir, &problem));
+    EXPECT_EQ(problem, "");
+
+    chmod(m_dir.c_str(), 0770);
+    EXPECT_FALSE(InstanceLock::IsPrivateDirectory(m_dir, &problem));
+    EXPECT_EQ(problem, "the lock folder " + m_dir + " can be written by other users");
+    chmod(m_dir.c_str(), 0700);
+
+    const std::string file = m_dir + "/file", link = m_dir + "/link";
+    ASSERT_EQ(close(open(file.c_str(), O_CREAT | O_WRONLY, 0600)), 0);
+    ASSERT_EQ(symlink(m_dir.c_str(), link.c_str()), 0);
+    for (const std::string& odd : {file, link}) {
+        EXPECT_FALSE(InstanceLock::IsPrivateDirectory(odd, &problem));
+        EXPECT_EQ(problem, "the lock folder " + odd + " is not a folder (a link or a file is in its place)");
+    }
+
+    // A folder another user made first (only root can make one here).
+    const std::string theirs = m_dir + "/theirs";
+    ASSERT_EQ(mkdir(theirs.c_str(), 0700), 0);
+    if (chown(theirs.c_str(), geteuid() + 1000, getegid()) != 0) GTEST_SKIP() << "cannot give a folder away";
+    EXPECT_FALSE(InstanceLock::IsPrivateDirectory(theirs, &problem));
+    EXPECT_EQ(problem, "the lock folder " + theirs + " belongs to another user (uid " + std::to_string(geteuid() + 1000) +
+                           "), not to this one (uid " + std::to_string(geteuid()) + ")");
 }
 
 }  // namespace

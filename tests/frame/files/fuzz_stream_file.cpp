@@ -1,0 +1,54 @@
+// Streamed files from untrusted bytes: a loose file (with its optional header
+// record) read through the ring of a streamed file, refilled by hand as the
+// prefetch thread would, with seeks back and forth. The first byte picks the
+// ring size and the second the seek target.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "GameEngine/frame/files/FileReader.h"
+#include "GameEngine/frame/files/StreamFile.h"
+#include "tests/frame/files/FuzzGameFolder.h"
+
+namespace {
+
+// Refills and reads until the stream ends or nothing moves any more.
+void Drain(StreamFileBase* base, uint32_t refill) {
+    uint8_t buf[512];
+    for (int rounds = 0; rounds < 4096; ++rounds) {
+        const bool filled = base->Refill(refill);
+        const uint32_t available = base->GetAvailable();
+        if (available) base->Read(buf, std::min<uint32_t>(available, sizeof buf));
+        if (!filled && !available) break;
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzRoot();
+    if (size < 2) return 0;
+    const uint32_t ring = 64u << (data[0] % 8);  // 64 bytes to 8 KiB
+    const uint8_t seekByte = data[1];
+    data += 2;
+    size -= 2;
+    FuzzWriteFile("stream.bin", data, size);
+    const std::u16string path = Utf8ToWide(FuzzRoot() + "/stream.bin");
+    IFaceHolder<StreamFileBase> base(new StreamFileBase(std::make_unique<FileReader>(nullptr, path.c_str()), ring));
+    if (!base->Open()) return 0;
+    const uint32_t refill = std::max<uint32_t>(ring / 4, 16);
+    Drain(base.Get(), refill);
+    const uint64_t end = base->Tell();
+    base->Seek(end * seekByte / 255);
+    Drain(base.Get(), refill);
+    base->Seek(0);
+    uint8_t buf[64];
+    base->Refill(refill);
+    base->Read(buf, std::min<uint32_t>(base->GetAvailable(), sizeof buf));
+    // Past the end: the stream has ended, so the read returns at once.
+    base->Seek(end + 1000);
+    Drain(base.Get(), refill);
+    return 0;
+}
