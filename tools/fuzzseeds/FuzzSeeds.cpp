@@ -20,10 +20,10 @@
 #include "platform/core/Diagnostics.h"
 #include "platform/core/Text.h"
 #include "tools/fuzzseeds/PackPartsRecipe.h"
+#include "tools/moviewriter/MovieWriter.h"
 #include "tools/samplegame/Canvas.h"
 #include "tools/samplegame/ClickMaps.h"
 #include "tools/samplegame/GameFiles.h"
-#include "tools/samplegame/MovieWriter.h"
 #include "tools/samplegame/SampleGame.h"
 #include "tools/samplegame/StoryData.h"
 
@@ -269,16 +269,16 @@ bool MakeAllSeeds(SeedSet* seeds, std::string* error) {
     s["fuzz_stream_file"]["FILMEngine.ini"] = Prefixed({0, 40}, engineIni);
     // The game's movies are too large to seed with; the same encoder makes a
     // small one.
-    samplegame::MovieRecipe movie;
+    moviewriter::MovieRecipe movie;
     movie.width = 32;
     movie.height = 24;
     movie.frames = 6;
-    const Bytes small = samplegame::EncodeWmv(
+    const Bytes small = moviewriter::EncodeWmv(
         movie,
-        [](int i) {
+        [](int i, const moviewriter::FramePlanes& planes) {
             samplegame::Canvas c(32, 24, 0xFF203040u);
             c.FillRect(i * 4, 4, 8, 8, 0xFFE0C080u);
-            return c;
+            moviewriter::PaintRgb(c.Pixels().data(), c.Width(), planes);
         },
         error);
     if (small.empty()) return false;
