@@ -30,15 +30,15 @@ int EnginePickAt(uint32_t ms) {
 using GalleryChoiceTest = PlayTest;
 
 TEST_F(GalleryChoiceTest, InAutoModeTheEnginesRandomPickIsFollowedWhenItsTargetWasRead) {
-    GameSpec spec;
+    GamePlan plan;
     // The choice is shown from the first second to the third.
-    spec.scripts = {{kChoiceScene, SceneScript(kSceneA, 6, Command("SetSELECT", {Timecode(1), "Stay", "Leave",
+    plan.scripts = {{kChoiceScene, SceneScript(kSceneA, 6, Command("SetSELECT", {Timecode(1), "Stay", "Leave",
                                                                                    Timecode(3)}))},
                     {kFirstTarget, SceneScript(kSceneB, 60)},
                     {kSecondTarget, SceneScript(kSceneB, 60)}};
     RunOptions options;
     options.ints[u"AutoMode"] = 1;
-    ASSERT_TRUE(StartProgram(spec, options));
+    ASSERT_TRUE(StartProgram(plan, options));
     ASSERT_TRUE(WaitForTitle());
     // A cleared story opens the gallery; the scene is unlocked, both targets read.
     FILM::FILMEngine& e = run.Engine();

@@ -13,7 +13,7 @@ namespace {
 using MenuSoundTest = PlayTest;
 
 TEST_F(MenuSoundTest, TitleMusicWithinASecondAndAClickOnAChosenItem) {
-    ASSERT_TRUE(StartProgram(GameSpec{}));
+    ASSERT_TRUE(StartProgram(GamePlan{}));
     ASSERT_TRUE(WaitForTitle());
     const CapturedMix& mix = run.Mix();
     const size_t opened = mix.Frames();

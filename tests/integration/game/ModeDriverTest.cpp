@@ -18,9 +18,9 @@ namespace {
 using ModeDriverTest = PlayTest;
 
 TEST_F(ModeDriverTest, WithoutTheStartSettingsFileTheTitleOpensWithoutTryingAGame) {
-    GameSpec spec;
-    spec.startSettings = false;
-    ASSERT_TRUE(StartProgram(spec));
+    GamePlan plan;
+    plan.startSettings = false;
+    ASSERT_TRUE(StartProgram(plan));
     std::vector<int> modes;
     ASSERT_TRUE(run.RunUntil([&] {
         if (modes.empty() || modes.back() != run.Mode()) modes.push_back(run.Mode());
@@ -33,9 +33,9 @@ TEST_F(ModeDriverTest, WithoutTheStartSettingsFileTheTitleOpensWithoutTryingAGam
 }
 
 TEST_F(ModeDriverTest, TheWaitForTheEngineThreadEndsWithoutOneAndEmptiesAPlayListLeftBehind) {
-    GameSpec spec;
-    spec.scripts = {{"00/00-01-A00", SceneScript(kSceneA, 60)}, {"00/00-01-A01", SceneScript(kSceneB, 60)}};
-    ASSERT_TRUE(StartProgram(spec));
+    GamePlan plan;
+    plan.scripts = {{"00/00-01-A00", SceneScript(kSceneA, 60)}, {"00/00-01-A01", SceneScript(kSceneB, 60)}};
+    ASSERT_TRUE(StartProgram(plan));
     ASSERT_TRUE(WaitForTitle());
     FILM::FILMEngine& e = run.Engine();
     EXPECT_TRUE(e.WaitStopped(0)) << "no engine thread: nothing to wait for";
@@ -57,9 +57,9 @@ TEST_F(ModeDriverTest, TheWaitForTheEngineThreadEndsWithoutOneAndEmptiesAPlayLis
 }
 
 TEST_F(ModeDriverTest, FullScreenAndBackInAGameLeaveTheDisplayFlagClear) {
-    GameSpec spec;
-    spec.scripts = {{"00/00-01-A00", SceneScript(kSceneA, 60)}};
-    ASSERT_TRUE(StartProgram(spec));
+    GamePlan plan;
+    plan.scripts = {{"00/00-01-A00", SceneScript(kSceneA, 60)}};
+    ASSERT_TRUE(StartProgram(plan));
     ASSERT_TRUE(NewGameFromTitle());
     ASSERT_TRUE(run.RunUntil([&] { return Shows(colour::kSceneA); }));
     FILM::FILMEngine& e = run.Engine();

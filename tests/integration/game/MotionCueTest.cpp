@@ -29,11 +29,11 @@ TEST_F(MotionCueTest, ARestartDuringACueStopsTheDeviceAndMovesItNoMore) {
         options.strings[u"SomConPort" + std::u16string(1, char16_t(u'1' + i))] =
             std::u16string(path.begin(), path.end());
     }
-    GameSpec spec;
+    GamePlan plan;
     // Level 3 from the third second to the fifteenth: the move "s99".
-    spec.scripts = {{spec.startScript,
+    plan.scripts = {{plan.startScript,
                      SceneScript(kSceneA, 30, Command("MoveSom", {Timecode(3), "3", Timecode(15)}))}};
-    ASSERT_TRUE(StartProgram(spec, options));
+    ASSERT_TRUE(StartProgram(plan, options));
     ASSERT_TRUE(NewGameFromTitle());
     ASSERT_TRUE(run.RunUntil([&] { return device.Received().find("s99") != std::string::npos; }))
         << "the cue moves the device; it received " << device.Received();

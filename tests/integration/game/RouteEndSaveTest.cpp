@@ -31,12 +31,12 @@ protected:
     // A new game from the title on `first`; the route position is set as if
     // the story had been played up to it.
     bool PlayFrom(const std::string& first, int route, int scene) {
-        GameSpec spec;
-        spec.startScript = first;
-        spec.scripts = {{kRouteLast, SceneScript(kSceneA, 4)},
+        GamePlan plan;
+        plan.startScript = first;
+        plan.scripts = {{kRouteLast, SceneScript(kSceneA, 4)},
                         {kNextRouteFirst, SceneScript(kSceneB, 60)},
                         {kEndingScene, SceneScript(kSceneA, 4)}};
-        if (!StartProgram(spec) || !NewGameFromTitle()) return false;
+        if (!StartProgram(plan) || !NewGameFromTitle()) return false;
         run.Engine().SetGameInt(u"ROUTE", route);
         run.Engine().SetGameInt(u"SCENE", scene);
         return true;

@@ -21,7 +21,7 @@ bool SameColour(uint32_t a, uint32_t b, int tolerance) {
     return true;
 }
 
-bool PlayTest::StartProgram(const GameSpec& spec, const RunOptions& options) {
+bool PlayTest::StartProgram(const GamePlan& plan, const RunOptions& options) {
     static int count = 0;
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     folder = (fs::temp_directory_path() / ("meridalune-integration-" + std::to_string(getpid()) + "-" +
@@ -29,7 +29,7 @@ bool PlayTest::StartProgram(const GameSpec& spec, const RunOptions& options) {
                  .string();
     fs::remove_all(folder);
     std::string error;
-    if (!WriteSmallGame(folder, spec, &error)) {
+    if (!WriteSmallGame(folder, plan, &error)) {
         ADD_FAILURE() << "the game could not be written: " << error;
         return false;
     }

@@ -29,7 +29,7 @@ protected:
 
     // Writes the game and starts the program on it; false (and a test failure)
     // when either fails.
-    bool StartProgram(const GameSpec& spec, const RunOptions& options = RunOptions());
+    bool StartProgram(const GamePlan& plan, const RunOptions& options = RunOptions());
     // Runs until the title screen takes input.
     bool WaitForTitle();
     // From the title screen: its first item, "New Game", and on until the first

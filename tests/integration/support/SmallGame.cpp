@@ -95,9 +95,9 @@ std::string EngineIni() {
            Entry("Select2", "Leave");
 }
 
-std::string StartIni(const GameSpec& spec) {
+std::string StartIni(const GamePlan& plan) {
     return Entry("MovieView", "0") + Entry("LogoView", "0") + Entry("StartMode", "Title") + Entry("EndBGView", "1") +
-           Entry("StartScript", spec.startScript) + Entry("TitleBGM", kTitleMusic) + Entry("SystemBGM", kMenuMusic) +
+           Entry("StartScript", plan.startScript) + Entry("TitleBGM", kTitleMusic) + Entry("SystemBGM", kMenuMusic) +
            Entry("BaseFile", "System/TitleBack.png") + Entry("LogoFile", "System/Logo");
 }
 
@@ -113,7 +113,7 @@ std::string EndListIni() {
     return text;
 }
 
-void AddSettings(GameFiles& files, const GameSpec& spec) {
+void AddSettings(GameFiles& files, const GamePlan& plan) {
     files.AddText("Ini", "DebugInfo.ini", Entry("LogCreate", "0"));
     files.AddText("Ini", "DX9Graphic.ini",
                   Entry("DisplayWidthSize", "800") + Entry("DisplayHeightSize", "600") +
@@ -127,7 +127,7 @@ void AddSettings(GameFiles& files, const GameSpec& spec) {
                       Entry("BitsPerSample", "16"));
     files.AddText("Ini", "Dummy.ini", Entry("Dummy", "0"));
     files.AddText("Ini", "FILMEngine.ini", EngineIni());
-    if (spec.startSettings) files.AddText("Ini", "StartScript.ini", StartIni(spec));
+    if (plan.startSettings) files.AddText("Ini", "StartScript.ini", StartIni(plan));
     files.AddText("Ini", "EndList.ini", EndListIni());
     files.AddText("Ini", "FeelingScript.ini", Entry("Number", "2") + Entry("flag0", "001") + Entry("flag1", "002"));
     files.AddText("Ini", "StanderdScript.ini", Entry("Number", "0"));
@@ -179,12 +179,12 @@ std::string SceneScript(const char* picture, int seconds, const std::string& ext
            Command("PlayBgm", {Timecode(0), kStoryMusic, end}) + extraLines + Command("Next", {end});
 }
 
-bool WriteSmallGame(const std::string& folder, const GameSpec& spec, std::string* error) {
+bool WriteSmallGame(const std::string& folder, const GamePlan& plan, std::string* error) {
     GameFiles files;
-    AddSettings(files, spec);
+    AddSettings(files, plan);
     AddPictures(files);
     if (!AddSounds(files, error)) return false;
-    for (const Script& s : spec.scripts) files.AddText("Script", s.name + ".tcs", s.text);
+    for (const Script& s : plan.scripts) files.AddText("Script", s.name + ".tcs", s.text);
     const fs::path packs = fs::path(folder) / "Packs";
     std::error_code ec;
     fs::create_directories(packs, ec);

@@ -57,7 +57,7 @@ std::string Command(const std::string& name, const std::vector<std::string>& arg
 // start, then asks the route library for the next script.
 std::string SceneScript(const char* picture, int seconds, const std::string& extraLines = "");
 
-struct GameSpec {
+struct GamePlan {
     // "Ini/StartScript.ini" is written (the title opens; no logo).
     bool startSettings = true;
     // The first script of a new game.
@@ -66,6 +66,6 @@ struct GameSpec {
 };
 
 // Writes "<folder>/Packs/<pack>.GPK"; false with *error set on failure.
-bool WriteSmallGame(const std::string& folder, const GameSpec& spec, std::string* error);
+bool WriteSmallGame(const std::string& folder, const GamePlan& plan, std::string* error);
 
 }  // namespace integration
