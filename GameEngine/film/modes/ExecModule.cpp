@@ -122,6 +122,9 @@ void ExecModule::Exit() {
 
 void ExecModule::Start() {
     m_titleBackgroundShown = false;
+    // A start settings file that is missing leaves every name empty and every
+    // flag off, whatever an earlier start of the module had read.
+    m_start = StartSettings();
     m_settingsRead = false;
     m_afterReplay = 0;
     m_mode = 0;
