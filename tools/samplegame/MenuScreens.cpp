@@ -550,10 +550,14 @@ void AddReplayGallery(GameFiles& files, const MenuArt& art, const ThumbnailSourc
 }
 
 void AddReplayVariantPopup(GameFiles& files, const MenuArt& art) {
+    // The question stands beside the scene's label, which the menu places at
+    // (135, 165) with a size of 160 x 90.
+    constexpr int kQuestionX = 310, kQuestionY = 190;
     // Two variants.
     {
         const Item a{232, 337, 164, 35, 1, 1, "Version A"}, b{405, 337, 164, 35, 166, 1, "Version B"};
-        Canvas base = art.Base(Backdrop::Popup, "Which version?", 600, 300, 100);
+        Canvas base = art.Base(Backdrop::Popup, "", 600, 300, 100);
+        art.Caption(base, kQuestionX, kQuestionY, 690 - kQuestionX, 40, "Which version?", 24);
         Canvas chip = art.Chip(340, 220);
         Lay(art, base, chip, a, Look::Hover);
         Lay(art, base, chip, b, Look::Hover);
@@ -567,7 +571,8 @@ void AddReplayVariantPopup(GameFiles& files, const MenuArt& art) {
     // Four variants.
     {
         static const int kX[4] = {68, 235, 401, 568}, kSrcX[4] = {1, 167, 1, 167}, kSrcY[4] = {1, 1, 37, 37};
-        Canvas base = art.Base(Backdrop::Popup, "Which version?", 720, 300, 100);
+        Canvas base = art.Base(Backdrop::Popup, "", 720, 300, 100);
+        art.Caption(base, kQuestionX, kQuestionY, 750 - kQuestionX, 40, "Which version?", 24);
         Canvas chip = art.Chip(340, 170);
         std::vector<ClickArea> areas;
         for (int i = 0; i < 4; ++i) {

@@ -120,10 +120,10 @@ bool FeelingGaugeAndSaveOffer(const probe::Frame& f) {
 // The title after an ending: the ending's caption across the top.
 bool EndingCaption(const probe::Frame& f) { return ShowsText(f, 100, 89, 600, 46, 300); }
 bool LastThumbnailUnlocked(const probe::Frame& f) { return Mean(f, 590, 400, 146, 80).Brightness() > 35; }
-// The versions popup: its framed panel over the gallery, the question and the
-// four versions.
+// The versions popup: its framed panel over the gallery, the question beside
+// the scene's label and the four versions.
 bool VersionQuestion(const probe::Frame& f) {
-    if (Mean(f, 60, 175, 680, 2).Brightness() < 140 || !ShowsText(f, 250, 215, 300, 40, 200)) return false;
+    if (Mean(f, 60, 175, 680, 2).Brightness() < 140 || !ShowsText(f, 320, 265, 420, 40, 200)) return false;
     for (int x : {78, 245, 411, 578})
         if (!ShowsText(f, x, 418, 140, 24, 60)) return false;
     return true;
