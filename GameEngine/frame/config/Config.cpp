@@ -6,7 +6,7 @@
 #include "GameEngine/frame/config/SettingsText.h"
 #include "GameEngine/frame/config/WholeFile.h"
 #include "GameEngine/frame/system/Compression.h"
-#include "GameEngine/frame/system/ErrorLog.h"
+#include "GameEngine/frame/system/ProblemReport.h"
 #include "GameEngine/frame/system/Paths.h"
 #include "platform/core/Diagnostics.h"
 #include "platform/core/Format.h"
@@ -73,8 +73,7 @@ bool Config::LoadFrom(std::u16string_view path) {
                 ? Format(u"The user settings file %s holds more than %d bytes of settings; the default settings are used",
                          file, int64_t(kMaxConfigTextBytes))
                 : Format(u"The user settings file %s is damaged; the default settings are used", file);
-        DebugOutput(line);
-        ErrorLogWrite(line);
+        ReportProblem(line);
         text = kEmptyConfigText;
     }
     CriticalSectionLock lock(m_lock);

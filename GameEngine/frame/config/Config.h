@@ -8,7 +8,7 @@
 // program always writes the compressed form, replacing the file atomically.
 // A missing, unreadable, oversized or broken file counts as missing: the text
 // starts as "< Config.dat >\n" and every getter gives its default. An oversized
-// or broken file is reported in one line naming it (trace and error log).
+// or broken file is reported in one line naming it (stderr and the error log).
 
 #include <cstdint>
 #include <string>

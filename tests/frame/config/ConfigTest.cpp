@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <clocale>
 #include <fstream>
 #include <sstream>
@@ -238,11 +239,9 @@ TEST_F(ConfigTest, SaveLeavesTheFileWhenTheTextIsOverTheLimit) {
     EXPECT_EQ(ReadFile(), old);
 }
 
-// A user settings file that cannot be used is named in one line, in the trace
-// output and in the error log.
+// A user settings file that cannot be used is named in one line, on stderr and
+// in the error log.
 TEST_F(ConfigTest, AnUnusableFileIsReportedByName) {
-    std::vector<std::string> traces;
-    DebugSink previous = SetDebugSink([&](std::u16string_view line) { traces.push_back(WideToUtf8(line)); });
     const std::string log = m_dir + "/errors.txt";
     SetErrorLogEnabled(true);
     SetErrorLogName(Utf8ToWide(log));
@@ -256,27 +255,27 @@ TEST_F(ConfigTest, AnUnusableFileIsReportedByName) {
         {"DFLT not a zlib stream", "is damaged"},
     };
     for (const auto& c : cases) {
-        traces.clear();
         std::remove(log.c_str());
         WriteFile(c.bytes);
+        testing::internal::CaptureStderr();
         ASSERT_TRUE(C().LoadFrom(u"/Config.DAT"));
+        const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_EQ(C().GetText(), kEmptyConfigText);
         const std::string want = "The user settings file " + m_file + " " + c.says;
-        ASSERT_EQ(traces.size(), 1u) << c.says;
-        EXPECT_EQ(traces[0].rfind(want, 0), 0u) << traces[0];
+        EXPECT_EQ(said.rfind("meridalune: " + want, 0), 0u) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
         std::ifstream f(log);
         std::string logged;
         std::getline(f, logged);
         EXPECT_EQ(logged.rfind(want, 0), 0u) << logged;
     }
     // A missing file is no error.
-    traces.clear();
     std::remove(m_file.c_str());
+    testing::internal::CaptureStderr();
     ASSERT_TRUE(C().LoadFrom(u"/Config.DAT"));
-    EXPECT_TRUE(traces.empty());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     SetErrorLogEnabled(false);
     SetErrorLogName(u"");
-    SetDebugSink(previous);
 }
 
 TEST_F(ConfigTest, WholeFileReadsRefuseTooLargeFiles) {
