@@ -127,7 +127,7 @@ int main() {
     // its first line tells which run it is.
     const std::u16string started =
         Format(u"%s %s started", GetAppName(), GetEngineSettings().GetString(u"[Version]", u""));
-    if (MakeErrorLogName()) SetErrorLogFirstLine(started);
+    MakeErrorLogName(started);
     DebugPrintf(u"%s\n", started);
 
     wnd::Msg msg;

@@ -11,6 +11,11 @@
 
 namespace {
 std::atomic<bool> g_enabled{false};
+// Whether start-up has settled the log (named its file, or found it off). Until
+// then lines are kept whether or not the log is on yet: the settings that
+// switch it on are read after the user settings and the packs, whose problems
+// belong in the run's file.
+std::atomic<bool> g_settled{false};
 std::mutex g_lock;
 
 struct LogFile {
@@ -48,39 +53,7 @@ bool WriteAll(int fd, const std::string& bytes) {
     }
     return true;
 }
-}  // namespace
 
-void SetErrorLogEnabled(bool enabled) { g_enabled = enabled; }
-
-bool IsErrorLogEnabled() { return g_enabled; }
-
-std::u16string ErrorLogNameFor(const std::tm& t) {
-    return Format(u"Err%d年%d月%d日%d時%d分%d秒.txt", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min,
-                  t.tm_sec);
-}
-
-bool MakeErrorLogName() {
-    if (!g_enabled) return false;
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    std::lock_guard<std::mutex> lock(g_lock);
-    NewName(ErrorLogNameFor(local));
-    return true;
-}
-
-std::u16string GetErrorLogName() {
-    std::lock_guard<std::mutex> lock(g_lock);
-    return Name();
-}
-
-void SetErrorLogName(std::u16string_view name) {
-    std::lock_guard<std::mutex> lock(g_lock);
-    NewName(name);
-    Log().early.clear();
-}
-
-namespace {
 // Appends bytes to the named file, after the run's first line and the early
 // lines when nothing was written under this name yet. Under g_lock.
 void Append(LogFile& log, std::string bytes) {
@@ -98,25 +71,67 @@ void Append(LogFile& log, std::string bytes) {
     }
     close(fd);
 }
+
+// Sets the run's first line; what start-up found wrong goes into the run's
+// file now. Under g_lock.
+void SetFirstLine(LogFile& log, std::u16string_view line) {
+    log.firstLine = line;
+    if (g_enabled && !log.name.empty() && !log.early.empty()) Append(log, std::string());
+}
 }  // namespace
+
+void SetErrorLogEnabled(bool enabled) { g_enabled = enabled; }
+
+bool IsErrorLogEnabled() { return g_enabled; }
+
+bool IsErrorLogTakingLines() { return g_enabled || !g_settled; }
+
+std::u16string ErrorLogNameFor(const std::tm& t) {
+    return Format(u"Err%d年%d月%d日%d時%d分%d秒.txt", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min,
+                  t.tm_sec);
+}
+
+bool MakeErrorLogName(std::u16string_view firstLine) {
+    std::lock_guard<std::mutex> lock(g_lock);
+    g_settled = true;
+    if (!g_enabled) {
+        Log().early.clear();
+        return false;
+    }
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    NewName(ErrorLogNameFor(local));
+    if (!firstLine.empty()) SetFirstLine(Log(), firstLine);
+    return true;
+}
+
+std::u16string GetErrorLogName() {
+    std::lock_guard<std::mutex> lock(g_lock);
+    return Name();
+}
+
+void SetErrorLogName(std::u16string_view name) {
+    std::lock_guard<std::mutex> lock(g_lock);
+    NewName(name);
+    Log().early.clear();
+    g_settled = false;
+}
 
 void SetErrorLogFirstLine(std::u16string_view line) {
     std::lock_guard<std::mutex> lock(g_lock);
-    LogFile& log = Log();
-    log.firstLine = line;
-    // What start-up found wrong goes into the run's file now.
-    if (g_enabled && !log.name.empty() && !log.early.empty()) Append(log, std::string());
+    SetFirstLine(Log(), line);
 }
 
 void ErrorLogWrite(std::u16string_view line) {
-    if (!g_enabled) return;
+    if (!IsErrorLogTakingLines()) return;
     std::string bytes = WideToAnsi(line);
     bytes.push_back('\n');
     std::lock_guard<std::mutex> lock(g_lock);
     LogFile& log = Log();
     if (log.name.empty()) {
-        if (log.early.size() + bytes.size() <= kMaxEarlyBytes) log.early += bytes;
+        if (!g_settled && log.early.size() + bytes.size() <= kMaxEarlyBytes) log.early += bytes;
         return;
     }
-    Append(log, std::move(bytes));
+    if (g_enabled) Append(log, std::move(bytes));
 }

@@ -6,8 +6,10 @@
 // system code page followed by a line feed. The file is created by the first
 // line written, so a run without errors leaves no file; a first line set for
 // the run (which run wrote the log) goes in ahead of it. Lines written before
-// the name is fixed (what start-up found wrong) are kept and go into the file
-// when the run's first line is set. The file is opened and
+// the name is fixed (what start-up found wrong, possibly before the setting
+// that switches the log on was read) are kept and go into the file when the
+// run's first line is set, or are dropped when the log turns out to be off.
+// The file is opened and
 // closed per line, so lines from several threads never interleave; a file that
 // cannot be opened is skipped, and the log never interrupts the program.
 
@@ -19,13 +21,20 @@
 
 void SetErrorLogEnabled(bool enabled);
 bool IsErrorLogEnabled();
-// Fixes the file name from the local time; returns whether the log is on.
-bool MakeErrorLogName();
+// Whether a line written now is kept: the log is on, or start-up has not yet
+// settled whether it is.
+bool IsErrorLogTakingLines();
+// Ends start-up's keeping of early lines and, when the log is on, fixes the
+// file name from the local time and (when given) sets the run's first line in
+// the same step, so no other thread's line can come before it. Returns whether
+// the log is on.
+bool MakeErrorLogName(std::u16string_view firstLine = {});
 // The name for a given local time (the same rule).
 std::u16string ErrorLogNameFor(const std::tm& localTime);
 // The current file name (empty before MakeErrorLogName).
 std::u16string GetErrorLogName();
-// Points the log at a given file (tests).
+// Points the log at a given file (tests); early lines are kept again until
+// MakeErrorLogName.
 void SetErrorLogName(std::u16string_view name);
 // The line that opens the file, written just before the first line of the run
 // (once per file name).
@@ -36,5 +45,5 @@ void ErrorLogWrite(std::u16string_view line);
 
 template <class... A>
 void ErrorLogPrintf(std::u16string_view pattern, const A&... args) {
-    if (IsErrorLogEnabled()) ErrorLogWrite(FormatLimited(1024, pattern, args...));
+    if (IsErrorLogTakingLines()) ErrorLogWrite(FormatLimited(1024, pattern, args...));
 }

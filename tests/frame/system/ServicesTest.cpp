@@ -123,6 +123,35 @@ TEST_F(Services, ErrorLogLinesFromBeforeTheNameGoIntoTheRunsFile) {
     SetErrorLogEnabled(false);
 }
 
+// Start-up reads the user settings and the packs before the setting that
+// switches the log on: what they report is kept until the run's file is named,
+// then goes in after the run's first line, or is dropped when the log is off.
+TEST_F(Services, ErrorLogKeepsStartUpLinesUntilItsSettingIsKnown) {
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(m_dir);
+    for (bool on : {true, false}) {
+        SCOPED_TRACE(on ? "log on" : "log off");
+        SetErrorLogName(u"");
+        SetErrorLogEnabled(false);
+        ErrorLogPrintf(u"The user settings file %s is damaged", u"/game/Config.DAT");
+        SetErrorLogEnabled(on);
+        EXPECT_EQ(MakeErrorLogName(u"Meridalune Ver1.00 started"), on);
+        ErrorLogPrintf(u"later");
+        SetErrorLogEnabled(true);  // switched on after start-up: nothing kept from before
+        ErrorLogPrintf(u"after");
+        if (on) {
+            EXPECT_EQ(Slurp(m_dir + "/" + NativePath(GetErrorLogName())),
+                      "Meridalune Ver1.00 started\nThe user settings file /game/Config.DAT is damaged\nlater\nafter\n");
+        } else {
+            EXPECT_TRUE(GetErrorLogName().empty());
+        }
+        for (const auto& e : std::filesystem::directory_iterator(m_dir)) std::filesystem::remove(e.path());
+    }
+    std::filesystem::current_path(before);
+    SetErrorLogFirstLine(u"");
+    SetErrorLogEnabled(false);
+}
+
 TEST_F(Services, AtomicWriteReplacesOrLeavesTheOldFile) {
     std::string target = m_dir + "/Config.DAT";
     ASSERT_TRUE(WriteFileAtomically(target, "old", 3));
