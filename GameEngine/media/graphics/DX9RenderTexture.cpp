@@ -47,6 +47,7 @@ bool DX9RenderTexture::CreateD3DTexture() {
 }
 
 int32_t DX9RenderTexture::Create(int32_t width, int32_t height, int32_t createNow) {
+    Invalidate();  // never the old texture under the new size
     if (!SetSize(width, height)) return 0;
     return createNow ? (CreateD3DTexture() ? 1 : 0) : 1;
 }

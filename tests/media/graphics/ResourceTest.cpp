@@ -167,6 +167,16 @@ TEST_F(ResourceTest, AFailedCreationLeavesNoStorage) {
         EXPECT_EQ(c.create(s.Get()), 0);
         ExpectNoStorage(s.Get(), s->GetD3DSurface());
     }
+    // A render texture whose new size is refused, or that is not made at once,
+    // keeps nothing of its old texture.
+    for (int createNow : {1, 0}) {
+        SCOPED_TRACE(createNow);
+        IFaceHolder<IRenderTexture> rt(new DX9RenderTexture());
+        ASSERT_EQ(rt->Create(16, 16, 1), 1);
+        EXPECT_EQ(rt->Create(createNow ? 2000 : 32, 16, createNow), createNow ? 0 : 1);
+        EXPECT_EQ(rt->GetD3DTexture(), nullptr);
+        EXPECT_EQ(rt->GetWidth(), -1);
+    }
 }
 
 TEST_F(ResourceTest, UpdateClipsToTheSourceAndRestoreRefills) {
