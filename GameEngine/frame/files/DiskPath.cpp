@@ -89,9 +89,15 @@ std::string ResolvePathForWrite(const std::string& hostPath) {
     return folder ? Join(*folder, name) : hostPath;
 }
 
-bool FileExistsNoCase(std::u16string_view path) {
+namespace {
+bool ExistsNoCaseAs(std::u16string_view path, mode_t kind) {
     auto p = FindPathNoCase(NativePath(path));
     if (!p) return false;
     struct stat st;
-    return ::stat(p->c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return ::stat(p->c_str(), &st) == 0 && (st.st_mode & S_IFMT) == kind;
 }
+}  // namespace
+
+bool FileExistsNoCase(std::u16string_view path) { return ExistsNoCaseAs(path, S_IFREG); }
+
+bool DirectoryExistsNoCase(std::u16string_view path) { return ExistsNoCaseAs(path, S_IFDIR); }

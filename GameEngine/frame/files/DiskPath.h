@@ -20,3 +20,5 @@ std::string ResolvePathForWrite(const std::string& hostPath);
 
 // True when a regular file exists at that path in any letter case.
 bool FileExistsNoCase(std::u16string_view path);
+// True when a folder exists at that path in any letter case.
+bool DirectoryExistsNoCase(std::u16string_view path);

@@ -2,6 +2,7 @@
 #include "GameEngine/frame/config/EngineSettings.h"
 #include "GameEngine/frame/config/WholeFile.h"
 #include "GameEngine/frame/files/DataPath.h"
+#include "GameEngine/frame/files/DiskPath.h"
 #include "GameEngine/frame/files/GameFile.h"
 #include "GameEngine/frame/files/PackTable.h"
 #include "GameEngine/frame/files/StreamEngine.h"
@@ -26,7 +27,8 @@ bool ReadDirectorySettings() {
     DebugPrintf(u"PackFileDirectory   : %s\n", fs.localDirectory);
     DebugPrintf(u"PackFileCDDirectory : %s\n", fs.secondDirectory);
 
-    if (!DirectoryExists(fs.localDirectory) && !DirectoryExists(fs.secondDirectory))
+    // Packs are found whatever the letter case of their folders.
+    if (!DirectoryExistsNoCase(fs.localDirectory) && !DirectoryExistsNoCase(fs.secondDirectory))
         ReportProblemf(u"the pack folder %s does not exist", NativePath(fs.localDirectory));
     OpenPackFiles();
     // Settings files are read through the game file system from now on.

@@ -1,11 +1,11 @@
 #include "GameEngine/frame/files/PackTable.h"
 
-#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "GameEngine/frame/files/DiskPath.h"
+#include "GameEngine/frame/system/Paths.h"
 #include "GameEngine/frame/system/ProblemReport.h"
 #include "platform/core/Diagnostics.h"
 #include "GameEngine/frame/system/Exception.h"
@@ -58,13 +58,13 @@ bool OpenPatchFile(const std::u16string& baseName) {
         // optional): a missing one is only noted. One that is there but cannot
         // be read is named.
         bool present = false;
-        for (const std::u16string& folder : {PackGroup::GetLocalDirectory(), PackGroup::GetSecondDirectory()})
-            if (!present && !folder.empty() && FileExistsNoCase(folder + fileName)) {
-                present = true;
-                std::u16string shown = folder + fileName;
-                std::replace(shown.begin(), shown.end(), u'\\', u'/');
-                ReportProblemf(u"the pack %s is damaged and cannot be opened; it is left out", shown);
-            }
+        for (const std::u16string& folder : {PackGroup::GetLocalDirectory(), PackGroup::GetSecondDirectory()}) {
+            if (folder.empty() || !FileExistsNoCase(folder + fileName)) continue;
+            present = true;
+            ReportProblemf(u"the pack %s is damaged and cannot be opened; it is left out",
+                           NativePath(folder + fileName));
+            break;
+        }
         DebugPrintf(present ? u"...error.\n" : u"...not present.\n");
         return false;
     }

@@ -241,6 +241,12 @@ TEST(Program, ADamagedGameNamesTheFileAtFault) {
         const std::string err = g.Stderr();
         EXPECT_NE(err.find(c.said), std::string::npos) << err;
     }
+    // A pack folder spelled in another letter case is found like the packs in it.
+    fs::remove_all(g.root / "Packs");
+    fs::copy(g.root / "pristine", g.root / "packs");
+    g.WriteInput("wait 200\nquit\n");
+    EXPECT_EQ(GameFolder::Wait(g.Start()), 0);
+    EXPECT_EQ(g.Stderr(), "");
 }
 
 }  // namespace
