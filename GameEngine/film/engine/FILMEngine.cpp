@@ -10,11 +10,10 @@
 #include "GameEngine/film/objects/TickRate.h"
 #include "GameEngine/frame/clickmap/ClickableMap.h"
 #include "GameEngine/frame/config/Config.h"
-#include "GameEngine/frame/config/EngineSettings.h"
+#include "GameEngine/frame/config/SettingsText.h"
 #include "GameEngine/frame/config/WholeFile.h"
 #include "GameEngine/frame/input/InputMouse.h"
 #include "GameEngine/frame/system/Paths.h"
-#include "GameEngine/frame/system/ProblemReport.h"
 #include "GameEngine/frame/window/MainWindow.h"
 #include "common/GraphicResources.h"
 #include "GameEngine/media/graphics/DX9GraphicBase.h"
@@ -161,13 +160,10 @@ void FILMEngine::SetSelectPending(bool on) {
 }
 
 void FILMEngine::ReadSettingsFile() {
-    std::u16string path = GetEngineSettings().GetString(u"[FILMEngine]", u"");
     std::vector<uint8_t> bytes;
     std::u16string text;
-    if (!path.empty() && ReadWholeFile(path, &bytes, false, FilmEngineSettings::kMaxFileBytes))
+    if (ReadGameSettingsFile(u"[FILMEngine]", u"engine", FilmEngineSettings::kMaxFileBytes, &bytes))
         text = SettingsTextFromAnsi(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    else
-        ReportSettingsFileProblem(u"engine", path, FilmEngineSettings::kMaxFileBytes);
     m_settings = FilmEngineSettings::FromText(std::move(text));
 }
 
@@ -226,7 +222,7 @@ bool FILMEngine::Init() {
 
 bool FILMEngine::Exit() {
     if (!m_initialized) return true;
-    // A script the last run preloaded and never played goes with the engine
+    // A script preloaded and never played goes with the engine at the latest
     // (releasing it ends its loader threads).
     m_preloadSlot.Reset();
     if (m_saveData) m_saveData->SaveFlags();

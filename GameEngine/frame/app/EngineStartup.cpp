@@ -9,6 +9,7 @@
 #include "GameEngine/frame/clickmap/ClickableMap.h"
 #include "GameEngine/frame/config/Config.h"
 #include "GameEngine/frame/config/EngineSettings.h"
+#include "GameEngine/frame/config/SettingsText.h"
 #include "GameEngine/frame/config/WholeFile.h"
 #include "GameEngine/frame/files/GameFile.h"
 #include "GameEngine/frame/input/InputKeybord.h"
@@ -53,9 +54,12 @@ void WireMediaBases() {
 
     GraphicBaseHost host;
     host.readSettingsText = [](std::u16string* text) {
-        std::u16string path = GetEngineSettings().GetString(u"[DXGraphicBase]", u"");
-        *text = path.empty() ? std::u16string() : ReadSettingsFile(path, 1024);
-        if (text->empty()) ReportSettingsFileProblem(u"graphics", path, 1024);
+        std::vector<uint8_t> bytes;
+        if (!ReadGameSettingsFile(u"[DXGraphicBase]", u"graphics", 1024, &bytes)) return false;
+        *text = SettingsTextFromAnsi(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        // An empty file holds none of the settings the graphics need.
+        if (text->empty())
+            ReportSettingsFileProblem(u"graphics", GetEngineSettings().GetString(u"[DXGraphicBase]", u""), 1024);
         return !text->empty();
     };
     host.textGetInt = [](std::u16string_view t, std::u16string_view p, int32_t d) { return TextGetInt(t, p, d); };
@@ -105,12 +109,8 @@ void WireMediaBases() {
     DX9GraphicBase::SetHost(host);
 
     DX8SoundBase::SetSettingsReader([](std::string* bytes, size_t maxBytes) {
-        std::u16string path = GetEngineSettings().GetString(u"[DXSoundBase]", u"");
         std::vector<uint8_t> data;
-        if (path.empty() || !ReadWholeFile(path, &data, false, maxBytes)) {
-            ReportSettingsFileProblem(u"sound", path, maxBytes);
-            return false;
-        }
+        if (!ReadGameSettingsFile(u"[DXSoundBase]", u"sound", maxBytes, &data)) return false;
         bytes->assign(data.begin(), data.end());
         return true;
     });

@@ -7,9 +7,11 @@
 #include <atomic>
 #include <cerrno>
 
+#include "GameEngine/frame/config/EngineSettings.h"
 #include "GameEngine/frame/config/SettingsText.h"
 #include "GameEngine/frame/system/AtomicFile.h"
 #include "GameEngine/frame/system/Paths.h"
+#include "GameEngine/frame/system/ProblemReport.h"
 #include "platform/core/Diagnostics.h"
 
 namespace {
@@ -104,4 +106,12 @@ std::u16string ReadSettingsFile(std::u16string_view path, size_t maxBytes) {
     std::vector<uint8_t> bytes;
     if (!ReadWholeFile(path, &bytes, false, maxBytes)) return {};
     return SettingsTextFromAnsi(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+bool ReadGameSettingsFile(std::u16string_view key, std::u16string_view what, size_t maxBytes,
+                          std::vector<uint8_t>* out) {
+    const std::u16string path = GetEngineSettings().GetString(key, u"");
+    if (!path.empty() && ReadWholeFile(path, out, false, maxBytes)) return true;
+    ReportSettingsFileProblem(what, path, maxBytes);
+    return false;
 }

@@ -35,3 +35,10 @@ bool WriteWholeFile(std::u16string_view path, const void* data, size_t size);
 // A settings file of the game (8-bit, system code page) as UTF-16; empty when it
 // cannot be read.
 std::u16string ReadSettingsFile(std::u16string_view path, size_t maxBytes = kMaxWholeFileBytes);
+
+// The game settings file that the engine settings name under key (such as
+// "[DXSoundBase]"), read whole into out. When the engine settings name none or
+// it cannot be read whole within maxBytes, one line reports it as the `what`
+// settings file ("sound", "graphics", "engine") and the result is false.
+bool ReadGameSettingsFile(std::u16string_view key, std::u16string_view what, size_t maxBytes,
+                          std::vector<uint8_t>* out);
