@@ -1,5 +1,6 @@
 #include "platform/core/Diagnostics.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,9 @@ std::mutex& Lock() {
     static std::mutex m;
     return m;
 }
+
+// Whether a sink is installed, read without the lock.
+std::atomic<bool> g_hasDebugSink{false};
 
 DebugSink& CurrentDebugSink() {
     static DebugSink sink;
@@ -54,6 +58,8 @@ bool IsTraceOutputOn() {
     return on;
 }
 
+bool IsTraceWanted() { return g_hasDebugSink || IsTraceOutputOn(); }
+
 void DebugOutput(std::u16string_view text) {
     std::u16string_view line = TruncateWide(text, kMaxDiagnosticChars);
     std::lock_guard<std::mutex> lock(Lock());
@@ -65,6 +71,7 @@ DebugSink SetDebugSink(DebugSink sink) {
     std::lock_guard<std::mutex> lock(Lock());
     DebugSink old = std::move(CurrentDebugSink());
     CurrentDebugSink() = std::move(sink);
+    g_hasDebugSink = static_cast<bool>(CurrentDebugSink());
     return old;
 }
 

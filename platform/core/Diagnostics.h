@@ -30,9 +30,13 @@ constexpr int kIdNo = 7;
 
 void DebugOutput(std::u16string_view text);
 
+// Whether a trace line written now goes anywhere (a sink is installed, or
+// MERIDALUNE_TRACE asks for them); when not, it is not even formatted.
+bool IsTraceWanted();
+
 template <class... A>
 void DebugPrintf(std::u16string_view pattern, const A&... args) {
-    DebugOutput(FormatLimited(kMaxDiagnosticChars, pattern, args...));
+    if (IsTraceWanted()) DebugOutput(FormatLimited(kMaxDiagnosticChars, pattern, args...));
 }
 
 // Whether trace lines reach stderr when no sink is installed (MERIDALUNE_TRACE,

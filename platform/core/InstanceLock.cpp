@@ -8,10 +8,6 @@
 #include <cerrno>
 #include <cstring>
 
-namespace {
-
-}  // namespace
-
 bool InstanceLock::IsPrivateDirectory(const std::string& dir, std::string* why) {
     struct stat st {};
     std::string reason;
