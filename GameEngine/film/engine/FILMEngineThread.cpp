@@ -158,6 +158,11 @@ bool FILMEngine::ThreadCleanup() {
     m_mainSlot.Stop();
     DebugOutput(u"Script.Free\n");
     m_mainSlot.Release();
+    // A script preloaded for a next one this run never reached goes too: it
+    // would hold its pictures, sounds and loader thread through the title, and
+    // a later run whose story ends without a load of its own would swap it in.
+    m_preloadSlot.Release();
+    m_preloadSlot.Reset();  // one still loading
     if (m_sounds) m_sounds->StopAllMusic();
     HideHud();
     if (m_inGame) m_inGame->CloseOpenMenus();

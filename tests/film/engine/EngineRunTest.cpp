@@ -132,6 +132,19 @@ TEST_F(EngineRunTest, FirstScriptFromStartSettingsThenPreloadAndSwap) {
     EXPECT_EQ(engine.GetState(), FILM::kStateRunning);
 }
 
+// A run that ends with its next script preloaded leaves nothing of it to the
+// next run.
+TEST_F(EngineRunTest, ARunEndingWithAPreloadedScriptLeavesNoneBehind) {
+    InitEngine();
+    LearnRoute();
+    WriteScript(p1, "[Next]=\"00:10:00\"\r\n");
+    ASSERT_TRUE(StartWith(p0, "[Next]=\"00:02:00\"\r\n"));
+    ASSERT_TRUE(StepTo(engine.MainSlot().GetEndTime() - 20));
+    ASSERT_TRUE(engine.PreloadSlot().IsLoaded());
+    StopEngine();
+    EXPECT_FALSE(engine.PreloadSlot().HasLayer());
+}
+
 TEST_F(EngineRunTest, SpeedKeysScaleTheClock) {
     config.values[u"Skip"] = 1;  // unread text may be skipped
     InitEngine();
