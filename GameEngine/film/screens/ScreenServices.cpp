@@ -175,6 +175,7 @@ void ScreenServices::UpdateTelopFades(uint32_t t) {
 
 void ScreenServices::ShowLoadingScreen() {
     if (!m_host.startRequest || m_host.startRequest() == -1) return;
+    std::lock_guard<std::mutex> lock(m_loadingLock);
     if (m_host.setLoadingRequested) m_host.setLoadingRequested(true);
     if (m_loadingShown) return;
     const std::u16string path = m_host.setting ? m_host.setting(u"[PopupFile]") : std::u16string();
@@ -184,14 +185,17 @@ void ScreenServices::ShowLoadingScreen() {
 }
 
 int ScreenServices::RenderLoadingScreen() {
-    const bool loading = m_host.loadingRequested && m_host.loadingRequested();
-    if (loading) {
-        DX9GraphicBase::RenderFrame();
-    } else if (m_loadingShown) {
-        DX9GraphicBase::UnregisterModule(&m_loadingSheet);
-        m_loadingSheet.Unload();
-        m_loadingShown = false;
+    bool loading;
+    {
+        std::lock_guard<std::mutex> lock(m_loadingLock);
+        loading = m_host.loadingRequested && m_host.loadingRequested();
+        if (!loading && m_loadingShown) {
+            DX9GraphicBase::UnregisterModule(&m_loadingSheet);
+            m_loadingSheet.Unload();
+            m_loadingShown = false;
+        }
     }
+    if (loading) DX9GraphicBase::RenderFrame();
     return 1;
 }
 
@@ -232,9 +236,12 @@ void ScreenServices::CloseAll() {
     CloseExitView();
     HideBaseSheet();
     HideTelop();
-    if (m_loadingShown) DX9GraphicBase::UnregisterModule(&m_loadingSheet);
-    m_loadingShown = false;
-    m_loadingSheet.Unload();
+    {
+        std::lock_guard<std::mutex> lock(m_loadingLock);
+        if (m_loadingShown) DX9GraphicBase::UnregisterModule(&m_loadingSheet);
+        m_loadingShown = false;
+        m_loadingSheet.Unload();
+    }
 }
 
 }  // namespace FILM

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 
 #include "GameEngine/film/engine/EngineParts.h"
@@ -127,9 +128,13 @@ private:
     MENU::BaseSheet m_telopSheet;
     bool m_telopShown = false;
     MENU::BaseSheet m_loadingSheet;
-    // Set by whichever thread shows the loading picture (the engine thread when
-    // a load leaves the game), read and cleared by the main thread's step.
-    std::atomic<bool> m_loadingShown{false};
+    // Whether the loading picture is up. Shown by whichever thread asks for a
+    // load (the engine thread when a load leaves the game), taken down by the
+    // main thread's step once no load is asked for: both decide and act under
+    // the lock, so a picture shown for a new request is never taken down on a
+    // look at the old one.
+    std::mutex m_loadingLock;
+    bool m_loadingShown = false;
 };
 
 }  // namespace FILM
