@@ -389,7 +389,8 @@ int32_t BackLogView::OnResetDevice(IGfxDevice* newDevice) {
 
 // ---- input ------------------------------------------------------------------
 
-bool BackLogView::IsShown(int entry) { return LayoutEntry(entry) > 0; }
+// Only messages take room (their layout is all the view draws).
+bool BackLogView::IsShown(int entry) { return engine->GetBackLogKind(entry) == 2; }
 
 int BackLogView::NewestShown() {
     for (int n = entryCount - 1; n >= 0; --n)

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "SystemMenu/EngineCodes.h"
+#include "SystemMenu/MenuLog.h"
 #include "SystemMenu/SaveRows.h"
 #include "SystemMenu/SpriteTextures.h"
 #include "common/PanelryExports.h"
@@ -379,22 +380,16 @@ int32_t SaveLoad::OnResetDevice(IGfxDevice* newDevice) {
 
 // ---- slots ------------------------------------------------------------------
 
-bool SaveLoad::SaveToSlot(int row) {
+void SaveLoad::SaveToSlot(int row) {
     char16_t date[kTextCapacity] = {}, chapter[16] = {}, comment[kTextCapacity] = {};
     FormatCaption(date, kTextCapacity, chapter, 16, engine);
     if (commentsEnabled) CopyOut(commentText, comment, kTextCapacity);
     const int slot = page * kRows + row;
-    if (engine->SaveGame(slot, date, chapter, comment)) return true;
+    if (engine->SaveGame(slot, date, chapter, comment)) return;
     // The engine has told the player why the save failed; the screen sounds it,
     // logs it, and the row keeps the slot it held.
     engine->PlaySystemSe(kSoundCancel);
-    const std::string digits = std::to_string(slot);
-    const std::u16string number(digits.begin(), digits.end());
-    engine->LogError(engine->GetUseEnglish() ? u"Unable to save to slot %s.\n"
-                                             : u"\u30b9\u30ed\u30c3\u30c8%s\u306b\u30bb\u30fc\u30d6\u3067\u304d"
-                                               u"\u307e\u305b\u3093\u3067\u3057\u305f\u3002\n",
-                     number.c_str());
-    return false;
+    LogSaveError(engine, slot);
 }
 
 bool SaveLoad::LoadFromSlot(int row) {

@@ -69,8 +69,8 @@ private:
     int IsSelectable(int item) const;
     void LoadShapedMap();
     void RefreshCaptions();
-    // False (sounded and logged) when the engine could not save.
-    bool SaveToSlot(int row);
+    // A save the engine refuses is sounded and logged.
+    void SaveToSlot(int row);
     bool LoadFromSlot(int row);
     bool LoadPopupPicture(const char16_t* path);
     void PlacePopupPicture();
