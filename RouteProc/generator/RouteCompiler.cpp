@@ -83,6 +83,11 @@ std::vector<RouteRec> g_routes;
 
 // ---- Parsing ---------------------------------------------------------------
 
+int ParseNumber(const std::string& t, const std::string& where) {
+    if (t.empty() || t.find_first_not_of("-0123456789") != std::string::npos) Fail(where, "not a number: " + t);
+    return std::atoi(t.c_str());
+}
+
 class Parser {
 public:
     Parser(std::vector<std::string> tokens, int route, std::string where)
@@ -100,10 +105,7 @@ private:
         if (AtEnd()) Fail(m_where, "rule ends too early");
         return m_tokens[m_pos++];
     }
-    static int Number(const std::string& t, const std::string& where) {
-        if (t.empty() || t.find_first_not_of("-0123456789") != std::string::npos) Fail(where, "not a number: " + t);
-        return std::atoi(t.c_str());
-    }
+    static int Number(const std::string& t, const std::string& where) { return ParseNumber(t, where); }
 
     Seq ParseSeq() {
         Seq s;
@@ -248,7 +250,7 @@ RouteRec ReadRoute(const std::string& file) {
         }
         if (tokens[0] == "linkelse") {
             if (tokens.size() != 3) Fail(where, "linkelse takes a scene and a predecessor");
-            r.linkElse[std::atoi(tokens[1].c_str())] = std::atoi(tokens[2].c_str());
+            r.linkElse[ParseNumber(tokens[1], where)] = ParseNumber(tokens[2], where);
             continue;
         }
         if (tokens[0] == "backorder") {
@@ -267,6 +269,8 @@ RouteRec ReadRoute(const std::string& file) {
         r.scenes.push_back(std::move(s));
     }
     if (r.number < 0 || r.story < 1 || r.code.size() != 5) Fail(file, "missing or bad route line");
+    for (const auto& [scene, from] : r.linkElse)
+        if (scene < 0 || scene >= static_cast<int>(r.scenes.size())) Fail(file, "linkelse names no scene of the route");
     return r;
 }
 
@@ -517,15 +521,15 @@ void EmitBackward(Emitter& e, const RouteRec& r, int scene) {
     auto crossClear = [&](int fromRoute) {
         if (fromRoute != r.number && g_routes[fromRoute].story < r.story && !r.keepLog) e.Add("ClearBackLog");
     };
-    if (preds.empty()) {
-        if (r.number == 0 && scene == 0) e.Add("Jump", {}, 0, 0, true);  // the story's first scene replays
-        return;
-    }
     const Edge* fallback = nullptr;
     if (auto it = r.linkElse.find(scene); it != r.linkElse.end()) {
         for (const Edge& p : preds)
             if (p.fromRoute == r.number && p.fromScene == it->second) fallback = &p;
         if (!fallback || preds.size() == 1) Fail(where, "linkelse names no other predecessor of several");
+    }
+    if (preds.empty()) {
+        if (r.number == 0 && scene == 0) e.Add("Jump", {}, 0, 0, true);  // the story's first scene replays
+        return;
     }
     if (preds.size() == 1) {
         const Edge& p = preds[0];
