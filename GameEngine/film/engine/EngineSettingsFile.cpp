@@ -29,7 +29,6 @@ FilmEngineSettings FilmEngineSettings::FromText(std::u16string text) {
     s.outEnd = t.GetInt(u"[OutEnd]", 0);
     s.feedTime = t.GetInt(u"[FeedTime]", 0);
     s.scriptVersion = t.GetFloat(u"[ScriptVersion]", -1.0f);
-    s.saveFolder = t.GetString(u"[SaveFolder]", u"");
     s.scriptFolder = t.GetString(u"[ScriptFolder]", u"");
     s.fontData = t.GetString(u"[FontData]", u"");
     s.select1 = t.GetString(u"[Select1]", u"");

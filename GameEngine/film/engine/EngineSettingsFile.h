@@ -29,7 +29,6 @@ struct FilmEngineSettings {
     std::u16string popupFile;
     int inStart = 0, inEnd = 0, outStart = 0, outEnd = 0, feedTime = 0;
     float scriptVersion = -1.0f;
-    std::u16string saveFolder;
     std::u16string scriptFolder;
     std::u16string fontData;
     std::u16string select1, select2;

@@ -186,13 +186,12 @@ bool FILMEngine::Init() {
     m_agate = m_config->GetBool(u"UseAgate", m_settings.agateDefault ? -1 : 0) != 0;
     m_scriptVersion = FilmEngineSettings::ScriptVersionFrom(m_installScript, m_settings.scriptVersion);
     m_lookAhead = static_cast<int>(m_clock.tickRate) - 2;
-    if (SaveSettings::AcceptSaveFolder(m_settings.saveFolder)) {
-        std::u16string local = MakeLocalPath(m_settings.saveFolder);
-        if (!local.empty() && local.size() < 1024) CreateDirectoryTree(local);
-    }
-
     m_saveData = std::make_unique<SaveData>(m_saveHost.get(), &m_backLog, m_gameFlags.Get(), m_systemFlags.Get());
     m_saveData->Configure(SaveSettings::FromText(m_settings.text));
+    if (const std::u16string& saveFolder = m_saveData->GetSettings().saveFolder; !saveFolder.empty()) {
+        std::u16string local = MakeLocalPath(saveFolder);
+        if (!local.empty() && local.size() < 1024) CreateDirectoryTree(local);
+    }
     m_saveData->LoadFlags();
 
     std::u16string folder = m_settings.ScriptFolder();

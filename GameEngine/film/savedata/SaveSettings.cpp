@@ -1,7 +1,6 @@
 #include "GameEngine/film/savedata/SaveSettings.h"
 
 #include "GameEngine/frame/files/DataPath.h"
-#include "GameEngine/frame/system/ProblemReport.h"
 #include "platform/core/Format.h"
 
 namespace FILM {
@@ -23,13 +22,6 @@ bool SaveSettings::IsInsideGame(std::u16string_view path) {
     return path.find(u'\0') == std::u16string_view::npos && IsAllowedDataPath(path);
 }
 
-bool SaveSettings::AcceptSaveFolder(std::u16string_view folder) {
-    if (folder.empty()) return false;
-    if (IsInsideGame(folder)) return true;
-    ReportProblemf(u"The engine setting %s names a place outside the game folder and is ignored.", u"[SaveFolder]");
-    return false;
-}
-
 SaveSettings SaveSettings::FromText(const SettingsText& settings) {
     SaveSettings s;
     std::u16string slots = settings.GetString(u"[SaveFileName]", u"");
@@ -39,6 +31,8 @@ SaveSettings SaveSettings::FromText(const SettingsText& settings) {
     s.captionFormat = settings.GetString(u"[SaveConfig]", u"");
     std::u16string flags = settings.GetString(u"[FlagFileName]", u"");
     s.flagFileName = Confined(flags, flags, u"[FlagFileName]", &s.refusedKeys);
+    std::u16string folder = settings.GetString(u"[SaveFolder]", u"");
+    s.saveFolder = Confined(folder, folder, u"[SaveFolder]", &s.refusedKeys);
     return s;
 }
 

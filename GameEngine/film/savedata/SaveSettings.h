@@ -1,6 +1,6 @@
 #pragma once
-// The names the save slots and the flag file are stored under, from the engine
-// settings file.
+// The names the save slots and the flag file are stored under, and the folder
+// made for them, from the engine settings file.
 //
 // These names come from game data (a patch pack can replace the settings), so
 // they are kept inside the game's folder: a name may begin with one separator
@@ -24,6 +24,8 @@ struct SaveSettings {
     std::u16string captionFormat;
     // "[FlagFileName]": the flag file.
     std::u16string flagFileName;
+    // "[SaveFolder]": the folder made for the saved files at start.
+    std::u16string saveFolder;
     // The keys whose values were refused because they lead outside the game.
     std::vector<std::u16string> refusedKeys;
 
@@ -31,9 +33,6 @@ struct SaveSettings {
     // True for a path of a saved file or folder that stays inside the game's
     // folder (see above).
     static bool IsInsideGame(std::u16string_view path);
-    // "[SaveFolder]": true when the folder is named and inside the game; one
-    // that leads outside is reported and refused.
-    static bool AcceptSaveFolder(std::u16string_view folder);
 };
 
 }  // namespace FILM

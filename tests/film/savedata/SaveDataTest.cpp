@@ -457,15 +457,18 @@ TEST_F(SaveDataTest, SaveNamesStayInsideTheGameFolder) {
     // Names from the engine settings that lead outside are refused and said.
     const SaveSettings read = SaveSettings::FromText(SettingsText(
         u"[SaveFileName]=\"/../../escape-outside/s%02d.dat\"\r\n[SaveConfig]=\"SAVE%02d\"\r\n"
-        u"[FlagFileName]=\"/Save/../../escape-outside/Flag.dat\"\r\n"));
+        u"[FlagFileName]=\"/Save/../../escape-outside/Flag.dat\"\r\n[SaveFolder]=\"/../escape-outside\"\r\n"));
     EXPECT_EQ(read.slotFileFormat, u"");
     EXPECT_EQ(read.flagFileName, u"");
-    EXPECT_EQ(read.refusedKeys, (std::vector<std::u16string>{u"[SaveFileName]", u"[FlagFileName]"}));
+    EXPECT_EQ(read.saveFolder, u"");
+    EXPECT_EQ(read.refusedKeys,
+              (std::vector<std::u16string>{u"[SaveFileName]", u"[FlagFileName]", u"[SaveFolder]"}));
     testing::internal::CaptureStderr();
     saves.Configure(read);
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("[SaveFileName] names a place outside the game folder"), std::string::npos) << said;
     EXPECT_NE(said.find("[FlagFileName] names a place outside the game folder"), std::string::npos) << said;
+    EXPECT_NE(said.find("[SaveFolder] names a place outside the game folder"), std::string::npos) << said;
 
     Play();
     EXPECT_EQ(saves.SaveGame(1, u"12/24/2026", u"01", u""), 0);
