@@ -24,8 +24,8 @@ if [[ -n "$seeds" ]]; then
   fi
 fi
 if "$exe" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 "${inputs[@]}" >"$log" 2>&1; then
-  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
-  [[ -n "$runs" ]] || runs=$(grep -Eo '^#[0-9]+' "$log" | tail -n1 | tr -d '#')
+  # libFuzzer's last status line, "#<runs> ...", holds the count.
+  runs=$(grep -Eo '^#[0-9]+' "$log" | tail -n1 | tr -d '#')
   echo "fuzz target $target: ${runs:-?} runs, $(ls "$corpus" | wc -l) corpus entries, no crash$note"
 else
   echo "fuzz target $target FAILED:"
