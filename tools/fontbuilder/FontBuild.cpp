@@ -51,25 +51,27 @@ std::string CodeList(const std::vector<char16_t>& chars) {
 }  // namespace
 
 bool BuildFontData(const FontBuildOptions& options, FontBuildResult* result, std::string* error) {
-    result->pixelSize = options.englishSteps ? SizeForEnglishSteps(options, error) : options.pixelSize;
-    if (result->pixelSize <= 0) return false;
+    if (options.englishSteps) {
+        result->pixelSize = SizeForEnglishSteps(options, error);
+        if (result->pixelSize <= 0) return false;
+    } else {
+        result->pixelSize = options.pixelSize;  // Open says what is wrong with a bad size
+    }
     GlyphRasterizer raster;
     if (!raster.Open(options.fontPath, options.cellSize, result->pixelSize, error)) return false;
     FontDataWriter writer;
     GlyphCell cell;
-    result->missing = 0;
     result->missingCharacters.clear();
     for (char16_t ch : std::set<char16_t>(options.characters.begin(), options.characters.end())) {
         if (ch >= 0xD800 && ch <= 0xDFFF) continue;  // halves of pairs have no glyph of their own
         const int step = options.englishSteps && IsPrintableAscii(ch) ? FILMOBJ::EnglishLetterStep(ch) : 0;
         if (!raster.Render(ch, options.grey, step, &cell)) {
-            ++result->missing;
             result->missingCharacters.push_back(ch);
             continue;
         }
         writer.SetGlyph(ch, cell.grey.data(), cell.alpha.data(), cell.width, cell.height);
     }
-    if (options.requireAll && result->missing > 0) {
+    if (options.requireAll && !result->missingCharacters.empty()) {
         *error = "the font " + options.fontPath + " has no glyph for " + CodeList(result->missingCharacters);
         return false;
     }

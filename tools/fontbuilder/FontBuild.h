@@ -26,8 +26,7 @@ struct FontBuildOptions {
 struct FontBuildResult {
     std::vector<uint8_t> file;
     size_t glyphs = 0;
-    size_t missing = 0;
-    std::vector<char16_t> missingCharacters;
+    std::vector<char16_t> missingCharacters;  // asked for, but not in the font
     int pixelSize = 0;  // the size the glyphs were rendered at
 };
 

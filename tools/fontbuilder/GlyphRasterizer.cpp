@@ -96,11 +96,10 @@ bool GlyphRasterizer::Render(char32_t ch, uint8_t grey, int step, GlyphCell* cel
     cell->width = cell->height = d.cell;
     cell->grey.assign(static_cast<size_t>(d.cell) * d.cell, 0);
     cell->alpha.assign(static_cast<size_t>(d.cell) * d.cell, 0);
-    if (FT_Get_Char_Index(d.face, ch) == 0 && IsBlank(ch)) return true;
-
-    // A full-width form the font lacks: its ASCII glyph centred in a box one
-    // em wide.
+    // Not in the font: a blank, or a full-width form (its ASCII glyph centred
+    // in a box one em wide).
     const bool wide = FT_Get_Char_Index(d.face, ch) == 0;
+    if (wide && IsBlank(ch)) return true;
     const char32_t drawn = wide ? HalfWidth(ch) : ch;
     const double advance = Advance(drawn);
     double narrow = 1.0;

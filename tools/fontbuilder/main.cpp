@@ -84,6 +84,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("%s: %zu glyphs at %d pixels, %zu characters not in the font, %zu bytes\n", out.c_str(),
-                result.glyphs, result.pixelSize, result.missing, result.file.size());
+                result.glyphs, result.pixelSize, result.missingCharacters.size(), result.file.size());
     return 0;
 }

@@ -26,7 +26,7 @@ TEST(FontBuilder, BuiltFontDrawsTheRenderedCells) {
     std::string error;
     ASSERT_TRUE(BuildFontData(options, &result, &error)) << error;
     EXPECT_EQ(result.glyphs, 4u);   // A, B, C and the space
-    EXPECT_EQ(result.missing, 1u);  // no kana in this font
+    EXPECT_EQ(result.missingCharacters.size(), 1u);  // no kana in this font
 
     IFaceHolder<FontData> font;
     font.Attach(FontData::Create());
