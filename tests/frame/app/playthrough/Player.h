@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/core/PlayProbe.h"
+#include "tests/frame/app/ProgramLaunch.h"
 
 namespace play {
 
@@ -24,21 +25,10 @@ namespace fs = std::filesystem;
 // the 800 x 450 area below the top 75 rows.
 constexpr int kContentTop = 75;
 
-// A game folder of its own: the program, the sample's packs, and the program's
-// settings, saves, registry and instance lock, none of them shared.
-class GameFolder {
-public:
-    explicit GameFolder(const std::string& name);
-    ~GameFolder();
-    const fs::path& Root() const { return m_root; }
-    bool Ready() const { return m_ready; }
-    const std::string& Error() const { return m_error; }
-
-private:
-    fs::path m_root;
-    bool m_ready = false;
-    std::string m_error;
-};
+// A game folder of its own: the program, a link to the sample's packs (the
+// runs leave them as they are), and the program's settings, saves, registry
+// and instance lock, none of them shared.
+using GameFolder = launch::GameFolder;
 
 struct Colour {
     int r = 0, g = 0, b = 0;
