@@ -104,12 +104,14 @@ void Program::Send(const std::string& lines) {
     ::close(fd);
 }
 
-void Program::Click(int x, int y, const char* button) {
+std::string Program::ClickLines(int x, int y, const char* button) {
     // Menus take a click only on the item the resting pointer highlights.
     const std::string at = std::to_string(x) + " " + std::to_string(y);
     const std::string near = std::to_string(x + 1) + " " + std::to_string(y);
-    Send("move " + at + "\nwait 250\nmove " + near + "\nwait 250\nclick " + button + " " + near + "\n");
+    return "move " + at + "\nwait 250\nmove " + near + "\nwait 250\nclick " + button + " " + near + "\n";
 }
+
+void Program::Click(int x, int y, const char* button) { Send(ClickLines(x, y, button)); }
 
 void Program::Key(const std::string& key) { Send("key " + key + "\n"); }
 
@@ -119,7 +121,7 @@ probe::Frame Program::Frame() const {
     return f;
 }
 
-bool Program::WaitFor(const std::string& what, const Check& check, int seconds) {
+bool Program::Poll(const Check& check, int seconds) {
     // A check counts once it has held for a moment: a frame in the middle of a
     // fade or a change of screen may pass it by chance.
     constexpr auto kHeld = std::chrono::milliseconds(150);
@@ -135,12 +137,21 @@ bool Program::WaitFor(const std::string& what, const Check& check, int seconds) 
         } else {
             holding = false;
         }
-        if (waitpid(m_pid, nullptr, WNOHANG) == m_pid) {  // ended early
-            m_pid = -1;
-            break;
-        }
+        if (Ended()) break;
         Pause(30);
     }
+    return false;
+}
+
+bool Program::Ended() {
+    // Once the run is reaped its id is gone: waitpid must not see -1, which
+    // stands for any child of the test.
+    if (m_pid > 0 && waitpid(m_pid, nullptr, WNOHANG) == m_pid) m_pid = -1;
+    return m_pid <= 0;
+}
+
+bool Program::WaitFor(const std::string& what, const Check& check, int seconds) {
+    if (Poll(check, seconds)) return true;
     KeepFrame(what);
     return false;
 }
@@ -156,12 +167,7 @@ bool Program::WaitForSettled(const std::string& what, const Check& check, int se
 }
 
 bool Program::ClickUntil(const std::string& what, int x, int y, const Check& check, const char* button, int seconds) {
-    const int attempts = std::max(5, 60 / std::max(1, seconds));
-    for (int attempt = 0; attempt < attempts; ++attempt) {
-        Click(x, y, button);
-        if (WaitFor(what, check, seconds)) return true;
-    }
-    return false;
+    return SendUntil(what, ClickLines(x, y, button), check, seconds);
 }
 
 bool Program::KeyUntil(const std::string& what, const std::string& key, const Check& check, int seconds) {
@@ -172,14 +178,15 @@ bool Program::SendUntil(const std::string& what, const std::string& lines, const
     const int attempts = std::max(5, 60 / std::max(1, seconds));
     for (int attempt = 0; attempt < attempts; ++attempt) {
         Send(lines);
-        if (WaitFor(what, check, seconds)) return true;
+        if (Poll(check, seconds)) return true;
     }
+    KeepFrame(what);
     return false;
 }
 
 bool Program::WaitForSound(const std::string& what, double level, int seconds) {
     const auto end = Clock::now() + std::chrono::seconds(seconds);
-    while (Clock::now() < end)
+    while (Clock::now() < end && !Ended())
         if (SoundLevel(500) >= level) return true;
     KeepFrame(what);
     return false;
