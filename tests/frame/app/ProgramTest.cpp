@@ -1,10 +1,6 @@
 // The real program, started on a generated data folder without a display.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -15,20 +11,13 @@
 #include <thread>
 #include <vector>
 
-#include "tools/samplegame/SampleGame.h"
-
-extern char** environ;
+#include "tests/frame/app/ProgramLaunch.h"
 
 namespace fs = std::filesystem;
 
-namespace {
+using launch::ReadAll;
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+namespace {
 
 bool HasErrorLog(const fs::path& folder) {
     for (const auto& e : fs::directory_iterator(folder))
@@ -36,95 +25,39 @@ bool HasErrorLog(const fs::path& folder) {
     return false;
 }
 
-// A data folder with the program copied into it (the program finds its packs and
-// its user settings next to itself), and a private place for the instance lock
-// and the registry store, so tests never meet a program the user runs.
-class GameFolder {
+// A game folder (launch::GameFolder) with an input script and runs of the
+// program that end within 30 seconds.
+class GameFolder : public launch::GameFolder {
 public:
-    explicit GameFolder(bool withPacks = true) {
-        root = fs::temp_directory_path() / ("meridalune-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++s_n));
-        fs::remove_all(root);
-        fs::create_directories(root / "runtime");
-        fs::create_directories(root / "home");
-        fs::permissions(root / "runtime", fs::perms::owner_all, fs::perm_options::replace);
-        fs::copy_file(MERIDALUNE_PROGRAM, root / "meridalune");
-        if (withPacks) {
-            std::string error;
-            EXPECT_TRUE(samplegame::WriteSampleGame(root.string(), {}, &error)) << error;
-        }
+    explicit GameFolder(launch::Packs packs = launch::Packs::Linked) : launch::GameFolder("e2e", packs) {
+        EXPECT_TRUE(Ready()) << Error();
     }
-    ~GameFolder() { fs::remove_all(root); }
 
-    void WriteInput(const std::string& text) { std::ofstream(root / "input.txt") << text; }
+    void WriteInput(const std::string& text) { std::ofstream(Root() / "input.txt") << text; }
 
     // Starts the program; stderr goes to a file.
     pid_t Start(const std::string& errName = "stderr.txt", const std::vector<std::string>& extraEnv = {}) {
-        std::vector<std::string> env = {
-            "MERIDALUNE_HEADLESS=1",
-            "MERIDALUNE_AUDIO=null",
-            "XDG_RUNTIME_DIR=" + (root / "runtime").string(),
-            "XDG_CONFIG_HOME=" + (root / "home").string(),
-            "HOME=" + (root / "home").string(),
-            "PATH=/usr/bin:/bin",
-        };
-        if (fs::exists(root / "input.txt")) env.push_back("MERIDALUNE_INPUT=" + (root / "input.txt").string());
+        std::vector<std::string> env;
+        if (fs::exists(Root() / "input.txt")) env.push_back("MERIDALUNE_INPUT=" + (Root() / "input.txt").string());
         env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-        // Sanitizer settings of the test run apply to the program too.
-        for (char** e = environ; *e; ++e) {
-            std::string v(*e);
-            for (const char* prefix : {"ASAN_OPTIONS=", "UBSAN_OPTIONS=", "TSAN_OPTIONS=", "LSAN_OPTIONS="})
-                if (v.rfind(prefix, 0) == 0) env.push_back(v);
-        }
-        std::vector<char*> envp;
-        for (auto& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        std::string exe = (root / "meridalune").string();
-        std::string err = (root / errName).string();
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-        char* argv[] = {exe.data(), nullptr};
-        pid_t pid = -1;
-        // The program runs in its own folder, as a player would start it.
-        std::error_code ec;
-        fs::path old = fs::current_path();
-        fs::current_path(root);
-        int rc = posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv, envp.data());
-        fs::current_path(old, ec);
-        posix_spawn_file_actions_destroy(&fa);
-        EXPECT_EQ(rc, 0);
+        const pid_t pid = launch::Spawn(Root(), env, Root() / errName);
+        EXPECT_GT(pid, 0);
         return pid;
     }
 
     // Waits for the program's end (at most 30 s); its exit code, or -1.
-    static int Wait(pid_t pid) {
-        for (int i = 0; i < 3000; ++i) {
-            int status = 0;
-            pid_t r = waitpid(pid, &status, WNOHANG);
-            if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-        return -1;
-    }
+    static int Wait(pid_t pid) { return launch::WaitExit(pid, 30); }
 
-    std::string Stderr(const std::string& name = "stderr.txt") { return ReadAll(root / name); }
-
-    fs::path root;
-
-private:
-    static inline int s_n = 0;
+    std::string Stderr(const std::string& name = "stderr.txt") { return ReadAll(Root() / name); }
 };
 
 void ExpectCleanEnd(GameFolder& g, const std::string& err) {
     // The user settings were written, in the compressed form.
-    std::string config = ReadAll(g.root / "Config.DAT");
+    std::string config = ReadAll(g.Root() / "Config.DAT");
     ASSERT_GE(config.size(), 4u) << err;
     EXPECT_EQ(config.substr(0, 4), "DFLT");
     // "[LogCreate]" is on in the sample game, but a run without errors leaves no log.
-    EXPECT_FALSE(HasErrorLog(g.root));
+    EXPECT_FALSE(HasErrorLog(g.Root()));
     EXPECT_EQ(err.find("threads still running"), std::string::npos) << err;
 }
 
@@ -179,7 +112,7 @@ TEST(Program, SecondInstanceEndsAtOnceAndATerminationSignalRunsTheShutDown) {
     EXPECT_EQ(second, 1);
     std::string secondErr = g.Stderr("second.txt");
     EXPECT_NE(secondErr.find("another instance"), std::string::npos) << secondErr;
-    EXPECT_FALSE(fs::exists(g.root / "Config.DAT"));  // the second wrote nothing
+    EXPECT_FALSE(fs::exists(g.Root() / "Config.DAT"));  // the second wrote nothing
     kill(first, SIGTERM);
     int code = GameFolder::Wait(first);
     std::string err = g.Stderr();
@@ -188,14 +121,14 @@ TEST(Program, SecondInstanceEndsAtOnceAndATerminationSignalRunsTheShutDown) {
 }
 
 TEST(Program, StartUpFailureStopsItsThreadsAndSaysWhy) {
-    GameFolder g(false);  // no packs: the graphics settings cannot be read
+    GameFolder g(launch::Packs::None);  // the graphics settings cannot be read
     g.WriteInput("wait 5000\nclose\n");
     int code = GameFolder::Wait(g.Start());
     std::string err = g.Stderr();
     EXPECT_EQ(code, 1) << err;
     EXPECT_NE(err.find("meridalune: cannot start the engine"), std::string::npos) << err;
     EXPECT_EQ(err.find("threads still running"), std::string::npos) << err;
-    EXPECT_FALSE(fs::exists(g.root / "Config.DAT"));
+    EXPECT_FALSE(fs::exists(g.Root() / "Config.DAT"));
 }
 
 TEST(Program, ABrokenInputScriptIsAStartUpFailure) {
@@ -228,22 +161,22 @@ TEST(Program, ADamagedGameNamesTheFileAtFault) {
          "/Packs/System.GPK is damaged and cannot be opened"},
         {"no pack folder", [](const fs::path& p) { fs::remove_all(p); }, "does not exist"},
     };
-    // One game, damaged afresh for each case.
-    GameFolder g;
-    fs::copy(g.root / "Packs", g.root / "pristine");
+    // One game of its own, damaged afresh for each case.
+    GameFolder g(launch::Packs::Copied);
+    fs::copy(g.Root() / "Packs", g.Root() / "pristine");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(g.root / "Packs");
-        fs::copy(g.root / "pristine", g.root / "Packs");
-        c.damage(g.root / "Packs");
+        fs::remove_all(g.Root() / "Packs");
+        fs::copy(g.Root() / "pristine", g.Root() / "Packs");
+        c.damage(g.Root() / "Packs");
         g.WriteInput("wait 200\nquit\n");
         GameFolder::Wait(g.Start());
         const std::string err = g.Stderr();
         EXPECT_NE(err.find(c.said), std::string::npos) << err;
     }
     // A pack folder spelled in another letter case is found like the packs in it.
-    fs::remove_all(g.root / "Packs");
-    fs::copy(g.root / "pristine", g.root / "packs");
+    fs::remove_all(g.Root() / "Packs");
+    fs::copy(g.Root() / "pristine", g.Root() / "packs");
     g.WriteInput("wait 200\nquit\n");
     EXPECT_EQ(GameFolder::Wait(g.Start()), 0);
     EXPECT_EQ(g.Stderr(), "");

@@ -1,8 +1,6 @@
 #include "tests/frame/app/playthrough/Player.h"
 
 #include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,15 +8,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <thread>
 #include <vector>
 
 #include "platform/gfx/PresentTarget.h"
-#include "tests/tools/samplegame/SampleGameFolder.h"
-
-extern char** environ;
 
 namespace play {
 
@@ -27,13 +20,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // Share of pixels that differ between two frames of one size (1 when the sizes differ).
 double Difference(const probe::Frame& a, const probe::Frame& b) {
@@ -44,34 +30,6 @@ double Difference(const probe::Frame& a, const probe::Frame& b) {
 }
 
 }  // namespace
-
-// ---- folder -------------------------------------------------------------------
-
-GameFolder::GameFolder(const std::string& name) {
-    m_root = fs::temp_directory_path() / ("meridalune-play-" + std::to_string(getpid()) + "-" + name);
-    std::error_code ec;
-    fs::remove_all(m_root, ec);
-    fs::create_directories(m_root / "runtime");
-    fs::create_directories(m_root / "home");
-    fs::permissions(m_root / "runtime", fs::perms::owner_all, fs::perm_options::replace);
-    const std::string packs = sampletest::GameFolder();
-    if (packs.empty()) {
-        m_error = "the sample game was not written: " + sampletest::Error();
-        return;
-    }
-    fs::copy_file(MERIDALUNE_PROGRAM, m_root / "meridalune", ec);
-    if (!ec) fs::create_directory_symlink(fs::path(packs) / "Packs", m_root / "Packs", ec);
-    if (ec) {
-        m_error = "cannot make the game folder: " + ec.message();
-        return;
-    }
-    m_ready = true;
-}
-
-GameFolder::~GameFolder() {
-    std::error_code ec;
-    fs::remove_all(m_root, ec);
-}
 
 // ---- pixels -------------------------------------------------------------------
 
@@ -131,42 +89,11 @@ Program::Program(const GameFolder& folder) : m_root(folder.Root()) {
     m_probe = m_root / ("probe-" + std::to_string(m_run));
     fs::create_directories(m_probe);
     if (!m_reader.Open(m_probe.string())) return;
-    std::vector<std::string> env = {
-        "MERIDALUNE_HEADLESS=1",
-        "MERIDALUNE_AUDIO=null",
-        std::string(probe::kEnvironment) + "=" + m_probe.string(),
-        "XDG_RUNTIME_DIR=" + (m_root / "runtime").string(),
-        "XDG_CONFIG_HOME=" + (m_root / "home").string(),
-        "HOME=" + (m_root / "home").string(),
-        "PATH=/usr/bin:/bin",
-    };
-    // The sanitizers' settings of the test run apply to the program too.
-    for (char** e = environ; *e; ++e) {
-        const std::string v(*e);
-        for (const char* prefix : {"ASAN_OPTIONS=", "UBSAN_OPTIONS=", "TSAN_OPTIONS=", "LSAN_OPTIONS="})
-            if (v.rfind(prefix, 0) == 0) env.push_back(v);
-    }
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string exe = (m_root / "meridalune").string();
-    const std::string err = (m_probe / "stderr.txt").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    // The program runs in its own folder, as a player starts it.
-    posix_spawn_file_actions_addchdir_np(&actions, m_root.c_str());
-    char* argv[] = {exe.data(), nullptr};
-    if (posix_spawn(&m_pid, exe.c_str(), &actions, nullptr, argv, envp.data()) != 0) m_pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
+    m_pid = launch::Spawn(m_root, {std::string(probe::kEnvironment) + "=" + m_probe.string()},
+                          m_probe / "stderr.txt");
 }
 
-Program::~Program() {
-    if (m_pid <= 0) return;
-    kill(m_pid, SIGKILL);
-    waitpid(m_pid, nullptr, 0);
-}
+Program::~Program() { launch::Kill(m_pid); }
 
 void Program::Send(const std::string& lines) {
     const int fd = ::open((m_probe / probe::kInputFile).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
@@ -177,12 +104,14 @@ void Program::Send(const std::string& lines) {
     ::close(fd);
 }
 
-void Program::Click(int x, int y, const char* button) {
+std::string Program::ClickLines(int x, int y, const char* button) {
     // Menus take a click only on the item the resting pointer highlights.
     const std::string at = std::to_string(x) + " " + std::to_string(y);
     const std::string near = std::to_string(x + 1) + " " + std::to_string(y);
-    Send("move " + at + "\nwait 250\nmove " + near + "\nwait 250\nclick " + button + " " + near + "\n");
+    return "move " + at + "\nwait 250\nmove " + near + "\nwait 250\nclick " + button + " " + near + "\n";
 }
+
+void Program::Click(int x, int y, const char* button) { Send(ClickLines(x, y, button)); }
 
 void Program::Key(const std::string& key) { Send("key " + key + "\n"); }
 
@@ -192,7 +121,7 @@ probe::Frame Program::Frame() const {
     return f;
 }
 
-bool Program::WaitFor(const std::string& what, const Check& check, int seconds) {
+bool Program::Poll(const Check& check, int seconds) {
     // A check counts once it has held for a moment: a frame in the middle of a
     // fade or a change of screen may pass it by chance.
     constexpr auto kHeld = std::chrono::milliseconds(150);
@@ -208,12 +137,21 @@ bool Program::WaitFor(const std::string& what, const Check& check, int seconds) 
         } else {
             holding = false;
         }
-        if (waitpid(m_pid, nullptr, WNOHANG) == m_pid) {  // ended early
-            m_pid = -1;
-            break;
-        }
+        if (Ended()) break;
         Pause(30);
     }
+    return false;
+}
+
+bool Program::Ended() {
+    // Once the run is reaped its id is gone: waitpid must not see -1, which
+    // stands for any child of the test.
+    if (m_pid > 0 && waitpid(m_pid, nullptr, WNOHANG) == m_pid) m_pid = -1;
+    return m_pid <= 0;
+}
+
+bool Program::WaitFor(const std::string& what, const Check& check, int seconds) {
+    if (Poll(check, seconds)) return true;
     KeepFrame(what);
     return false;
 }
@@ -229,12 +167,7 @@ bool Program::WaitForSettled(const std::string& what, const Check& check, int se
 }
 
 bool Program::ClickUntil(const std::string& what, int x, int y, const Check& check, const char* button, int seconds) {
-    const int attempts = std::max(5, 60 / std::max(1, seconds));
-    for (int attempt = 0; attempt < attempts; ++attempt) {
-        Click(x, y, button);
-        if (WaitFor(what, check, seconds)) return true;
-    }
-    return false;
+    return SendUntil(what, ClickLines(x, y, button), check, seconds);
 }
 
 bool Program::KeyUntil(const std::string& what, const std::string& key, const Check& check, int seconds) {
@@ -245,14 +178,15 @@ bool Program::SendUntil(const std::string& what, const std::string& lines, const
     const int attempts = std::max(5, 60 / std::max(1, seconds));
     for (int attempt = 0; attempt < attempts; ++attempt) {
         Send(lines);
-        if (WaitFor(what, check, seconds)) return true;
+        if (Poll(check, seconds)) return true;
     }
+    KeepFrame(what);
     return false;
 }
 
 bool Program::WaitForSound(const std::string& what, double level, int seconds) {
     const auto end = Clock::now() + std::chrono::seconds(seconds);
-    while (Clock::now() < end)
+    while (Clock::now() < end && !Ended())
         if (SoundLevel(500) >= level) return true;
     KeepFrame(what);
     return false;
@@ -276,24 +210,12 @@ double Program::SoundLevel(int ms) const {
 }
 
 int Program::WaitExit(int seconds) {
-    if (m_pid <= 0) return -1;
-    const auto end = Clock::now() + std::chrono::seconds(seconds);
-    while (Clock::now() < end) {
-        int status = 0;
-        if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
-            m_pid = -1;
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-        Pause(20);
-    }
-    KeepFrame("exit");
-    kill(m_pid, SIGKILL);
-    waitpid(m_pid, nullptr, 0);
+    const int code = launch::WaitExit(m_pid, seconds, [this] { KeepFrame("exit"); });
     m_pid = -1;
-    return -1;
+    return code;
 }
 
-std::string Program::Stderr() const { return ReadAll(m_probe / "stderr.txt"); }
+std::string Program::Stderr() const { return launch::ReadAll(m_probe / "stderr.txt"); }
 
 void Program::KeepFrame(const std::string& name) const {
     probe::Frame f;

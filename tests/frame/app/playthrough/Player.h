@@ -3,8 +3,9 @@
 // a run of the program headless in it, input sent while it runs, and what the
 // run shows and sounds read back through its probe (platform/core/PlayProbe.h).
 // Every wait is for something to be seen, with a generous time limit for a
-// loaded machine; a wait that runs out keeps the last frame as a PNG picture in
-// the test's folder for the reader of the failure.
+// loaded machine; a wait that fails keeps the last frame as a PNG picture in
+// the test's folder for the reader of the failure, and a passing run leaves
+// none.
 
 #include <sys/types.h>
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "platform/core/PlayProbe.h"
+#include "tests/frame/app/ProgramLaunch.h"
 
 namespace play {
 
@@ -24,21 +26,10 @@ namespace fs = std::filesystem;
 // the 800 x 450 area below the top 75 rows.
 constexpr int kContentTop = 75;
 
-// A game folder of its own: the program, the sample's packs, and the program's
-// settings, saves, registry and instance lock, none of them shared.
-class GameFolder {
-public:
-    explicit GameFolder(const std::string& name);
-    ~GameFolder();
-    const fs::path& Root() const { return m_root; }
-    bool Ready() const { return m_ready; }
-    const std::string& Error() const { return m_error; }
-
-private:
-    fs::path m_root;
-    bool m_ready = false;
-    std::string m_error;
-};
+// A game folder of its own: the program, a link to the sample's packs (the
+// runs leave them as they are), and the program's settings, saves, registry
+// and instance lock, none of them shared.
+using GameFolder = launch::GameFolder;
 
 struct Colour {
     int r = 0, g = 0, b = 0;
@@ -79,14 +70,16 @@ public:
 
     // The last frame presented (empty before the first).
     probe::Frame Frame() const;
-    // Waits until a frame passes the check; on time-out the last frame is kept
-    // as "<what>.png" in the test's folder and the result is false.
+    // Waits until a frame passes the check; when none does in time (or the
+    // run ends first) the last frame is kept as "playthrough-<what>.png" in the
+    // test's folder and the result is false.
     bool WaitFor(const std::string& what, const Check& check, int seconds = 90);
     // Waits until the screen has stopped changing (two frames, some time
     // apart, alike) and passes the check.
     bool WaitForSettled(const std::string& what, const Check& check, int seconds = 90);
     // Clicks at the place until the screen passes the check: a screen that is
-    // still fading in may not take the first click. Each try waits `seconds`.
+    // still fading in may not take the first click. Each try waits `seconds`;
+    // the frame is kept only when the last try fails too.
     bool ClickUntil(const std::string& what, int x, int y, const Check& check, const char* button = "left",
                     int seconds = 12);
     // Presses a key until the screen passes the check.
@@ -101,13 +94,21 @@ public:
     int WaitExit(int seconds = 90);
     // The run's error output so far.
     std::string Stderr() const;
-    // Keeps the last frame as "<name>.png" in the test's folder.
+    // Keeps the last frame as "playthrough-<name>.png" in the test's folder.
     void KeepFrame(const std::string& name) const;
     // With MERIDALUNE_KEEP_FRAMES set, keeps the frame of every step passed,
     // numbered in order, for looking at the screens.
     void Passed(const std::string& step);
 
 private:
+    // Waits until a frame passes the check (and goes on passing it for a
+    // moment), at most `seconds` and no longer than the run lasts.
+    bool Poll(const Check& check, int seconds);
+    // Whether the run has ended (it is reaped when it has).
+    bool Ended();
+    // The input lines of Click.
+    static std::string ClickLines(int x, int y, const char* button);
+
     fs::path m_root;
     fs::path m_probe;
     pid_t m_pid = -1;

@@ -1,0 +1,121 @@
+#include "tests/frame/app/ProgramLaunch.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "tests/tools/samplegame/SampleGameFolder.h"
+
+extern char** environ;
+
+namespace launch {
+
+GameFolder::GameFolder(const std::string& name, Packs packs) {
+    static std::atomic<int> folders{0};
+    m_root = fs::temp_directory_path() /
+             ("meridalune-" + name + "-" + std::to_string(getpid()) + "-" + std::to_string(++folders));
+    std::error_code ec;
+    fs::remove_all(m_root, ec);
+    fs::create_directories(m_root / "runtime", ec);
+    if (!ec) fs::create_directories(m_root / "home", ec);
+    if (!ec) fs::permissions(m_root / "runtime", fs::perms::owner_all, fs::perm_options::replace, ec);
+    if (!ec) fs::copy_file(MERIDALUNE_PROGRAM, m_root / "meridalune", ec);
+    if (ec) {
+        m_error = "cannot make the game folder " + m_root.string() + ": " + ec.message();
+        return;
+    }
+    if (packs != Packs::None) {
+        const std::string sample = sampletest::GameFolder();
+        if (sample.empty()) {
+            m_error = "the sample game was not written: " + sampletest::Error();
+            return;
+        }
+        const fs::path from = fs::path(sample) / "Packs";
+        if (packs == Packs::Linked)
+            fs::create_directory_symlink(from, m_root / "Packs", ec);
+        else
+            fs::copy(from, m_root / "Packs", fs::copy_options::recursive, ec);
+        if (ec) {
+            m_error = "cannot put the sample game's packs into " + m_root.string() + ": " + ec.message();
+            return;
+        }
+    }
+    m_ready = true;
+}
+
+GameFolder::~GameFolder() {
+    if (m_keep) return;
+    std::error_code ec;
+    fs::remove_all(m_root, ec);  // a link to the shared packs goes, not what it leads to
+}
+
+pid_t Spawn(const fs::path& folder, const std::vector<std::string>& environment, const fs::path& errors) {
+    std::vector<std::string> env = {
+        "MERIDALUNE_HEADLESS=1",
+        "MERIDALUNE_AUDIO=null",
+        "XDG_RUNTIME_DIR=" + (folder / "runtime").string(),
+        "XDG_CONFIG_HOME=" + (folder / "home").string(),
+        "HOME=" + (folder / "home").string(),
+        "PATH=/usr/bin:/bin",
+    };
+    env.insert(env.end(), environment.begin(), environment.end());
+    for (char** e = environ; *e; ++e) {
+        const std::string v(*e);
+        for (const char* prefix : {"ASAN_OPTIONS=", "UBSAN_OPTIONS=", "TSAN_OPTIONS=", "LSAN_OPTIONS="})
+            if (v.rfind(prefix, 0) == 0) env.push_back(v);
+    }
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string exe = (folder / "meridalune").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    // The program runs in its own folder, as a player starts it.
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    char* argv[] = {exe.data(), nullptr};
+    pid_t pid = -1;
+    if (posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp.data()) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+int WaitExit(pid_t pid, int seconds, const std::function<void()>& late) {
+    if (pid <= 0) return -1;  // never "any child", nor a kill of every process
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    do {
+        int status = 0;
+        const pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (r < 0 && errno != EINTR) return -1;  // not a child of this process (any more)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    } while (std::chrono::steady_clock::now() < end);
+    if (late) late();
+    Kill(pid);
+    return -1;
+}
+
+void Kill(pid_t pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+}  // namespace launch

@@ -1,0 +1,70 @@
+#pragma once
+// The real program started from a test: a game folder of its own, a headless
+// run in it with its error output kept in a file, and the wait for its end.
+// The tests that play the program through its input, its probe or its files
+// all start it this way.
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace launch {
+
+namespace fs = std::filesystem;
+
+// How a game folder gets the sample game's packs (written once into the test's
+// build folder, see tests/tools/samplegame/SampleGameFolder.h).
+enum class Packs {
+    Linked,  // a link to them: for runs that leave the packs as they are
+    Copied,  // a copy of its own, to add to, change or damage
+    None,    // no packs at all
+};
+
+// A folder as a player has it: the program copied in (it finds its packs and
+// writes its user settings next to itself), "Packs", and private places for the
+// instance lock and the registry store ("runtime", owner only) and for the home
+// folder, so a test never meets a program the user runs, nor another test's.
+// Removed at the end unless kept.
+class GameFolder {
+public:
+    explicit GameFolder(const std::string& name, Packs packs = Packs::Linked);
+    ~GameFolder();
+    GameFolder(const GameFolder&) = delete;
+    GameFolder& operator=(const GameFolder&) = delete;
+
+    const fs::path& Root() const { return m_root; }
+    // False (the reason in Error()) when the folder could not be made whole.
+    bool Ready() const { return m_ready; }
+    const std::string& Error() const { return m_error; }
+    // Leaves the folder in place for the reader of a failure.
+    void Keep() { m_keep = true; }
+
+private:
+    fs::path m_root;
+    bool m_ready = false;
+    bool m_keep = false;
+    std::string m_error;
+};
+
+// Starts the program of the folder in the folder, headless with the null sound
+// sink, its settings and lock in the folder's own places; `environment` adds
+// variables ("NAME=value"), and the sanitizers' settings of the test run apply
+// to the program too. Its error output goes to the file `errors`, its standard
+// output nowhere. The process id, or -1 when it could not be started.
+pid_t Spawn(const fs::path& folder, const std::vector<std::string>& environment, const fs::path& errors);
+
+// Waits at most `seconds` for the process's end: its exit code, or -1 when a
+// signal ended it. A process still running then is killed (after `late`, when
+// given, has had a look at it) and -1 is the result.
+int WaitExit(pid_t pid, int seconds, const std::function<void()>& late = {});
+
+// Kills the process and waits for its end.
+void Kill(pid_t pid);
+
+// The whole file (empty when it cannot be read).
+std::string ReadAll(const fs::path& path);
+
+}  // namespace launch
