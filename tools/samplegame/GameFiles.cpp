@@ -24,6 +24,11 @@ void GameFiles::Add(const std::string& pack, const std::string& path, std::vecto
     m_packs[pack][path] = std::move(bytes);
 }
 
+void GameFiles::AddAt(const std::string& virtualPath, std::vector<uint8_t> bytes) {
+    const size_t slash = virtualPath.find('/');
+    Add(virtualPath.substr(0, slash), virtualPath.substr(slash + 1), std::move(bytes));
+}
+
 void GameFiles::AddText(const std::string& pack, const std::string& path, const std::string& text) {
     Add(pack, path, std::vector<uint8_t>(text.begin(), text.end()));
 }
