@@ -8,6 +8,7 @@
 //   Parts.GPK.002  patch 2: a newer "b" in its base file
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,7 @@ inline std::vector<uint8_t> RecipeBytes(size_t size, uint8_t seed) {
 inline bool WritePackParts(const std::string& folder, std::string* error) {
     using packbuilder::PackInput;
     using packbuilder::Storage;
-    const std::vector<uint8_t> key(resources::kCipherCode, resources::kCipherCode + 16);
+    const std::vector<uint8_t> key(std::begin(resources::kCipherCode), std::end(resources::kCipherCode));
     auto input = [](const char16_t* name, size_t size, uint8_t seed, Storage storage, uint8_t prefix, uint16_t part) {
         PackInput in;
         in.name = name;

@@ -6,22 +6,13 @@
 
 namespace samplegame {
 
-namespace {
-
-bool EndsWith(const std::string& text, const std::string& tail) {
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-packbuilder::Storage StorageFor(const std::string& path) {
-    for (const char* kept : {".png", ".ogg", ".wmv"})
-        if (EndsWith(path, kept)) return packbuilder::Storage::Raw;
-    return packbuilder::Storage::Auto;
-}
-
-}  // namespace
-
 void GameFiles::Add(const std::string& pack, const std::string& path, std::vector<uint8_t> bytes) {
     m_packs[pack][path] = std::move(bytes);
+}
+
+void GameFiles::AddAt(const std::string& virtualPath, std::vector<uint8_t> bytes) {
+    const size_t slash = virtualPath.find('/');
+    Add(virtualPath.substr(0, slash), virtualPath.substr(slash + 1), std::move(bytes));
 }
 
 void GameFiles::AddText(const std::string& pack, const std::string& path, const std::string& text) {
@@ -61,7 +52,7 @@ bool GameFiles::WritePacks(const std::string& folder, std::string* error) const 
             packbuilder::PackInput in;
             in.name = Utf8ToWide(path);
             in.data = bytes;
-            in.storage = StorageFor(path);
+            in.storage = packbuilder::Storage::Auto;
             writer.Add(std::move(in));
         }
         if (!writer.Write(folder + "/" + pack + ".GPK", error)) return false;

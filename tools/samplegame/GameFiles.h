@@ -13,6 +13,9 @@ class GameFiles {
 public:
     // Adds (or replaces) the file "<pack>/<path>"; path uses forward slashes.
     void Add(const std::string& pack, const std::string& path, std::vector<uint8_t> bytes);
+    // Adds the file at a virtual path, "<pack>/<path>": the pack is the part
+    // before the first slash.
+    void AddAt(const std::string& virtualPath, std::vector<uint8_t> bytes);
     void AddText(const std::string& pack, const std::string& path, const std::string& text);
 
     bool Has(const std::string& pack, const std::string& path) const;

@@ -5,14 +5,11 @@
 
 #include "tools/samplegame/AssetNames.h"
 #include "tools/samplegame/GameFiles.h"
+#include "tools/samplegame/ScriptLines.h"
 
 namespace samplegame {
 
 namespace {
-
-std::string Entry(const std::string& key, const std::string& value) {
-    return "[" + key + "]=\"" + value + "\"\r\n";
-}
 
 std::string Flag(bool on) { return on ? "1" : "0"; }
 

@@ -42,8 +42,7 @@ bool AddMovie(GameFiles& files, const std::string& name, const moviewriter::Movi
         },
         error);
     if (bytes.empty()) return false;
-    const size_t slash = name.find('/');
-    files.Add(name.substr(0, slash), name.substr(slash + 1) + ".wmv", std::move(bytes));
+    files.AddAt(name + ".wmv", std::move(bytes));
     return true;
 }
 

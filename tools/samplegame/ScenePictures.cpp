@@ -166,19 +166,16 @@ void AddScenePictures(GameFiles& files) {
     for (int story = 1; story <= kStories; ++story)
         for (int k = 0; k < kPicturesPerStory; ++k) {
             const std::string name = ScenePicture(story, k);
-            const std::string pack = name.substr(0, name.find('/'));
-            const std::string path = name.substr(name.find('/') + 1);
-            files.Add(pack, path + ".png", EncodePng(DrawScene(story, k, 800, 450), false));
+            files.AddAt(name + ".png", EncodePng(DrawScene(story, k, 800, 450), false));
             static const char* const kFrames[3] = {".A", ".B", ".C"};
             for (int f = 0; f < 3; ++f)
-                files.Add(pack, path + kVoiceKey + kFrames[f] + ".png", EncodePng(DrawMouth(story, k, f), true));
+                files.AddAt(name + kVoiceKey + kFrames[f] + ".png", EncodePng(DrawMouth(story, k, f), true));
         }
 }
 
 void AddScreenPictures(GameFiles& files, const TextPainter& text, const std::vector<SceneInfo>& scenes) {
     auto add = [&](const std::string& virtualPath, const Canvas& c, bool alpha) {
-        const size_t slash = virtualPath.find('/');
-        files.Add(virtualPath.substr(0, slash), virtualPath.substr(slash + 1), EncodePng(c, alpha));
+        files.AddAt(virtualPath, EncodePng(c, alpha));
     };
     // The stand-in title picture of the whole screen, and the title background.
     add("System/Title.png", DrawTitleBackground(800, 600), false);

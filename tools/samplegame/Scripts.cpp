@@ -1,10 +1,9 @@
 #include "tools/samplegame/Scripts.h"
 
-#include <cstdio>
-
 #include "tools/samplegame/AssetNames.h"
 #include "tools/samplegame/GameFiles.h"
 #include "tools/samplegame/SceneText.h"
+#include "tools/samplegame/ScriptLines.h"
 
 namespace samplegame {
 
@@ -13,27 +12,7 @@ namespace {
 constexpr int kSecond = 24;
 constexpr int kMovieFrames = 4 * kSecond;  // the story movie's length
 
-// One command line: the name in brackets, "=", the arguments in quotes.
-std::string Command(const char* name, std::initializer_list<std::string> args) {
-    std::string line = std::string("[") + name + "]=\"";
-    bool first = true;
-    for (const std::string& a : args) {
-        if (!first) line += ", ";
-        line += a;
-        first = false;
-    }
-    return line + "\"\r\n";
-}
-
 }  // namespace
-
-std::string Timecode(int frames) {
-    if (frames < 0) frames = 0;
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", (frames / (60 * kSecond)) % 100, (frames / kSecond) % 60,
-                  frames % kSecond);
-    return text;
-}
 
 int ScenePictureIndex(const SceneInfo& scene) { return (scene.index * 3 + scene.route) % kPicturesPerStory; }
 

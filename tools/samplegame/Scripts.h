@@ -13,9 +13,6 @@ namespace samplegame {
 
 class GameFiles;
 
-// "MM:SS:FF" for a count of frames at 24 a second.
-std::string Timecode(int frames);
-
 // The script text of one scene (8-bit text, quoted form).
 std::string SceneScript(const SceneInfo& scene);
 

@@ -193,8 +193,7 @@ bool AddSounds(GameFiles& files, std::string* error) {
             ok = false;
             return;
         }
-        const size_t slash = virtualName.find('/');
-        files.Add(virtualName.substr(0, slash), virtualName.substr(slash + 1) + ".ogg", std::move(bytes));
+        files.AddAt(virtualName + ".ogg", std::move(bytes));
     };
     for (int theme = 1; theme <= 8 && ok; ++theme) {
         add(MusicName(theme) + "_int", MusicIntro(theme));

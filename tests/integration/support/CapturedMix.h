@@ -16,7 +16,6 @@ public:
     void Append(const std::vector<int16_t>& interleaved, int channels, int rate);
 
     size_t Frames() const { return m_samples.size(); }
-    int Rate() const { return m_rate; }
     size_t FramesOf(uint32_t ms) const { return size_t(uint64_t(ms) * uint64_t(m_rate) / 1000); }
 
     // The amplitude (0 to 32767) of a sine of `hz` in the frames [from, from + count),

@@ -126,7 +126,6 @@ bool ProgramRun::Start(const std::string& folder, const RunOptions& options, std
         *error = why;
         return false;
     };
-    m_folder = folder;
     std::error_code ec;
     fs::create_directories(fs::path(folder) / "home", ec);
     // The registry store and anything else the user's folders hold stay inside the game folder.

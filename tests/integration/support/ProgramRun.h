@@ -146,7 +146,6 @@ private:
     FrameStore m_frames;
     CapturedMix m_mix;
     InstallInfo m_install;
-    std::string m_folder;
     std::string m_oldDirectory;
     bool m_started = false;
     bool m_ended = false;

@@ -7,25 +7,25 @@
 #include "GameEngine/film/font/FontDataWriter.h"
 #include "tools/samplegame/Canvas.h"
 #include "tools/samplegame/GameFiles.h"
+#include "tools/samplegame/IniFiles.h"
 #include "tools/samplegame/OggWriter.h"
+#include "tools/samplegame/ScriptLines.h"
 
 namespace integration {
 
 namespace fs = std::filesystem;
 using samplegame::Canvas;
+using samplegame::Entry;
 using samplegame::GameFiles;
 
 namespace {
 
 constexpr int kSoundRate = 22050;
+constexpr int kFramesPerSecond = 24;
 constexpr double kPi = 3.14159265358979323846;
 // The menus' pictures cover the 800 x 450 content area.
 constexpr int kContentWidth = 800;
 constexpr int kContentHeight = 450;
-
-std::string Entry(const std::string& key, const std::string& value) {
-    return "[" + key + "]=\"" + value + "\"\r\n";
-}
 
 uint32_t Opaque(uint32_t rgb) { return 0xFF000000u | rgb; }
 
@@ -76,8 +76,7 @@ std::vector<float> Tone(double hz, double seconds) {
 bool AddSound(GameFiles& files, const std::string& name, double hz, double seconds, std::string* error) {
     std::vector<uint8_t> ogg = samplegame::EncodeOggVorbis(Tone(hz, seconds), kSoundRate, 0.4f, error);
     if (ogg.empty()) return false;
-    const size_t slash = name.find('/');
-    files.Add(name.substr(0, slash), name.substr(slash + 1) + ".ogg", std::move(ogg));
+    files.AddAt(name + ".ogg", std::move(ogg));
     return true;
 }
 
@@ -122,9 +121,7 @@ void AddSettings(GameFiles& files, const GamePlan& plan) {
                       Entry("AutoWindowSetting", "0") + Entry("AutoDisplaySetting", "0") +
                       Entry("UseYUVSetting", "0") + Entry("DisplayMode", "2") +
                       Entry("DisplayPixelMode", "X8R8G8B8"));
-    files.AddText("Ini", "DX8Sound.ini",
-                  Entry("Channels", "2") + Entry("SamplePerSec", "44100") + Entry("BlockAlign", "4") +
-                      Entry("BitsPerSample", "16"));
+    files.AddText("Ini", "DX8Sound.ini", samplegame::SoundIni());
     files.AddText("Ini", "Dummy.ini", Entry("Dummy", "0"));
     files.AddText("Ini", "FILMEngine.ini", EngineIni());
     if (plan.startSettings) files.AddText("Ini", "StartScript.ini", StartIni(plan));
@@ -161,17 +158,7 @@ bool AddSounds(GameFiles& files, std::string* error) {
 
 }  // namespace
 
-std::string Timecode(int seconds, int frames) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", seconds / 60, seconds % 60, frames);
-    return text;
-}
-
-std::string Command(const std::string& name, const std::vector<std::string>& args) {
-    std::string line = "[" + name + "]=\"";
-    for (size_t i = 0; i < args.size(); ++i) line += (i ? ", " : "") + args[i];
-    return line + "\"\r\n";
-}
+std::string Timecode(int seconds, int frames) { return samplegame::Timecode(seconds * kFramesPerSecond + frames); }
 
 std::string SceneScript(const char* picture, int seconds, const std::string& extraLines) {
     const std::string end = Timecode(seconds);

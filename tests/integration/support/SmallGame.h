@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/samplegame/ScriptLines.h"
+
 namespace integration {
 
 // The colours (0xRRGGBB) the frame shows for each picture.
@@ -52,7 +54,7 @@ struct Script {
 
 // Script lines, with timecodes as "mm:ss:ff" (frames of 1/24 s).
 std::string Timecode(int seconds, int frames = 0);
-std::string Command(const std::string& name, const std::vector<std::string>& args);
+using samplegame::Command;
 // A script of `seconds` that shows a picture and plays the story music from its
 // start, then asks the route library for the next script.
 std::string SceneScript(const char* picture, int seconds, const std::string& extraLines = "");
