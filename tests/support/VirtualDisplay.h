@@ -25,6 +25,9 @@ namespace xtest {
 
 inline bool Installed(const char* path) { return access(path, X_OK) == 0; }
 
+// Why a test skips where Available() is false.
+constexpr const char* kMissing = "needs Xvfb and xdotool (scripts/setup-deps.sh installs them for the tests)";
+
 // True where both the server and the pointer driver are installed.
 inline bool Available() { return Installed("/usr/bin/Xvfb") && Installed("/usr/bin/xdotool"); }
 

@@ -67,7 +67,7 @@ std::function<bool(const Seen&)> At(uint32_t message, Point p) {
 class SdlBackendTest : public testing::Test {
 protected:
     void SetUp() override {
-        if (!xtest::Available()) GTEST_SKIP() << "needs Xvfb and xdotool (scripts/setup-deps.sh installs them for the tests)";
+        if (!xtest::Available()) GTEST_SKIP() << xtest::kMissing;
     }
     // The backend goes before its X server.
     void TearDown() override { ResetWindowSystem(); }
@@ -206,17 +206,17 @@ TEST_F(SdlBackendTest, FullScreenWindowFillsTheScreenAndPointerPositionsStayInCl
     for (const Point screen : {Point{1000, 900}, Point{640, 512}, Point{10, 5}}) {
         const Point inPicture = AreaToPicture(screen, fit, kPictureW, kPictureH);
         SCOPED_TRACE(std::to_string(inPicture.x) + "," + std::to_string(inPicture.y));
-        ASSERT_TRUE(RunToEnd({"/usr/bin/xdotool", "mousemove", "--sync", std::to_string(screen.x), std::to_string(screen.y)}));
+        ASSERT_TRUE(xtest::XDo({"mousemove", "--sync", std::to_string(screen.x), std::to_string(screen.y)}));
         ASSERT_TRUE(PumpUntil(At(WM_MOUSEMOVE, inPicture)));
     }
     EXPECT_EQ(AreaToPicture({1000, 900}, fit, kPictureW, kPictureH).x, 625);
-    ASSERT_TRUE(RunToEnd({"/usr/bin/xdotool", "mousemove", "--sync", "1000", "900", "click", "1"}));
+    ASSERT_TRUE(xtest::XDo({"mousemove", "--sync", "1000", "900", "click", "1"}));
     ASSERT_TRUE(PumpUntil(At(WM_LBUTTONDOWN, Point{625, 542})));
 
     // Back to the window: its own size and place, shown 1:1, the pointer 1:1.
     SetWindowLong(h, GWL_EXSTYLE, 0);
     ASSERT_TRUE(PumpUntilScreen(display, [&](const xtest::Screen& s) { return ShowsPictureAt(s, windowed); }));
-    ASSERT_TRUE(RunToEnd({"/usr/bin/xdotool", "mousemove", "--sync", std::to_string(left + 100), std::to_string(top + 70)}));
+    ASSERT_TRUE(xtest::XDo({"mousemove", "--sync", std::to_string(left + 100), std::to_string(top + 70)}));
     ASSERT_TRUE(PumpUntil(At(WM_MOUSEMOVE, Point{100, 70})));
     target.reset();
 }

@@ -7,12 +7,15 @@
 // and centred between black bars; a click on the scaled settings button opens
 // the settings, whose window and full-screen switches go back to the 800 x 600
 // window (1:1) and to full screen again. Second run: the stored full screen
-// comes up filling the screen, and a title button takes its click.
+// comes up filling the screen, and a title button takes its click. On a
+// 1920 x 1080 screen, the wide shape's full screen fills the screen and the
+// 4:3 one stands between black bars.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -24,69 +27,87 @@ using namespace play;
 
 namespace {
 
-constexpr int kScreenW = 1280, kScreenH = 1024;
-constexpr int kPictureW = 800, kPictureH = 600;
+// The game's pictures fill a content area of 800 x 450: below 75 black rows in
+// the 800 x 600 picture of the 4:3 shape, the whole 800 x 450 picture of the
+// wide window, and the whole 1280 x 720 picture of the wide full screen (1.6
+// times). The checks below look at the content area, in its own 800 x 450
+// pixels, wherever and however large the screen shows it.
+constexpr int kContentW = 800, kContentH = 450;
 
-// Where the 800 x 600 picture lies on the screen.
+// Where a picture lies on the screen.
 struct Place {
-    int left, top, width, height;
-    // The screen pixel at the centre of picture pixel (x, y).
-    int X(int x) const { return left + (2 * x + 1) * width / (2 * kPictureW); }
-    int Y(int y) const { return top + (2 * y + 1) * height / (2 * kPictureH); }
+    int left, top, width, height;          // on the screen
+    int pictureW, pictureH, contentTop;    // the picture, and its content's first row
+    // The screen pixel at the centre of content pixel (x, y).
+    int X(int x) const { return left + int((x + 0.5) * pictureW / kContentW * width / pictureW); }
+    int Y(int y) const {
+        return top + int((contentTop + (y + 0.5) * pictureW / kContentW) * height / pictureH);
+    }
 };
-// The window, 1:1, centred on the screen.
-constexpr Place kWindow{(kScreenW - kPictureW) / 2, (kScreenH - kPictureH) / 2, kPictureW, kPictureH};
-// Full screen: 1.6 times, the screen's whole width, 32 black rows above and below.
-constexpr Place kFullScreen{0, 32, 1280, 960};
 
-// The picture as the screen shows it at the place, one sample per picture pixel.
-probe::Frame PictureAt(const xtest::Screen& s, const Place& p) {
+// A screen of 1280 x 1024, which has no 800 x 600 mode: the 800 x 600 window
+// centred, and full screen 1.6 times across the whole width with 32 black rows
+// above and below.
+constexpr Place kWindowOn5by4{240, 212, 800, 600, 800, 600, 75};
+constexpr Place kFullOn5by4{0, 32, 1280, 960, 800, 600, 75};
+// A screen of 1920 x 1080: the windows centred; the wide full screen fills it
+// (1280 x 720, 1.5 times); the 4:3 one is 1.8 times, with 240 black columns
+// left and right.
+constexpr Place kWindowOn16by9{560, 240, 800, 600, 800, 600, 75};
+constexpr Place kWideWindowOn16by9{560, 315, 800, 450, 800, 450, 0};
+constexpr Place kWideFullOn16by9{0, 0, 1920, 1080, 1280, 720, 0};
+constexpr Place kFullOn16by9{240, 0, 1440, 1080, 800, 600, 75};
+
+// The content area as the screen shows it at the place, one sample per content pixel.
+probe::Frame ContentAt(const xtest::Screen& s, const Place& p) {
     probe::Frame f;
-    f.width = kPictureW, f.height = kPictureH;
-    f.pixels.resize(size_t(kPictureW) * kPictureH);
-    for (int y = 0; y < kPictureH; ++y)
-        for (int x = 0; x < kPictureW; ++x) f.pixels[size_t(y) * kPictureW + size_t(x)] = s.At(p.X(x), p.Y(y));
+    f.width = kContentW, f.height = kContentH;
+    f.pixels.resize(size_t(kContentW) * kContentH);
+    for (int y = 0; y < kContentH; ++y)
+        for (int x = 0; x < kContentW; ++x) f.pixels[size_t(y) * kContentW + size_t(x)] = s.At(p.X(x), p.Y(y));
     return f;
 }
 
-// Nothing but black around the place: the rows above and below it, the
+// Nothing but black around the picture: the rows above and below it, the
 // columns beside it.
 bool BlackAround(const xtest::Screen& s, const Place& p) {
     auto black = [&](int x, int y) { return (s.At(x, y) & 0xFFFFFF) == 0; };
-    for (int x = 0; x < kScreenW; x += 7) {
+    for (int x = 0; x < s.width; x += 7) {
         for (int y = 0; y < p.top; y += 3)
             if (!black(x, y)) return false;
-        for (int y = p.top + p.height; y < kScreenH; y += 3)
+        for (int y = p.top + p.height; y < s.height; y += 3)
             if (!black(x, y)) return false;
     }
     for (int y = p.top; y < p.top + p.height; y += 5) {
         for (int x = 0; x < p.left; x += 3)
             if (!black(x, y)) return false;
-        for (int x = p.left + p.width; x < kScreenW; x += 3)
+        for (int x = p.left + p.width; x < s.width; x += 3)
             if (!black(x, y)) return false;
     }
     return true;
 }
 
 // The title: the game's name, and the labels of its five buttons.
-constexpr int kTitleRow = 447;
+constexpr int kTitleRow = 372;
 constexpr int kSettingsButtonX = 523;
 bool Title(const probe::Frame& f) {
-    if (BrightPixels(f, 220, 195, 360, 65, 170) < 1000) return false;
+    if (BrightPixels(f, 220, 120, 360, 65, 170) < 1000) return false;
     for (int x : {112, 230, 348, 465, 582})
         if (BrightPixels(f, x + 10, kTitleRow - 10, 96, 22, 130) < 20) return false;
     return true;
 }
 
-// The settings' general page with the screen switch in force lit: the window
-// item or the full-screen item, the 4:3 shape, and the "General" tab.
-constexpr int kSwitchRow = 246, kWindowItemX = 509, kFullScreenItemX = 681, kFourThreeItemX = 292;
+// The settings' general page with the settings in force lit: the wide or the
+// 4:3 item, the window or the full-screen item, and the "General" tab.
+constexpr int kSwitchRow = 171;
+constexpr int kWideItemX = 119, kFourThreeItemX = 292, kWindowItemX = 509, kFullScreenItemX = 681;
 bool Lit(const probe::Frame& f, int x, int y) { return Mean(f, x - 60, y - 8, 120, 16).Amber(); }
-std::function<bool(const probe::Frame&)> Settings(bool fullScreen) {
-    return [fullScreen](const probe::Frame& f) {
+std::function<bool(const probe::Frame&)> Settings(bool fullScreen, bool wide) {
+    return [=](const probe::Frame& f) {
         return Lit(f, fullScreen ? kFullScreenItemX : kWindowItemX, kSwitchRow) &&
                !Lit(f, fullScreen ? kWindowItemX : kFullScreenItemX, kSwitchRow) &&
-               Lit(f, kFourThreeItemX, kSwitchRow) && Lit(f, 90, 142);
+               Lit(f, wide ? kWideItemX : kFourThreeItemX, kSwitchRow) &&
+               !Lit(f, wide ? kFourThreeItemX : kWideItemX, kSwitchRow) && Lit(f, 90, 67);
     };
 }
 
@@ -113,7 +134,7 @@ public:
         Clock::time_point since;
         xtest::Screen s;
         while (Clock::now() < end && !Ended()) {
-            if (m_display.ReadScreen(&s) && BlackAround(s, place) && check(PictureAt(s, place))) {
+            if (m_display.ReadScreen(&s) && BlackAround(s, place) && check(ContentAt(s, place))) {
                 if (!holding) since = Clock::now();
                 holding = true;
                 if (Clock::now() - since >= std::chrono::milliseconds(150)) return true;
@@ -126,7 +147,7 @@ public:
         return false;
     }
 
-    // The pointer rests on picture pixel (x, y) at the place, then clicks
+    // The pointer rests on content pixel (x, y) at the place, then clicks
     // there; again until the screen shows `then` at `next`.
     bool ClickUntil(const std::string& what, const Place& place, int x, int y, const Place& next, const Check& then) {
         for (int attempt = 0; attempt < 5; ++attempt) {
@@ -169,45 +190,80 @@ private:
     pid_t m_pid = -1;
 };
 
-TEST(FullScreen, FillsTheScreenFromTheWindowAndAtStartAndTakesClicksWhereThePictureIs) {
-    if (!xtest::Available()) GTEST_SKIP() << "needs Xvfb and xdotool (scripts/setup-deps.sh installs them for the tests)";
+class FullScreen : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!xtest::Available()) GTEST_SKIP() << xtest::kMissing;
+    }
+    // The X server with a screen of that size, and a game folder of the test's own.
+    void Open(int screenW, int screenH, const std::string& name) {
+        ASSERT_TRUE(display.Start(screenW, screenH));
+        folder = std::make_unique<GameFolder>(name);
+        ASSERT_TRUE(folder->Ready()) << folder->Error();
+    }
+    // A run of the program (the test's first, second, ...) once the screen
+    // shows its title at the place.
+    void StartAtTitle(int number, const Place& place, const std::string& what) {
+        run = std::make_unique<ScreenRun>(*folder, display, number);
+        ASSERT_TRUE(run->Started());
+        ASSERT_TRUE(run->WaitFor(what, place, Title)) << run->Stderr();
+    }
+
     xtest::VirtualDisplay display;
-    ASSERT_TRUE(display.Start(kScreenW, kScreenH));
-    GameFolder folder("fullscreen");
-    ASSERT_TRUE(folder.Ready()) << folder.Error();
+    std::unique_ptr<GameFolder> folder;
+    std::unique_ptr<ScreenRun> run;
+};
+
+TEST_F(FullScreen, FillsTheScreenFromTheWindowAndAtStartAndTakesClicksWhereThePictureIs) {
+    ASSERT_NO_FATAL_FAILURE(Open(1280, 1024, "fullscreen"));
     {
-        ScreenRun run(folder, display, 1);
-        ASSERT_TRUE(run.Started());
-        ASSERT_TRUE(run.WaitFor("title in the window", kWindow, Title)) << run.Stderr();
+        ASSERT_NO_FATAL_FAILURE(StartAtTitle(1, kWindowOn5by4, "title in the window"));
         xtest::Screen s;
         ASSERT_TRUE(display.ReadScreen(&s));
-        const std::vector<Colour> windowed = Fingerprint(PictureAt(s, kWindow));
+        const std::vector<Colour> windowed = Fingerprint(ContentAt(s, kWindowOn5by4));
 
         // Alt+Enter: the same picture, 1.6 times as large, across the screen's width.
         ASSERT_TRUE(xtest::XDo({"key", "alt+Return"}));
-        ASSERT_TRUE(run.WaitFor("title in full screen", kFullScreen, [&](const probe::Frame& f) {
+        ASSERT_TRUE(run->WaitFor("title in full screen", kFullOn5by4, [&](const probe::Frame& f) {
             return Title(f) && Alike(Fingerprint(f), windowed);
-        })) << run.Stderr();
+        })) << run->Stderr();
 
         // A click on the scaled settings button lands on it.
-        ASSERT_TRUE(run.ClickUntil("settings in full screen", kFullScreen, kSettingsButtonX, kTitleRow, kFullScreen,
-                                   Settings(true)));
+        ASSERT_TRUE(run->ClickUntil("settings in full screen", kFullOn5by4, kSettingsButtonX, kTitleRow, kFullOn5by4,
+                                    Settings(true, false)));
         // The settings' switches: back to the window, 1:1, and to full screen again.
-        ASSERT_TRUE(run.ClickUntil("window from the settings", kFullScreen, kWindowItemX, kSwitchRow, kWindow,
-                                   Settings(false)));
-        ASSERT_TRUE(run.ClickUntil("full screen from the settings", kWindow, kFullScreenItemX, kSwitchRow,
-                                   kFullScreen, Settings(true)));
-        EXPECT_EQ(run.Stop(), 0) << run.Stderr();
+        ASSERT_TRUE(run->ClickUntil("window from the settings", kFullOn5by4, kWindowItemX, kSwitchRow, kWindowOn5by4,
+                                    Settings(false, false)));
+        ASSERT_TRUE(run->ClickUntil("full screen from the settings", kWindowOn5by4, kFullScreenItemX, kSwitchRow,
+                                    kFullOn5by4, Settings(true, false)));
+        EXPECT_EQ(run->Stop(), 0) << run->Stderr();
     }
     {
         // The stored full screen fills the screen from the start.
-        ScreenRun run(folder, display, 2);
-        ASSERT_TRUE(run.Started());
-        ASSERT_TRUE(run.WaitFor("title at start in full screen", kFullScreen, Title)) << run.Stderr();
-        ASSERT_TRUE(run.ClickUntil("settings after a full-screen start", kFullScreen, kSettingsButtonX, kTitleRow,
-                                   kFullScreen, Settings(true)));
-        EXPECT_EQ(run.Stop(), 0) << run.Stderr();
+        ASSERT_NO_FATAL_FAILURE(StartAtTitle(2, kFullOn5by4, "title at start in full screen"));
+        ASSERT_TRUE(run->ClickUntil("settings after a full-screen start", kFullOn5by4, kSettingsButtonX, kTitleRow,
+                                    kFullOn5by4, Settings(true, false)));
+        EXPECT_EQ(run->Stop(), 0) << run->Stderr();
     }
+}
+
+// On a wide screen the wide shape has a full screen of its own, which fills
+// the screen; the 4:3 one stands between bars left and right.
+TEST_F(FullScreen, WideAnd4By3ShapesFillAWideScreenEachInItsOwnShape) {
+    ASSERT_NO_FATAL_FAILURE(Open(1920, 1080, "fullscreen-wide"));
+    ASSERT_NO_FATAL_FAILURE(StartAtTitle(1, kWindowOn16by9, "title in the window"));
+    ASSERT_TRUE(run->ClickUntil("settings", kWindowOn16by9, kSettingsButtonX, kTitleRow, kWindowOn16by9,
+                               Settings(false, false)));
+    ASSERT_TRUE(run->ClickUntil("wide window", kWindowOn16by9, kWideItemX, kSwitchRow, kWideWindowOn16by9,
+                               Settings(false, true)));
+    ASSERT_TRUE(run->ClickUntil("wide full screen", kWideWindowOn16by9, kFullScreenItemX, kSwitchRow, kWideFullOn16by9,
+                               Settings(true, true)));
+    ASSERT_TRUE(run->ClickUntil("4:3 full screen", kWideFullOn16by9, kFourThreeItemX, kSwitchRow, kFullOn16by9,
+                               Settings(true, false)));
+    // Alt+Enter leaves full screen for the 800 x 600 window.
+    ASSERT_TRUE(xtest::XDo({"key", "alt+Return"}));
+    ASSERT_TRUE(run->WaitFor("window again", kWindowOn16by9, Settings(false, false))) << run->Stderr();
+    EXPECT_EQ(run->Stop(), 0) << run->Stderr();
 }
 
 }  // namespace
