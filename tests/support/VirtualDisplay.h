@@ -4,6 +4,10 @@
 // read back (the server keeps it in a file), and xdotool to move and click its
 // pointer and press keys as a user would. Tests skip where Xvfb or xdotool is
 // not installed (scripts/setup-deps.sh installs both for the tests).
+//
+// The server has no graphics card: SDL is told to draw with its software
+// renderer, which shows the same frames. (The GL driver it would otherwise load
+// keeps blocks that the leak checker reports once SDL has unloaded it.)
 
 #include <fcntl.h>
 #include <signal.h>
@@ -90,8 +94,26 @@ public:
         const char* old = std::getenv("DISPLAY");
         m_oldDisplay = old ? old : "";
         m_hadDisplay = old != nullptr;
-        setenv("DISPLAY", m_name.c_str(), 1);
+        for (const std::string& e : Environment()) {
+            const size_t eq = e.find('=');
+            setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+        }
+        // The desktop bus library SDL brings up keeps a buffer for the life of
+        // the process: a program run on the display tells its leak checker so.
+        std::ofstream(m_folder + "/leaks") << "leak:libdbus-1.so\n";
         return true;
+    }
+
+    // The variables ("NAME=value") that put SDL on the display, set in this
+    // process by Start.
+    std::vector<std::string> Environment() const {
+        return {"DISPLAY=" + m_name, "SDL_RENDER_DRIVER=software", "SDL_FRAMEBUFFER_ACCELERATION=0"};
+    }
+    // Those for a program run on the display, with its leak checker's exceptions.
+    std::vector<std::string> ProgramEnvironment() const {
+        std::vector<std::string> env = Environment();
+        env.push_back("LSAN_OPTIONS=suppressions=" + m_folder + "/leaks");
+        return env;
     }
 
     ~VirtualDisplay() {

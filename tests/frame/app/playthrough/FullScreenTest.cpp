@@ -118,7 +118,9 @@ class ScreenRun {
 public:
     ScreenRun(const GameFolder& folder, const xtest::VirtualDisplay& display, int run)
         : m_display(display), m_errors(folder.Root() / ("stderr-" + std::to_string(run) + ".txt")) {
-        m_pid = launch::Spawn(folder.Root(), {"MERIDALUNE_HEADLESS=0", "DISPLAY=" + display.Name()}, m_errors);
+        std::vector<std::string> env = display.ProgramEnvironment();
+        env.push_back("MERIDALUNE_HEADLESS=0");
+        m_pid = launch::Spawn(folder.Root(), env, m_errors);
     }
     ~ScreenRun() { launch::Kill(m_pid); }
 
