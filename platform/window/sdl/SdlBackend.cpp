@@ -138,7 +138,11 @@ void SdlBackend::CoverScreen(const Native& n) {
         }
     }
     SDL_Rect bounds;
-    if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) return;
+    if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) {
+        // The picture stays at its own size, above the other windows.
+        std::fprintf(stderr, "meridalune: cannot find the screen to fill: %s\n", SDL_GetError());
+        return;
+    }
     SDL_SetWindowBordered(n.window, SDL_FALSE);
     SDL_SetWindowSize(n.window, bounds.w, bounds.h);
     SDL_SetWindowPosition(n.window, bounds.x, bounds.y);
