@@ -3,7 +3,8 @@
 // desktop services the program uses (cursor, message box, screen saver). A
 // backend turns its device events into window messages through DeviceInput
 // (DeviceInput.h), so the code above this layer never learns which one runs;
-// the pointer position, too, is the one those events carried. Every operation
+// the pointer position, too, is the one those events carried, in client pixels
+// of the size the program set, however large the native window is shown. Every operation
 // but Wake runs on the thread that owns the windows.
 
 #include <cstdint>
@@ -31,7 +32,10 @@ public:
     virtual void SetVisible(Handle h, bool visible, bool minimized) = 0;
     virtual void SetGeometry(Handle h, int x, int y, int width, int height) = 0;
     virtual void SetDecorated(Handle h, bool decorated) = 0;
-    // Kept above other windows (full screen).
+    // Kept above other windows: the full-screen window. A backend with a screen
+    // shows it over the whole screen its position lies on, the client area (still
+    // the size set) scaled to the largest size of its shape that fits and centred
+    // (Letterbox.h), and reports pointer positions in client pixels all the same.
     virtual void SetTopmost(Handle, bool) {}
 
     // Delivers due device events as window messages; never blocks.

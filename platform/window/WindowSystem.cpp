@@ -433,14 +433,6 @@ void internal::NoteNativeMove(Handle h, int x, int y) {
     h->y = y;
 }
 
-void internal::NoteNativeResize(Handle h, int width, int height) {
-    State& s = S();
-    std::lock_guard<std::mutex> g(s.lock);
-    if (!IsWindowLocked(s, h)) return;
-    h->width = std::max(width, 1);
-    h->height = std::max(height, 1);
-}
-
 // --- messages ----------------------------------------------------------------
 
 bool PostMessage(Handle h, uint32_t message, WParam wParam, LParam lParam) {

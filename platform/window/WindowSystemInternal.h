@@ -8,7 +8,5 @@ namespace wnd::internal {
 // The native window moved on its own (the user dragged it): record it without
 // moving the native window again.
 void NoteNativeMove(Handle h, int x, int y);
-// The native window's client size changed on its own.
-void NoteNativeResize(Handle h, int width, int height);
 
 }  // namespace wnd::internal

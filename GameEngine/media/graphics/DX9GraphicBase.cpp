@@ -225,13 +225,6 @@ bool LoadAdapters(char16_t* text, size_t capacity) {
     s.typeMiniNote = Host().config && Host().config->GetBool(u"TypeMiniNote", 0) != 0;
     int device = ConfigInt(u"DXDeviceNo", 0);
     s.current = (device >= 0 && uint32_t(device) < n) ? device : 0;
-    // A stored small-wide-monitor shape holds only on such a monitor; one stored
-    // on another monitor is worked out again from this one (below).
-    if (s.typeMiniNote) {
-        GfxRect monitor{0, 0, 0, 0};
-        s.system->GetAdapterMonitorRect(uint32_t(s.current), &monitor);
-        if (!IsSmallWideMonitor(monitor)) s.typeMiniNote = false;
-    }
 
     for (uint32_t i = 0; i < n; ++i) {
         Adapter& a = s.adapters[i];
@@ -262,6 +255,8 @@ bool LoadAdapters(char16_t* text, size_t capacity) {
         float m = Ratio(mh, mw);
 
         if (s.typeMiniNote) {
+            // The small-wide-monitor shape, stored by an earlier start, holds on
+            // any monitor: full screen shows the FullNote size, fitted to the screen.
             a.wanted.width = uint32_t(st.fullNoteWidth), a.wanted.height = uint32_t(st.fullNoteHeight);
             a.fullShape = 1;
             a.wideOffered = true;

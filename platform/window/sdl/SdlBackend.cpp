@@ -4,9 +4,9 @@
 
 #include "platform/core/Sync.h"
 #include "platform/window/DeviceInput.h"
+#include "platform/window/Letterbox.h"
 #include "platform/window/MessageCodes.h"
 #include "platform/core/Text.h"
-#include "platform/window/WindowSystemInternal.h"
 #include "platform/window/sdl/SdlKeyMap.h"
 #include "platform/window/sdl/SdlPresentTarget.h"
 
@@ -27,19 +27,24 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(std::string* error) {
 }
 
 SdlBackend::~SdlBackend() {
-    for (auto& [h, w] : m_windows) SDL_DestroyWindow(w);
+    for (auto& [h, n] : m_windows) SDL_DestroyWindow(n.window);
     m_windows.clear();
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
 SDL_Window* SdlBackend::Find(Handle h) const {
     auto it = m_windows.find(h);
-    return it == m_windows.end() ? nullptr : it->second;
+    return it == m_windows.end() ? nullptr : it->second.window;
+}
+
+SdlBackend::Native* SdlBackend::FindNative(Handle h) {
+    auto it = m_windows.find(h);
+    return it == m_windows.end() ? nullptr : &it->second;
 }
 
 Handle SdlBackend::FindById(uint32_t id) const {
-    for (auto& [h, w] : m_windows)
-        if (SDL_GetWindowID(w) == id) return h;
+    for (auto& [h, n] : m_windows)
+        if (SDL_GetWindowID(n.window) == id) return h;
     return nullptr;
 }
 
@@ -52,7 +57,10 @@ bool SdlBackend::CreateNativeWindow(Handle h, const std::u16string& title, int x
         std::fprintf(stderr, "meridalune: cannot create the window: %s\n", SDL_GetError());
         return false;
     }
-    m_windows[h] = w;
+    Native& n = m_windows[h];
+    n.window = w;
+    n.x = x, n.y = y, n.width = width, n.height = height;
+    n.decorated = decorated;
     return true;
 }
 
@@ -82,18 +90,76 @@ void SdlBackend::SetVisible(Handle h, bool visible, bool minimized) {
 }
 
 void SdlBackend::SetGeometry(Handle h, int x, int y, int width, int height) {
-    if (SDL_Window* w = Find(h)) {
-        SDL_SetWindowSize(w, width, height);
-        SDL_SetWindowPosition(w, x, y);
+    Native* n = FindNative(h);
+    if (!n) return;
+    n->x = x, n->y = y, n->width = width, n->height = height;
+    if (n->fullScreen) {
+        // Only the picture's size changed, or the screen it is shown on.
+        CoverScreen(*n);
+        Redraw(h);
+        return;
     }
+    SDL_SetWindowSize(n->window, width, height);
+    SDL_SetWindowPosition(n->window, x, y);
 }
 
 void SdlBackend::SetDecorated(Handle h, bool decorated) {
-    if (SDL_Window* w = Find(h)) SDL_SetWindowBordered(w, decorated ? SDL_TRUE : SDL_FALSE);
+    Native* n = FindNative(h);
+    if (!n) return;
+    n->decorated = decorated;
+    if (!n->fullScreen) SDL_SetWindowBordered(n->window, decorated ? SDL_TRUE : SDL_FALSE);
 }
 
 void SdlBackend::SetTopmost(Handle h, bool topmost) {
-    if (SDL_Window* w = Find(h)) SDL_SetWindowAlwaysOnTop(w, topmost ? SDL_TRUE : SDL_FALSE);
+    Native* n = FindNative(h);
+    if (!n || n->fullScreen == topmost) return;
+    n->fullScreen = topmost;
+    SDL_SetWindowAlwaysOnTop(n->window, topmost ? SDL_TRUE : SDL_FALSE);
+    if (topmost) {
+        CoverScreen(*n);
+    } else {
+        SDL_SetWindowBordered(n->window, n->decorated ? SDL_TRUE : SDL_FALSE);
+        SDL_SetWindowSize(n->window, n->width, n->height);
+        SDL_SetWindowPosition(n->window, n->x, n->y);
+    }
+    Redraw(h);
+}
+
+void SdlBackend::CoverScreen(const Native& n) {
+    // The screen that holds the position the program chose (a monitor's top-left
+    // corner), else the one the window is on now.
+    int display = SDL_GetWindowDisplayIndex(n.window);
+    const SDL_Point at{n.x, n.y};
+    for (int i = 0, count = SDL_GetNumVideoDisplays(); i < count; ++i) {
+        SDL_Rect b;
+        if (SDL_GetDisplayBounds(i, &b) == 0 && SDL_PointInRect(&at, &b)) {
+            display = i;
+            break;
+        }
+    }
+    SDL_Rect bounds;
+    if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) {
+        // The picture stays at its own size, above the other windows.
+        std::fprintf(stderr, "meridalune: cannot find the screen to fill: %s\n", SDL_GetError());
+        return;
+    }
+    SDL_SetWindowBordered(n.window, SDL_FALSE);
+    SDL_SetWindowSize(n.window, bounds.w, bounds.h);
+    SDL_SetWindowPosition(n.window, bounds.x, bounds.y);
+}
+
+Point SdlBackend::ToClient(Handle h, int x, int y) {
+    Native* n = FindNative(h);
+    if (!n) return Point{x, y};
+    int w = 0, hh = 0;
+    SDL_GetWindowSize(n->window, &w, &hh);
+    return AreaToPicture(Point{x, y}, FitPicture(w, hh, n->width, n->height), n->width, n->height);
+}
+
+void SdlBackend::Redraw(Handle h) {
+    SDL_Window* w = Find(h);
+    for (SdlPresentTarget* t : m_targets)
+        if (t->Window() == w) t->Redraw();
 }
 
 void SdlBackend::Translate(const SDL_Event& e) {
@@ -105,9 +171,11 @@ void SdlBackend::Translate(const SDL_Event& e) {
             if (vk) DeviceInput::Key(vk, e.type == SDL_KEYDOWN, e.key.repeat != 0);
             break;
         }
-        case SDL_MOUSEMOTION:
-            DeviceInput::MouseMove(e.motion.x, e.motion.y);
+        case SDL_MOUSEMOTION: {
+            const Point p = ToClient(FindById(e.motion.windowID), e.motion.x, e.motion.y);
+            DeviceInput::MouseMove(p.x, p.y);
             break;
+        }
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             MouseButton b;
@@ -119,7 +187,8 @@ void SdlBackend::Translate(const SDL_Event& e) {
                 case SDL_BUTTON_X2: b = MouseButton::X2; break;
                 default: return;
             }
-            DeviceInput::Button(b, e.type == SDL_MOUSEBUTTONDOWN, e.button.x, e.button.y);
+            const Point p = ToClient(FindById(e.button.windowID), e.button.x, e.button.y);
+            DeviceInput::Button(b, e.type == SDL_MOUSEBUTTONDOWN, p.x, p.y);
             break;
         }
         case SDL_MOUSEWHEEL: {
@@ -138,8 +207,15 @@ void SdlBackend::Translate(const SDL_Event& e) {
                 case SDL_WINDOWEVENT_CLOSE: DeviceInput::Close(); break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED: DeviceInput::Activate(true); break;
                 case SDL_WINDOWEVENT_FOCUS_LOST: DeviceInput::Activate(false); break;
-                case SDL_WINDOWEVENT_MOVED: DeviceInput::Moved(e.window.data1, e.window.data2); break;
-                case SDL_WINDOWEVENT_SIZE_CHANGED: internal::NoteNativeResize(h, e.window.data1, e.window.data2); break;
+                case SDL_WINDOWEVENT_MOVED:
+                    // A window the user dragged comes back to where it was left.
+                    if (Native* n = FindNative(h); n && !n->fullScreen) n->x = e.window.data1, n->y = e.window.data2;
+                    DeviceInput::Moved(e.window.data1, e.window.data2);
+                    break;
+                // The client area stays the size the program set; the frame is
+                // fitted to the new native size.
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_EXPOSED: Redraw(h); break;
                 default: break;
             }
             break;

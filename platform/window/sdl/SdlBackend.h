@@ -2,6 +2,13 @@
 // The SDL2 backend: real windows, keyboard and pointer, message boxes and the
 // screen saver switch. Everything but Wake runs on the thread that owns the
 // windows (the main thread).
+//
+// A window's client area is always the size the program set. A topmost window
+// is the full-screen one: its native window covers the whole screen of the
+// monitor it was placed on, frames are scaled to fit it (Letterbox.h) and
+// pointer positions are taken back to client pixels, so the program sees the
+// same client area in both modes. Leaving full screen restores the window at
+// its own size, 1:1.
 
 #include <SDL.h>
 
@@ -46,13 +53,28 @@ public:
     void RemovePresentTarget(SdlPresentTarget* t);
 
 private:
+    struct Native {
+        SDL_Window* window = nullptr;
+        // The geometry and frame the program set (client area in screen pixels).
+        int x = 0, y = 0, width = 1, height = 1;
+        bool decorated = true;
+        bool fullScreen = false;
+    };
+
     SdlBackend() = default;
     void Translate(const SDL_Event& e);
     SDL_Window* Find(Handle h) const;
+    Native* FindNative(Handle h);
     Handle FindById(uint32_t id) const;
+    // Full screen: the native window over the screen that holds the set position.
+    static void CoverScreen(const Native& n);
+    // A position in the native window as client pixels of the program's window.
+    Point ToClient(Handle h, int x, int y);
+    // Frames of the window drawn again at its present native size.
+    void Redraw(Handle h);
 
     uint32_t m_wakeEvent = 0;
-    std::map<Handle, SDL_Window*> m_windows;
+    std::map<Handle, Native> m_windows;
     std::vector<SdlPresentTarget*> m_targets;  // main thread only
 };
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/window/Letterbox.h"
 #include "platform/window/WindowSystem.h"
 #include "platform/window/sdl/SdlBackend.h"
 
@@ -75,26 +76,29 @@ bool SdlPresentTarget::Show(const uint32_t* pixels, int width, int height, int p
         if (m_texture) SDL_DestroyTexture(m_texture);
         m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
         if (!m_texture) return false;
+        // Scaled pictures (full screen) are filtered; at 1:1 every pixel stays as drawn.
+        SDL_SetTextureScaleMode(m_texture, SDL_ScaleModeLinear);
         m_texWidth = width;
         m_texHeight = height;
     }
     SDL_UpdateTexture(m_texture, nullptr, pixels, pitch);
+    Draw();
+    return true;
+}
+
+void SdlPresentTarget::Redraw() {
+    if (m_renderer && m_texture) Draw();
+}
+
+void SdlPresentTarget::Draw() {
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(m_renderer, &outW, &outH);
-    // Letterbox: the largest rectangle of the frame's shape that fits, centred.
-    SDL_Rect dst{0, 0, outW, outH};
-    if (int64_t(outW) * height > int64_t(outH) * width) {
-        dst.w = int(int64_t(outH) * width / height);
-        dst.x = (outW - dst.w) / 2;
-    } else {
-        dst.h = int(int64_t(outW) * height / width);
-        dst.y = (outH - dst.h) / 2;
-    }
+    const Rect fit = FitPicture(outW, outH, m_texWidth, m_texHeight);
+    const SDL_Rect dst{fit.left, fit.top, fit.right - fit.left, fit.bottom - fit.top};
     SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
     SDL_RenderClear(m_renderer);
     SDL_RenderCopy(m_renderer, m_texture, nullptr, &dst);
     SDL_RenderPresent(m_renderer);
-    return true;
 }
 
 }  // namespace wnd

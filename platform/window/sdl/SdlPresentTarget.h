@@ -1,6 +1,6 @@
 #pragma once
-// Frames of the drawing device shown in an SDL window: scaled to the client
-// area, letterboxed when the shapes differ, paced by the display. SDL's renderer
+// Frames of the drawing device shown in an SDL window: scaled to the window,
+// letterboxed when the shapes differ (Letterbox.h), paced by the display. SDL's renderer
 // lives on the main thread: a frame presented from another thread is copied and
 // handed to the main thread, which shows it while it pumps or waits for input;
 // the presenting thread waits (briefly) until it is on screen, as with vsync.
@@ -28,9 +28,15 @@ public:
 
     // On the main thread: shows a frame handed over by another thread.
     void ShowPending();
+    // On the main thread: shows the last frame again, fitted to the window as it
+    // is now (after a resize or a switch to or from full screen).
+    void Redraw();
+    SDL_Window* Window() const { return m_window; }
 
 private:
     bool Show(const uint32_t* pixels, int width, int height, int pitch);
+    // The texture, fitted to the window with black bars, on screen.
+    void Draw();
 
     SdlBackend* m_backend;
     SDL_Window* m_window;

@@ -67,11 +67,16 @@ pid_t Spawn(const fs::path& folder, const std::vector<std::string>& environment,
         "HOME=" + (folder / "home").string(),
         "PATH=/usr/bin:/bin",
     };
-    env.insert(env.end(), environment.begin(), environment.end());
     for (char** e = environ; *e; ++e) {
         const std::string v(*e);
         for (const char* prefix : {"ASAN_OPTIONS=", "UBSAN_OPTIONS=", "TSAN_OPTIONS=", "LSAN_OPTIONS="})
             if (v.rfind(prefix, 0) == 0) env.push_back(v);
+    }
+    for (const std::string& e : environment) {
+        // A variable given replaces the default of the same name.
+        const std::string name = e.substr(0, e.find('=') + 1);
+        std::erase_if(env, [&](const std::string& d) { return d.rfind(name, 0) == 0; });
+        env.push_back(e);
     }
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());

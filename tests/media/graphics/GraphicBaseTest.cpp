@@ -82,13 +82,28 @@ TEST_F(GraphicBaseTest, FullScreenShapes) {
     }
 }
 
-TEST_F(GraphicBaseTest, MiniNoteShapeIsWorkedOutAgainAtEachStart) {
-    config.values[u"TypeMiniNote"] = 1;  // stored by a run on a small wide monitor
+TEST_F(GraphicBaseTest, StoredMiniNoteShapeHoldsOnAnyMonitor) {
+    // Stored by a run on a small wide monitor; this start is on a large 4:3 one.
+    config.values[u"TypeMiniNote"] = 1;
     config.values[u"WindowMode"] = 1;
+    config.values[u"DisplayType"] = 1;
+    config.values[u"WindowHeight"] = 450;
     ASSERT_TRUE(Start(GraphicsIni(), GfxDisplayConfig::ForDesktop(1920, 1440)));
-    EXPECT_EQ(DX9GraphicBase::IsTypeMiniNote(), 0);
+    EXPECT_EQ(DX9GraphicBase::IsTypeMiniNote(), 1);
+    EXPECT_EQ(config.Get(u"TypeMiniNote", -1), 1) << "kept for the next start";
+    // Full screen in the FullNote size and the wide shape, which stays offered.
+    EXPECT_EQ(DX9GraphicBase::GetScreenWidth(), 1024);
+    EXPECT_EQ(DX9GraphicBase::GetScreenHeight(), 576);
+    EXPECT_EQ(DX9GraphicBase::GetDisplayType(), 1);
+    EXPECT_EQ(DX9GraphicBase::CanToggleFullScreen(), 1);
+    EXPECT_EQ(DX9GraphicBase::IsWideModeSelectable(), 1);
+    // The window keeps the stored wide shape; the 4:3 shape gives the 4:3 full screen.
+    ASSERT_EQ(DX9GraphicBase::ChangeWindowMode(0), 0);
+    EXPECT_EQ(DX9GraphicBase::GetScreenHeight(), 450);
+    DX9GraphicBase::ToggleDisplayType();
+    ASSERT_EQ(DX9GraphicBase::ChangeWindowMode(1), 1);
     EXPECT_EQ(DX9GraphicBase::GetScreenWidth(), 800);
-    EXPECT_EQ(config.Get(u"TypeMiniNote", -1), 0);
+    EXPECT_EQ(DX9GraphicBase::GetScreenHeight(), 600);
 }
 
 // What the full-screen switch (Alt+Enter, the menu) and the wide shape may
@@ -113,7 +128,7 @@ TEST_F(GraphicBaseTest, FullScreenAndWideOffersFollowTheMonitor) {
         {"16:10 monitor, wide window", {1680, 1050}, {0, 0}, 1, 0, 450, {1, 0}, 1, 0, 1280, 1},
         {"1024x600 monitor, first start", {1024, 600}, {0, 0}, 0, 0, 600, {0, 0}, 1, 1, 1024, 1},
         {"1024x600 monitor, shape stored by the last start", {1024, 600}, {0, 0}, 1, 1, 450, {0, 0}, 1, 1, 1024, 1},
-        {"shape stored on a 1024x600 monitor, now on 16:9", {1920, 1080}, {0, 0}, 1, 1, 450, {1, 0}, 1, 0, 1280, 1},
+        {"shape stored on a 1024x600 monitor, now on 16:9", {1920, 1080}, {0, 0}, 1, 1, 450, {1, 0}, 1, 1, 1024, 1},
         {"two adapters, the 1024x600 one in use", {1024, 600}, {1920, 1080}, 0, 0, 600, {0, 1}, 1, 1, 1024, 1},
     };
     for (const auto& c : cases) {

@@ -4,22 +4,16 @@
 #include <gtest/gtest.h>
 
 #if MERIDALUNE_HAVE_SDL
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
-#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/gfx/PresentTarget.h"
+#include "platform/window/Letterbox.h"
 #include "platform/window/WindowSystem.h"
 #include "platform/window/sdl/SdlBackend.h"
-
-extern char** environ;
+#include "tests/support/VirtualDisplay.h"
 
 // The desktop bus library SDL brings up keeps a buffer for the life of the
 // process; the leak checker is told so (other builds never call this).
@@ -28,67 +22,7 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so
 namespace {
 
 using namespace wnd;
-
-bool Installed(const char* path) { return access(path, X_OK) == 0; }
-
-pid_t Spawn(std::vector<std::string> args, const posix_spawn_file_actions_t* actions = nullptr) {
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], actions, nullptr, argv.data(), environ) != 0) return -1;
-    return pid;
-}
-
-// Runs a command to its end; true when it exited with 0.
-bool RunToEnd(std::vector<std::string> args) {
-    pid_t pid = Spawn(std::move(args));
-    int status = 0;
-    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// An X server on a free display number, named in DISPLAY while it runs.
-class VirtualDisplay {
-public:
-    bool Start() {
-        int fds[2];
-        if (pipe(fds) != 0) return false;
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_addclose(&fa, fds[0]);
-        posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-        // The server writes its display number to the descriptor once it takes connections.
-        m_pid = Spawn({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24",
-                       "-nolisten", "tcp"},
-                      &fa);
-        posix_spawn_file_actions_destroy(&fa);
-        close(fds[1]);
-        std::string number;
-        char c;
-        while (m_pid > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (number.empty()) return false;
-        const char* old = std::getenv("DISPLAY");
-        m_oldDisplay = old ? old : "";
-        m_hadDisplay = old != nullptr;
-        setenv("DISPLAY", (":" + number).c_str(), 1);
-        return true;
-    }
-
-    ~VirtualDisplay() {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-        if (m_hadDisplay) setenv("DISPLAY", m_oldDisplay.c_str(), 1);
-        else unsetenv("DISPLAY");
-    }
-
-private:
-    pid_t m_pid = -1;
-    std::string m_oldDisplay;
-    bool m_hadDisplay = false;
-};
+using xtest::RunToEnd;
 
 struct Seen {
     uint32_t message;
@@ -123,34 +57,45 @@ Point ClientCursor(Handle h) {
     return p;
 }
 
+// A pointer or button message at a client position.
+std::function<bool(const Seen&)> At(uint32_t message, Point p) {
+    return [=](const Seen& s) {
+        return s.message == message && SignedLoWord(s.lParam) == p.x && SignedHiWord(s.lParam) == p.y;
+    };
+}
+
 class SdlBackendTest : public testing::Test {
 protected:
+    void SetUp() override {
+        if (!xtest::Available()) GTEST_SKIP() << xtest::kMissing;
+    }
     // The backend goes before its X server.
     void TearDown() override { ResetWindowSystem(); }
-    VirtualDisplay display;
+
+    // The X server with a screen of that size, the SDL backend on it, and a
+    // window class whose procedure records every message.
+    void Open(int screenW, int screenH) {
+        ASSERT_TRUE(display.Start(screenW, screenH));
+        ResetWindowSystem();
+        std::string error;
+        auto backend = SdlBackend::Create(&error);
+        ASSERT_TRUE(backend) << error;
+        SetBackend(std::move(backend));
+        g_seen.clear();
+        ASSERT_NE(RegisterClass({u"SdlTestClass", &Record, 0}), 0);
+    }
+
+    xtest::VirtualDisplay display;
 };
 
 TEST_F(SdlBackendTest, PointerPositionAndClicksInARealWindowComeFromTheWindowsEvents) {
-    if (!Installed("/usr/bin/Xvfb") || !Installed("/usr/bin/xdotool"))
-        GTEST_SKIP() << "needs Xvfb and xdotool (scripts/setup-deps.sh installs them for the tests)";
-    ASSERT_TRUE(display.Start());
-    ResetWindowSystem();
-    std::string error;
-    auto backend = SdlBackend::Create(&error);
-    ASSERT_TRUE(backend) << error;
-    SetBackend(std::move(backend));
-    g_seen.clear();
-    ASSERT_NE(RegisterClass({u"SdlTestClass", &Record, 0}), 0);
+    ASSERT_NO_FATAL_FAILURE(Open(1024, 768));
     // A window away from the screen's corner and centre, so a position taken
     // from anywhere but the window's own events shows.
     const int left = 60, top = 40;
     Handle h = CreateWindow(u"SdlTestClass", u"pointer", WS_POPUP | WS_VISIBLE, 0, left, top, 640, 480);
     ASSERT_NE(h, nullptr);
-    auto at = [](uint32_t message, int x, int y) {
-        return [=](const Seen& s) {
-            return s.message == message && SignedLoWord(s.lParam) == x && SignedHiWord(s.lParam) == y;
-        };
-    };
+    auto at = [](uint32_t message, int x, int y) { return At(message, Point{x, y}); };
     auto move = [&](int x, int y) {
         return RunToEnd({"/usr/bin/xdotool", "mousemove", "--sync", std::to_string(left + x), std::to_string(top + y)});
     };
@@ -182,6 +127,98 @@ TEST_F(SdlBackendTest, PointerPositionAndClicksInARealWindowComeFromTheWindowsEv
         return s.message == WM_MOUSEWHEEL && SignedHiWord(s.wParam) == -WHEEL_DELTA &&
                SignedLoWord(s.lParam) == left + 320 && SignedHiWord(s.lParam) == top + 30;
     }));
+}
+
+
+// A test picture of four quarters: red, green (top), blue, white (bottom).
+constexpr int kPictureW = 800, kPictureH = 600;
+uint32_t QuarterColour(int x, int y) {
+    if (y < kPictureH / 2) return x < kPictureW / 2 ? 0xFF0000u : 0x00FF00u;
+    return x < kPictureW / 2 ? 0x0000FFu : 0xFFFFFFu;
+}
+std::vector<uint32_t> QuarterPicture() {
+    std::vector<uint32_t> p(size_t(kPictureW) * kPictureH);
+    for (int y = 0; y < kPictureH; ++y)
+        for (int x = 0; x < kPictureW; ++x) p[size_t(y) * kPictureW + size_t(x)] = 0xFF000000u | QuarterColour(x, y);
+    return p;
+}
+
+// Pumps the window's messages until the screen passes the check (at most 10 s).
+bool PumpUntilScreen(const xtest::VirtualDisplay& display, const std::function<bool(const xtest::Screen&)>& check) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    xtest::Screen screen;
+    while (std::chrono::steady_clock::now() < end) {
+        Msg m;
+        while (PeekMessage(&m)) DispatchMessage(&m);
+        if (display.ReadScreen(&screen) && check(screen)) return true;
+        WaitForInput(20);
+    }
+    return false;
+}
+
+// Every picture pixel at the centre of each quarter, and at points near the
+// picture's corners, shows where the picture is placed on the screen at
+// `fit`; the screen outside it is black.
+bool ShowsPictureAt(const xtest::Screen& s, const Rect& fit) {
+    const int w = fit.right - fit.left, h = fit.bottom - fit.top;
+    const int probes[][2] = {{200, 150}, {600, 150}, {200, 450}, {600, 450}, {8, 8}, {791, 8}, {8, 591}, {791, 591}};
+    for (const auto& p : probes) {
+        const int x = fit.left + int((p[0] + 0.5) * w / kPictureW), y = fit.top + int((p[1] + 0.5) * h / kPictureH);
+        if (s.At(x, y) != QuarterColour(p[0], p[1])) return false;
+    }
+    // Beside the picture, on every side that has room.
+    if (fit.top > 0 && s.At(s.width / 2, fit.top - 1) != 0) return false;
+    if (fit.bottom < s.height && s.At(s.width / 2, fit.bottom) != 0) return false;
+    if (fit.left > 0 && s.At(fit.left - 1, s.height / 2) != 0) return false;
+    if (fit.right < s.width && s.At(fit.right, s.height / 2) != 0) return false;
+    return true;
+}
+
+TEST_F(SdlBackendTest, FullScreenWindowFillsTheScreenAndPointerPositionsStayInClientPixels) {
+    // A screen of another shape than the picture, with no mode of the picture's size.
+    const int screenW = 1280, screenH = 1024;
+    ASSERT_NO_FATAL_FAILURE(Open(screenW, screenH));
+    const int left = 60, top = 40;
+    Handle h = CreateWindow(u"SdlTestClass", u"full", WS_POPUP | WS_VISIBLE, 0, left, top, kPictureW, kPictureH);
+    ASSERT_NE(h, nullptr);
+    auto target = GetBackend()->CreatePresentTarget(h);
+    ASSERT_NE(target, nullptr);
+    const std::vector<uint32_t> picture = QuarterPicture();
+    ASSERT_TRUE(target->PresentFrame(picture.data(), kPictureW, kPictureH, kPictureW * 4));
+    const Rect windowed{left, top, left + kPictureW, top + kPictureH};
+    ASSERT_TRUE(PumpUntilScreen(display, [&](const xtest::Screen& s) { return ShowsPictureAt(s, windowed); }));
+
+    // Full screen: the picture is scaled to the screen's width and centred, with
+    // black bars above and below, without being presented again.
+    SetWindowLong(h, GWL_EXSTYLE, WS_EX_TOPMOST);
+    const Rect fit = FitPicture(screenW, screenH, kPictureW, kPictureH);
+    ASSERT_EQ(fit.right - fit.left, screenW);
+    ASSERT_EQ(fit.top, (screenH - screenW * 3 / 4) / 2);
+    ASSERT_TRUE(PumpUntilScreen(display, [&](const xtest::Screen& s) { return ShowsPictureAt(s, fit); }));
+    // The program's client area is still the picture's.
+    Rect client;
+    ASSERT_TRUE(GetClientRect(h, &client));
+    EXPECT_EQ(client.right, kPictureW);
+    EXPECT_EQ(client.bottom, kPictureH);
+
+    // The pointer on the screen arrives as the picture pixel drawn under it, on
+    // the picture and on a bar alike; a click acts there.
+    for (const Point screen : {Point{1000, 900}, Point{640, 512}, Point{10, 5}}) {
+        const Point inPicture = AreaToPicture(screen, fit, kPictureW, kPictureH);
+        SCOPED_TRACE(std::to_string(inPicture.x) + "," + std::to_string(inPicture.y));
+        ASSERT_TRUE(xtest::XDo({"mousemove", "--sync", std::to_string(screen.x), std::to_string(screen.y)}));
+        ASSERT_TRUE(PumpUntil(At(WM_MOUSEMOVE, inPicture)));
+    }
+    EXPECT_EQ(AreaToPicture({1000, 900}, fit, kPictureW, kPictureH).x, 625);
+    ASSERT_TRUE(xtest::XDo({"mousemove", "--sync", "1000", "900", "click", "1"}));
+    ASSERT_TRUE(PumpUntil(At(WM_LBUTTONDOWN, Point{625, 542})));
+
+    // Back to the window: its own size and place, shown 1:1, the pointer 1:1.
+    SetWindowLong(h, GWL_EXSTYLE, 0);
+    ASSERT_TRUE(PumpUntilScreen(display, [&](const xtest::Screen& s) { return ShowsPictureAt(s, windowed); }));
+    ASSERT_TRUE(xtest::XDo({"mousemove", "--sync", std::to_string(left + 100), std::to_string(top + 70)}));
+    ASSERT_TRUE(PumpUntil(At(WM_MOUSEMOVE, Point{100, 70})));
+    target.reset();
 }
 
 }  // namespace
