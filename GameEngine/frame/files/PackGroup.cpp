@@ -52,8 +52,10 @@ bool PackGroup::IsPackFile(const std::u16string& path) {
 void PackGroup::Open(const std::u16string& fileName) {
     m_localMask = m_secondMask = 0;
     m_loaded = false;
-    m_map.clear();
     m_entries.clear();
+    m_byName.Clear();
+    m_nextSameName.clear();
+    m_lastSameName.clear();
     m_name = fileName;
     OpenBase();
     OpenParts();
@@ -141,11 +143,22 @@ void PackGroup::LoadIndex(const std::u16string& path) {
             DebugPrintf(u"%s: pack entry %s refused: %s\n", path, e.name, reason);
             continue;
         }
-        auto entry = std::make_shared<PACKFILE::FileIndex>(e);
-        m_map.emplace(entry->GetHashKey(), entry);
-        m_entries.push_back(std::move(entry));
+        AddEntry(PACKFILE::FileIndex(e));
     }
     m_loaded = true;
+}
+
+void PackGroup::AddEntry(PACKFILE::FileIndex entry) {
+    constexpr uint32_t kNone = PACKFILE::PackNameTable::kNone;
+    const uint32_t at = uint32_t(m_entries.size());
+    m_entries.push_back(std::move(entry));
+    m_nextSameName.push_back(kNone);
+    m_lastSameName.push_back(at);
+    const uint32_t first = m_byName.Insert(m_entries.back().GetName(), at);
+    if (first == at) return;
+    // A name stored again goes behind the others of that name.
+    m_nextSameName[m_lastSameName[first]] = at;
+    m_lastSameName[first] = at;
 }
 
 PACKFILE::PackFileIndex PackGroup::Resolve(const PACKFILE::FileIndex& e, bool* found) const {
@@ -158,12 +171,11 @@ PACKFILE::PackFileIndex PackGroup::Resolve(const PACKFILE::FileIndex& e, bool* f
 }
 
 bool PackGroup::TryFind(std::u16string_view name, PACKFILE::PackFileIndex* out) const {
-    std::u16string upper = PACKFILE::UpperCaseLookupName(name);
-    auto range = m_map.equal_range(PACKFILE::HashFileName(upper));
-    for (auto it = range.first; it != range.second; ++it) {
-        if (it->second->GetName() != upper) continue;
+    const std::u16string upper = PACKFILE::UpperCaseLookupName(name);
+    // Of entries stored under one name, the first whose part file is there.
+    for (uint32_t i = m_byName.Find(upper); i != PACKFILE::PackNameTable::kNone; i = m_nextSameName[i]) {
         bool found = false;
-        PACKFILE::PackFileIndex r = Resolve(*it->second, &found);
+        PACKFILE::PackFileIndex r = Resolve(m_entries[i], &found);
         if (found) {
             *out = std::move(r);
             return true;
@@ -182,8 +194,8 @@ std::vector<PACKFILE::PackFileIndex> PackGroup::GetEntries() const {
     std::vector<PACKFILE::PackFileIndex> out;
     for (const auto& e : m_entries) {
         bool found = false;
-        PACKFILE::PackFileIndex r = Resolve(*e, &found);
-        out.push_back(found ? r : PACKFILE::PackFileIndex(*e, u""));
+        PACKFILE::PackFileIndex r = Resolve(e, &found);
+        out.push_back(found ? r : PACKFILE::PackFileIndex(e, u""));
     }
     return out;
 }

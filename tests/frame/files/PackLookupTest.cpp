@@ -4,6 +4,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -71,6 +72,63 @@ TEST_F(PackLookupTest, HighestPatchWinsOverLowerPatchesAndTheBase) {
     EXPECT_EQ(Contents(u"Script/a.tcs"), "patch 3 a");
     EXPECT_EQ(Contents(u"Script/b.tcs"), "base b");
     EXPECT_EQ(Contents(u"Script/c.tcs"), "patch 1 c");
+}
+
+// Names stored more than once (in any letter case) answer with the first entry
+// in index order whose part file is there; without any, the name is missing.
+TEST_F(PackLookupTest, ANameStoredMoreThanOnceAnswersTheFirstEntryWhosePartIsThere) {
+    const std::vector<packbuilder::PackInput> entries = {
+        Entry(u"d.txt", GameFolder::Bytes("first, part 1"), Storage::Raw, 0, 1),
+        Entry(u"D.TXT", GameFolder::Bytes("second, base"), Storage::Raw, 0, 0),
+        Entry(u"d.Txt", GameFolder::Bytes("third, part 2"), Storage::Raw, 0, 2),
+        Entry(u"only1.txt", GameFolder::Bytes("only in part 1"), Storage::Raw, 0, 1),
+    };
+    struct Case {
+        const char* removed;  // part files taken away before the pack opens
+        const char* want;     // what "d.txt" reads
+    } cases[] = {
+        {"", "first, part 1"},
+        {"1", "second, base"},
+    };
+    for (const auto& c : cases) {
+        GameFolder folder;
+        folder.WritePack("Packs/Dup.GPK", entries);
+        for (const char* p = c.removed; *p; ++p) std::filesystem::remove(folder.Local() + "Dup.GPK" + *p);
+        ASSERT_TRUE(OpenPatchFile(u"Dup"));
+        EXPECT_EQ(Contents(u"Dup/d.txt"), c.want) << "without parts \"" << c.removed << "\"";
+        EXPECT_EQ(Contents(u"Dup/D.TXT"), c.want);
+        EXPECT_EQ(Contents(u"Dup/only1.txt"), *c.removed ? "<none>" : "only in part 1");
+    }
+}
+
+// Names of one length whose units add up alike (the pack's 16-bit name key is
+// the same for all of them) each find their own entry, and only a stored name
+// is found.
+TEST_F(PackLookupTest, AlikeNamesEachFindTheirOwnEntry) {
+    std::vector<packbuilder::PackInput> entries;
+    std::vector<std::u16string> names;
+    for (int a = 0; a < 10; ++a)
+        for (int b = 0; b < 10; ++b) {
+            // Every name holds the digits a, b, 9 - a and 9 - b: one sum for all.
+            std::u16string name = u"v/";
+            for (int d : {a, b, 9 - a, 9 - b}) name += char16_t(u'0' + d);
+            name += u".ogg";
+            if (std::find(names.begin(), names.end(), name) != names.end()) continue;
+            names.push_back(name);
+            entries.push_back(Entry(name, GameFolder::Bytes("entry " + std::string(name.begin(), name.end()))));
+        }
+    game.WritePack("Packs/Voice00.GPK", entries);
+    ASSERT_TRUE(OpenPatchFile(u"Voice00"));
+    ASSERT_EQ(FindPackSet(u"Voice00")->GetBase().GetEntryCount(), names.size());
+    for (const auto& name : names) {
+        std::u16string upper = name;
+        for (auto& c : upper)
+            if (c >= u'a' && c <= u'z') c = char16_t(c - 32);
+        EXPECT_EQ(Contents((u"Voice00/" + upper).c_str()), "entry " + std::string(name.begin(), name.end()));
+    }
+    // Never stored: one of the same length and sum, and one of another sum.
+    EXPECT_EQ(Contents(u"Voice00/v/0288.ogg"), "<none>");
+    EXPECT_EQ(Contents(u"Voice00/v/9999.ogg"), "<none>");
 }
 
 TEST_F(PackLookupTest, PartsAreFoundInEitherFolderPreferringTheLocalOne) {
