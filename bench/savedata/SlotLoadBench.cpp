@@ -25,7 +25,7 @@ using namespace FILM;
 
 namespace {
 
-constexpr int kFlagsPerEntry = 56;
+constexpr int kFlagsPerEntry = 38;
 
 std::u16string Name(const char* format, int n) {
     char buf[64];

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "GameEngine/film/data/MemoryStream.h"
-#include "GameEngine/film/data/WritableFileStream.h"
+#include "GameEngine/film/data/WholeFileStream.h"
 #include "GameEngine/frame/files/WritableFile.h"
 #include "GameEngine/frame/system/AtomicFile.h"
 #include "GameEngine/frame/system/Paths.h"
@@ -46,11 +46,12 @@ bool ReplaceFile(const std::u16string& path, const std::vector<uint8_t>& bytes, 
     return WriteFileAtomically(NativePath(local), bytes.data(), bytes.size(), error);
 }
 
-// An open file for reading, with the stream the readers take.
+// An open file for reading, with the stream the readers take: the stream
+// reads the file whole at its first read and parses from memory.
 class ReadFile {
 public:
     explicit ReadFile(const std::u16string& path) : m_file(new WritableFile()) {
-        if (!path.empty() && m_file->Open(path.c_str(), 0)) m_stream.Assign(new WritableFileStream(m_file.Get()));
+        if (!path.empty() && m_file->Open(path.c_str(), 0)) m_stream.Assign(new WholeFileStream(m_file.Get()));
     }
     ~ReadFile() {
         m_stream.Reset();
@@ -73,7 +74,7 @@ public:
 
 private:
     IFaceHolder<WritableFile> m_file;
-    IFaceHolder<WritableFileStream> m_stream;
+    IFaceHolder<WholeFileStream> m_stream;
 };
 
 enum class FlagFileState { Missing, Good, Damaged };
