@@ -4,6 +4,7 @@
 #include "GameEngine/frame/files/FileHandle.h"
 #include "GameEngine/frame/files/FileHeaderRecord.h"
 #include "GameEngine/frame/system/Exception.h"
+#include "GameEngine/frame/system/Paths.h"
 #include "platform/core/Format.h"
 #include "platform/core/Diagnostics.h"
 
@@ -49,7 +50,16 @@ bool PackGroup::IsPackFile(const std::u16string& path) {
     return FileHeaderRecord::TryParse(bytes, &r) && r.IsPackTrailer();
 }
 
-void PackGroup::Open(const std::u16string& fileName) {
+PackGroup::FolderContents PackGroup::FolderContents::List() {
+    FolderContents c;
+    c.local = ListFolderNoCase(NativePath(State().local));
+    c.second = ListFolderNoCase(NativePath(State().second));
+    return c;
+}
+
+void PackGroup::Open(const std::u16string& fileName) { Open(fileName, FolderContents::List()); }
+
+void PackGroup::Open(const std::u16string& fileName, const FolderContents& folders) {
     m_localMask = m_secondMask = 0;
     m_loaded = false;
     m_entries.clear();
@@ -57,13 +67,20 @@ void PackGroup::Open(const std::u16string& fileName) {
     m_nextSameName.clear();
     m_lastSameName.clear();
     m_name = fileName;
-    OpenBase();
-    OpenParts();
+    OpenBase(folders);
+    OpenParts(folders);
 }
 
-void PackGroup::OpenBase() {
+namespace {
+// Whether a file of that name in a pack folder is worth looking for.
+bool MayHold(const FolderNames& folder, const std::u16string& name) {
+    return name.find_first_of(u"/\\") != std::u16string::npos || folder.MayHold(NativePath(name));
+}
+}  // namespace
+
+void PackGroup::OpenBase(const FolderContents& folders) {
     std::u16string path = State().local + m_name;
-    if (FileExistsNoCase(path)) {
+    if (MayHold(folders.local, m_name) && FileExistsNoCase(path)) {
         if (IsPackFile(path)) {
             LoadIndex(path);
             m_localMask |= 1;
@@ -71,7 +88,7 @@ void PackGroup::OpenBase() {
         }
     } else {
         path = State().second + m_name;
-        if (FileExistsNoCase(path) && IsPackFile(path)) {
+        if (MayHold(folders.second, m_name) && FileExistsNoCase(path) && IsPackFile(path)) {
             LoadIndex(path);
             m_secondMask |= 1;
             DebugPrintf(u"PackFile found.:%s\n", path.c_str());
@@ -80,11 +97,12 @@ void PackGroup::OpenBase() {
     if (!m_loaded) throw PACKFILE::PackFileException();
 }
 
-void PackGroup::OpenParts() {
+void PackGroup::OpenParts(const FolderContents& folders) {
     for (uint16_t n = 1; n <= PACKFILE::kMaxPart; ++n) {
-        if (IsPackFile(PartPath(State().local, n)))
+        const std::u16string part = PartPath(u"", n);
+        if (MayHold(folders.local, part) && IsPackFile(PartPath(State().local, n)))
             m_localMask |= uint16_t(1u << n);
-        else if (IsPackFile(PartPath(State().second, n)))
+        else if (MayHold(folders.second, part) && IsPackFile(PartPath(State().second, n)))
             m_secondMask |= uint16_t(1u << n);
     }
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "GameEngine/frame/files/DiskPath.h"
 #include "GameEngine/frame/files/FileIndex.h"
 #include "GameEngine/frame/files/PackNameTable.h"
 
@@ -24,9 +25,18 @@ public:
     // True when the file ends with the record "CRVFile0" "PACK" "FILE".
     static bool IsPackFile(const std::u16string& path);
 
+    // The names in the two pack folders, each listed once: where the base
+    // files, parts and patches of the packs may lie.
+    struct FolderContents {
+        FolderNames local, second;
+        static FolderContents List();
+    };
+
     // Finds the base file and its parts and loads the index. Raises
     // PACKFILE::PackFileException when there is no base file or no valid index.
+    // Files that the folders' names rule out are not looked for.
     void Open(const std::u16string& fileName);
+    void Open(const std::u16string& fileName, const FolderContents& folders);
     // Raises PACKFILE::FileNotFoundException when the name is not in this group
     // (or its part file was not found).
     PACKFILE::PackFileIndex Find(std::u16string_view name) const;
@@ -44,8 +54,8 @@ public:
     std::u16string PartPath(const std::u16string& folder, uint16_t part) const;
 
 private:
-    void OpenBase();
-    void OpenParts();
+    void OpenBase(const FolderContents& folders);
+    void OpenParts(const FolderContents& folders);
     void LoadIndex(const std::u16string& path);
     PACKFILE::PackFileIndex Resolve(const PACKFILE::FileIndex& e, bool* found) const;
     void AddEntry(PACKFILE::FileIndex entry);

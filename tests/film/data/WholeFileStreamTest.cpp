@@ -12,6 +12,7 @@
 #include "GameEngine/frame/system/Paths.h"
 #include "common/IFaceHolder.h"
 #include "platform/core/Text.h"
+#include "tests/frame/system/TempDir.h"
 
 using namespace FILM;
 namespace fs = std::filesystem;
@@ -21,14 +22,8 @@ namespace {
 class WholeFileStreamTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "ml_whole_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-        SetModuleDirectory(Utf8ToWide(pattern));
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(root, ec);
+        ASSERT_TRUE(folder.Ok());
+        SetModuleDirectory(folder.WidePath());
     }
     void Write(const std::vector<uint8_t>& bytes) {
         std::ofstream(root / "slot.dat", std::ios::binary)
@@ -40,7 +35,8 @@ protected:
         return file;
     }
 
-    fs::path root;
+    TempDir folder;
+    const fs::path root{folder.Path()};
 };
 
 std::vector<uint8_t> Counting(size_t n) {

@@ -2,6 +2,8 @@
 // files, letter case and names from data that are refused.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include "GameEngine/frame/files/StreamEngine.h"
 #include "GameEngine/frame/files/StreamFile.h"
 #include "GameEngine/frame/files/WritableFile.h"
+#include "GameEngine/frame/system/FolderListings.h"
 #include "common/IFaceHolder.h"
 #include "tests/frame/files/GameFolder.h"
 
@@ -150,6 +153,37 @@ TEST_F(PackLookupTest, PartsAreFoundInEitherFolderPreferringTheLocalOne) {
     EXPECT_EQ(Contents(u"Event00/base.png"), "in base");
     EXPECT_EQ(Contents(u"Event00/two.png"), std::string(two.begin(), two.end()));
     EXPECT_EQ(Contents(u"Event00/ten.png"), std::string(ten.begin(), ten.end()));
+}
+
+// Opening a pack finds its base file, its parts and its patches with their
+// parts from one listing of each pack folder, not a search per file.
+TEST_F(PackLookupTest, APackIsFoundFromOneListingOfEachPackFolder) {
+    game.WritePack("Packs/Voice01.GPK", {Entry(u"a.ogg", GameFolder::Bytes("base a"), Storage::Raw, 0, 1),
+                                         Entry(u"b.ogg", GameFolder::Bytes("base b"), Storage::Raw, 0, 3)});
+    game.WritePack("Packs/voice01.gpk.002", {Entry(u"a.ogg", GameFolder::Bytes("patch a"), Storage::Raw, 0, 2)});
+    game.WritePack("CD/Voice01.GPK.007", {Entry(u"c.ogg", GameFolder::Bytes("patch c"))});
+    // The folders as a player's are: unchanged for a while. They are named
+    // from inside the program folder, so that nothing above it is looked at.
+    const timespec past[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
+    for (const std::string& folder : {game.Root(), game.Local(), game.Second()})
+        ::utimensat(AT_FDCWD, folder.c_str(), past, 0);
+    const std::filesystem::path was = std::filesystem::current_path();
+    std::filesystem::current_path(game.Root());
+    ConfigureFileSystem({u".GPK", u"Packs/", u"CD/", false});
+
+    const uint64_t before = FolderListingsMade();
+    ASSERT_TRUE(OpenPatchFile(u"Voice01"));
+    // The two pack folders, and the program folder for other spellings of them.
+    EXPECT_EQ(FolderListingsMade() - before, 3u);
+    const PackFileSet* set = FindPackSet(u"Voice01");
+    EXPECT_EQ(set->GetBase().GetLocalMask(), (1u << 0) | (1u << 1) | (1u << 3));
+    ASSERT_EQ(set->GetPatches().size(), 2u);
+    EXPECT_EQ(set->GetPatches()[0]->GetLocalMask(), (1u << 0) | (1u << 2));
+    EXPECT_EQ(set->GetPatches()[1]->GetSecondMask(), 1u << 0);
+    EXPECT_EQ(Contents(u"Voice01/a.ogg"), "patch a");
+    EXPECT_EQ(Contents(u"Voice01/b.ogg"), "base b");
+    EXPECT_EQ(Contents(u"Voice01/c.ogg"), "patch c");
+    std::filesystem::current_path(was);
 }
 
 TEST_F(PackLookupTest, ABaseFileOnlyInTheSecondFolderIsUsed) {
