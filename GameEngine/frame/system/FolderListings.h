@@ -5,11 +5,14 @@
 //
 // A kept listing is checked at each use against the folder's identity and
 // change time (one stat, no listing), so files that others add, rename or
-// remove are seen at the next lookup. A listing taken while its folder was
-// changing within the clock tick of the file system's change time is not
-// trusted and is read again at its next use. The program's own changes drop the
-// listing of the folder they touch at once (ForgetFolderOf), which also covers
-// file systems whose change times are coarse.
+// remove are seen at the next lookup. A listing is kept for later uses only
+// when its folder's change time lies before the moment it was read (a folder
+// changed within the current clock tick, or stamped ahead of the clock, is
+// listed again at each use until it settles). The program's own changes drop
+// the listing of the folder they touch at once (ForgetFolderOf), which also
+// covers file systems whose change times are coarser than the clock; there a
+// change by another program within the same time step may go unseen until the
+// folder changes again.
 //
 // Thread-safe: listings are shared, read-only objects.
 
