@@ -1,6 +1,7 @@
 // Parses 2,000 generated scripts of a realistic size (a few hundred commands,
 // tens of kilobytes each, mostly message lines with Japanese text) in each of
-// the engine's script forms. Reports scripts per second and the process's peak
+// the engine's script forms, one script per iteration in turn. Reports scripts
+// per second, the heap one parsed script keeps at most, and the process's peak
 // resident memory.
 
 #include <benchmark/benchmark.h>
@@ -105,25 +106,45 @@ double PeakRssMiB() {
     return static_cast<double>(u.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB here
 }
 
+// The heap one loaded script keeps at its largest, over the whole corpus. Taken
+// in a pass of its own: asking the allocator for its figures costs far more
+// than it measures, so it stays out of the timed loop.
+size_t ScriptHeapPeak(const std::vector<std::vector<uint8_t>>& scripts, ScriptFormat format) {
+    size_t peak = 0;
+    for (const auto& script : scripts) {
+        const size_t before = HeapInUse();
+        std::vector<ScriptCommand> commands;
+        ScriptParser parser(commands);
+        ParseScriptBytes(script.data(), script.size(), format, parser);
+        peak = std::max(peak, HeapInUse() - before);
+    }
+    return peak;
+}
+
+// Each iteration parses the next script of the corpus, so a run takes
+// thousands of iterations and its mean is steady.
 void ParseAll(benchmark::State& state, Form form, ScriptFormat format) {
     const auto& scripts = GetCorpus(form);
     size_t bytes = 0;
     for (const auto& script : scripts) bytes += script.size();
+    // Measured once per form: the framework calls this function again for
+    // each trial run count.
+    static size_t heapPeaks[3] = {};
+    size_t& heapPeak = heapPeaks[static_cast<int>(form)];
+    if (heapPeak == 0) heapPeak = ScriptHeapPeak(scripts, format);
     size_t records = 0;
-    size_t heapPeak = 0;
+    size_t next = 0;
     for (auto _ : state) {
-        for (const auto& script : scripts) {
-            const size_t before = HeapInUse();
-            std::vector<ScriptCommand> commands;
-            ScriptParser parser(commands);
-            ParseScriptBytes(script.data(), script.size(), format, parser);
-            heapPeak = std::max(heapPeak, HeapInUse() - before);  // what one loaded script keeps
-            records += commands.size();
-            benchmark::DoNotOptimize(commands.data());
-        }
+        const auto& script = scripts[next];
+        next = next + 1 == scripts.size() ? 0 : next + 1;
+        std::vector<ScriptCommand> commands;
+        ScriptParser parser(commands);
+        ParseScriptBytes(script.data(), script.size(), format, parser);
+        records += commands.size();
+        benchmark::DoNotOptimize(commands.data());
     }
-    const double parsed = static_cast<double>(state.iterations()) * kScripts;
-    state.SetItemsProcessed(static_cast<int64_t>(parsed));
+    const double parsed = static_cast<double>(state.iterations());
+    state.SetItemsProcessed(state.iterations());
     state.counters["scripts/s"] = benchmark::Counter(parsed, benchmark::Counter::kIsRate);
     state.counters["records/script"] = static_cast<double>(records) / parsed;
     state.counters["KiB/script"] = static_cast<double>(bytes) / 1024.0 / kScripts;
@@ -135,9 +156,9 @@ void BM_Parse2000ScriptsAnsi(benchmark::State& state) { ParseAll(state, Form::An
 void BM_Parse2000ScriptsUtf16(benchmark::State& state) { ParseAll(state, Form::Utf16, ScriptFormat{true, false}); }
 void BM_Parse2000ScriptsTabForm(benchmark::State& state) { ParseAll(state, Form::Tab, ScriptFormat{true, true}); }
 
-BENCHMARK(BM_Parse2000ScriptsAnsi)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Parse2000ScriptsUtf16)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Parse2000ScriptsTabForm)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Parse2000ScriptsAnsi)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_Parse2000ScriptsUtf16)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_Parse2000ScriptsTabForm)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 }  // namespace
 

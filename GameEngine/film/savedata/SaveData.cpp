@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "GameEngine/film/data/MemoryStream.h"
-#include "GameEngine/film/data/WritableFileStream.h"
+#include "GameEngine/film/data/WholeFileStream.h"
 #include "GameEngine/frame/files/WritableFile.h"
 #include "GameEngine/frame/system/AtomicFile.h"
+#include "GameEngine/frame/system/FolderListings.h"
 #include "GameEngine/frame/system/Paths.h"
 #include "GameEngine/frame/system/ProblemReport.h"
 #include "GameEngine/film/savedata/SlotCaption.h"
@@ -46,11 +47,12 @@ bool ReplaceFile(const std::u16string& path, const std::vector<uint8_t>& bytes, 
     return WriteFileAtomically(NativePath(local), bytes.data(), bytes.size(), error);
 }
 
-// An open file for reading, with the stream the readers take.
+// An open file for reading, with the stream the readers take: the stream
+// reads the file whole at its first read and parses from memory.
 class ReadFile {
 public:
     explicit ReadFile(const std::u16string& path) : m_file(new WritableFile()) {
-        if (!path.empty() && m_file->Open(path.c_str(), 0)) m_stream.Assign(new WritableFileStream(m_file.Get()));
+        if (!path.empty() && m_file->Open(path.c_str(), 0)) m_stream.Assign(new WholeFileStream(m_file.Get()));
     }
     ~ReadFile() {
         m_stream.Reset();
@@ -73,7 +75,7 @@ public:
 
 private:
     IFaceHolder<WritableFile> m_file;
-    IFaceHolder<WritableFileStream> m_stream;
+    IFaceHolder<WholeFileStream> m_stream;
 };
 
 enum class FlagFileState { Missing, Good, Damaged };
@@ -282,8 +284,10 @@ int SaveData::JumpToRoutePoint(int point) {
 
 bool SaveData::SetAsideDamagedFlagFile() const {
     const std::u16string damaged = DamagedFlagFileName();
-    const bool moved = std::rename(NativePath(MakeLocalPath(m_settings.flagFileName)).c_str(),
-                                   NativePath(MakeLocalPath(damaged)).c_str()) == 0;
+    const std::string from = NativePath(MakeLocalPath(m_settings.flagFileName));
+    const std::string to = NativePath(MakeLocalPath(damaged));
+    const bool moved = std::rename(from.c_str(), to.c_str()) == 0;
+    if (moved) ForgetFolderOf(to);
     if (moved)
         Report(u"The flag file %s is damaged; it was set aside as %s.",
                u"\u30d5\u30e9\u30b0\u30d5\u30a1\u30a4\u30eb%s\u304c\u58ca\u308c\u3066\u3044\u307e\u3059\u3002"

@@ -8,6 +8,7 @@
 
 #include "GameEngine/frame/files/DiskPath.h"
 #include "GameEngine/frame/system/Exception.h"
+#include "GameEngine/frame/system/FolderListings.h"
 #include "GameEngine/frame/system/Paths.h"
 
 namespace {
@@ -38,6 +39,7 @@ bool FileHandle::Open(const char16_t* path, int mode) {
         std::string target = ResolvePathForWrite(host);
         int flags = O_CLOEXEC | O_CREAT | (mode == kModeWrite ? O_WRONLY | O_TRUNC : O_RDWR);
         fd = ::open(target.c_str(), flags, 0644);
+        if (fd >= 0) ForgetFolderOf(target);  // it may be new in its folder
         if (fd >= 0 && mode == kModeAppend) ::lseek(fd, 0, SEEK_END);
     }
     if (fd < 0) return false;

@@ -19,9 +19,11 @@ public:
     explicit FileIndex(const IndexEntry& entry);
     virtual ~FileIndex() = default;
 
-    const std::u16string& GetName() const { return *m_name; }
+    const std::u16string& GetName() const { return m_names->folded; }
     // The name as the pack tool wrote it, before folding (for listings).
-    const std::u16string& GetStoredName() const { return *m_storedName; }
+    const std::u16string& GetStoredName() const {
+        return m_names->stored.empty() ? m_names->folded : m_names->stored;
+    }
     uint16_t GetHashKey() const { return m_hash; }
     uint32_t GetAttribute() const { return m_attribute; }
     uint16_t GetPart() const { return m_part; }
@@ -33,8 +35,13 @@ public:
     const std::shared_ptr<const std::vector<uint8_t>>& GetPrefix() const { return m_prefix; }
 
 private:
-    std::shared_ptr<const std::u16string> m_name = std::make_shared<std::u16string>();
-    std::shared_ptr<const std::u16string> m_storedName = m_name;
+    // Both spellings of the name in one shared block, so a copy of the entry
+    // (every lookup makes one) touches one count.
+    struct Names {
+        std::u16string folded;
+        std::u16string stored;  // empty when the same as folded
+    };
+    std::shared_ptr<const Names> m_names = std::make_shared<const Names>();
     uint16_t m_hash = 0;
     uint32_t m_attribute = 0;
     uint16_t m_part = 0;

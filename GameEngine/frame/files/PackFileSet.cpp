@@ -4,14 +4,17 @@
 #include "common/PlotweaveExports.h"
 
 PackFileSet::PackFileSet(const std::u16string& fileName) {
-    m_base.Open(fileName);
+    // The base file, its parts and every patch with its parts are found from
+    // one listing of each pack folder.
+    const PackGroup::FolderContents folders = PackGroup::FolderContents::List();
+    m_base.Open(fileName, folders);
     int patches = GetPatchMax();
     for (int n = 0; n < patches; ++n) {
         char16_t name[1024] = {};
         SetPackName(name, 1024, fileName.c_str(), n);
         auto group = std::make_unique<PackGroup>();
         try {
-            group->Open(name);
+            group->Open(name, folders);
         } catch (const PACKFILE::PackFileException&) {
             continue;  // a missing or unreadable patch is skipped
         }

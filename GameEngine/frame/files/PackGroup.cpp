@@ -4,6 +4,7 @@
 #include "GameEngine/frame/files/FileHandle.h"
 #include "GameEngine/frame/files/FileHeaderRecord.h"
 #include "GameEngine/frame/system/Exception.h"
+#include "GameEngine/frame/system/Paths.h"
 #include "platform/core/Format.h"
 #include "platform/core/Diagnostics.h"
 
@@ -49,19 +50,37 @@ bool PackGroup::IsPackFile(const std::u16string& path) {
     return FileHeaderRecord::TryParse(bytes, &r) && r.IsPackTrailer();
 }
 
-void PackGroup::Open(const std::u16string& fileName) {
-    m_localMask = m_secondMask = 0;
-    m_loaded = false;
-    m_map.clear();
-    m_entries.clear();
-    m_name = fileName;
-    OpenBase();
-    OpenParts();
+PackGroup::FolderContents PackGroup::FolderContents::List() {
+    FolderContents c;
+    c.local = ListFolderNoCase(NativePath(State().local));
+    c.second = ListFolderNoCase(NativePath(State().second));
+    return c;
 }
 
-void PackGroup::OpenBase() {
+void PackGroup::Open(const std::u16string& fileName) { Open(fileName, FolderContents::List()); }
+
+void PackGroup::Open(const std::u16string& fileName, const FolderContents& folders) {
+    m_localMask = m_secondMask = 0;
+    m_loaded = false;
+    m_entries.clear();
+    m_byName.Clear();
+    m_nextSameName.clear();
+    m_lastSameName.clear();
+    m_name = fileName;
+    OpenBase(folders);
+    OpenParts(folders);
+}
+
+namespace {
+// Whether a file of that name in a pack folder is worth looking for.
+bool MayHold(const FolderNames& folder, const std::u16string& name) {
+    return name.find_first_of(u"/\\") != std::u16string::npos || folder.MayHold(NativePath(name));
+}
+}  // namespace
+
+void PackGroup::OpenBase(const FolderContents& folders) {
     std::u16string path = State().local + m_name;
-    if (FileExistsNoCase(path)) {
+    if (MayHold(folders.local, m_name) && FileExistsNoCase(path)) {
         if (IsPackFile(path)) {
             LoadIndex(path);
             m_localMask |= 1;
@@ -69,7 +88,7 @@ void PackGroup::OpenBase() {
         }
     } else {
         path = State().second + m_name;
-        if (FileExistsNoCase(path) && IsPackFile(path)) {
+        if (MayHold(folders.second, m_name) && FileExistsNoCase(path) && IsPackFile(path)) {
             LoadIndex(path);
             m_secondMask |= 1;
             DebugPrintf(u"PackFile found.:%s\n", path.c_str());
@@ -78,11 +97,12 @@ void PackGroup::OpenBase() {
     if (!m_loaded) throw PACKFILE::PackFileException();
 }
 
-void PackGroup::OpenParts() {
+void PackGroup::OpenParts(const FolderContents& folders) {
     for (uint16_t n = 1; n <= PACKFILE::kMaxPart; ++n) {
-        if (IsPackFile(PartPath(State().local, n)))
+        const std::u16string part = PartPath(u"", n);
+        if (MayHold(folders.local, part) && IsPackFile(PartPath(State().local, n)))
             m_localMask |= uint16_t(1u << n);
-        else if (IsPackFile(PartPath(State().second, n)))
+        else if (MayHold(folders.second, part) && IsPackFile(PartPath(State().second, n)))
             m_secondMask |= uint16_t(1u << n);
     }
 }
@@ -141,11 +161,22 @@ void PackGroup::LoadIndex(const std::u16string& path) {
             DebugPrintf(u"%s: pack entry %s refused: %s\n", path, e.name, reason);
             continue;
         }
-        auto entry = std::make_shared<PACKFILE::FileIndex>(e);
-        m_map.emplace(entry->GetHashKey(), entry);
-        m_entries.push_back(std::move(entry));
+        AddEntry(PACKFILE::FileIndex(e));
     }
     m_loaded = true;
+}
+
+void PackGroup::AddEntry(PACKFILE::FileIndex entry) {
+    constexpr uint32_t kNone = PACKFILE::PackNameTable::kNone;
+    const uint32_t at = uint32_t(m_entries.size());
+    m_entries.push_back(std::move(entry));
+    m_nextSameName.push_back(kNone);
+    m_lastSameName.push_back(at);
+    const uint32_t first = m_byName.Insert(m_entries.back().GetName(), at);
+    if (first == at) return;
+    // A name stored again goes behind the others of that name.
+    m_nextSameName[m_lastSameName[first]] = at;
+    m_lastSameName[first] = at;
 }
 
 PACKFILE::PackFileIndex PackGroup::Resolve(const PACKFILE::FileIndex& e, bool* found) const {
@@ -158,12 +189,11 @@ PACKFILE::PackFileIndex PackGroup::Resolve(const PACKFILE::FileIndex& e, bool* f
 }
 
 bool PackGroup::TryFind(std::u16string_view name, PACKFILE::PackFileIndex* out) const {
-    std::u16string upper = PACKFILE::UpperCaseLookupName(name);
-    auto range = m_map.equal_range(PACKFILE::HashFileName(upper));
-    for (auto it = range.first; it != range.second; ++it) {
-        if (it->second->GetName() != upper) continue;
+    const std::u16string upper = PACKFILE::UpperCaseLookupName(name);
+    // Of entries stored under one name, the first whose part file is there.
+    for (uint32_t i = m_byName.Find(upper); i != PACKFILE::PackNameTable::kNone; i = m_nextSameName[i]) {
         bool found = false;
-        PACKFILE::PackFileIndex r = Resolve(*it->second, &found);
+        PACKFILE::PackFileIndex r = Resolve(m_entries[i], &found);
         if (found) {
             *out = std::move(r);
             return true;
@@ -182,8 +212,8 @@ std::vector<PACKFILE::PackFileIndex> PackGroup::GetEntries() const {
     std::vector<PACKFILE::PackFileIndex> out;
     for (const auto& e : m_entries) {
         bool found = false;
-        PACKFILE::PackFileIndex r = Resolve(*e, &found);
-        out.push_back(found ? r : PACKFILE::PackFileIndex(*e, u""));
+        PACKFILE::PackFileIndex r = Resolve(e, &found);
+        out.push_back(found ? r : PACKFILE::PackFileIndex(e, u""));
     }
     return out;
 }

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <set>
 
+#include "GameEngine/frame/system/FolderListings.h"
+
 namespace {
 
 constexpr std::string_view kTempMark = ".tmp-";
@@ -55,6 +57,7 @@ bool AtomicFileWriter::Open() {
     fchmod(fd, 0644);
     m_fd = fd;
     m_temp = buf.data();
+    ForgetFolderOf(m_temp);
     return true;
 }
 
@@ -96,6 +99,7 @@ bool AtomicFileWriter::Commit() {
         Fail(errno);
         ok = false;
     }
+    if (ok) ForgetFolderOf(m_target);
     if (!ok) {
         Discard();
         return false;
@@ -122,7 +126,7 @@ void AtomicFileWriter::Abandon() {
 void AtomicFileWriter::Discard() {
     if (m_fd >= 0) close(m_fd);
     m_fd = -1;
-    if (!m_temp.empty()) unlink(m_temp.c_str());
+    if (!m_temp.empty() && unlink(m_temp.c_str()) == 0) ForgetFolderOf(m_temp);
     m_temp.clear();
     m_done = true;
 }
@@ -161,7 +165,10 @@ int RemoveStaleTemporaryFiles(const std::string& folder, const std::vector<std::
         struct stat st {};
         const std::string path = prefix + name;
         // Only plain files: a folder or a link of that name is left alone.
-        if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && unlink(path.c_str()) == 0) ++removed;
+        if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && unlink(path.c_str()) == 0) {
+            ForgetFolderOf(path);
+            ++removed;
+        }
     }
     return removed;
 }

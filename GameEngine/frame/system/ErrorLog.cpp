@@ -6,6 +6,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "GameEngine/frame/system/FolderListings.h"
 #include "GameEngine/frame/system/Paths.h"
 #include "platform/core/Text.h"
 
@@ -63,8 +64,10 @@ void Append(LogFile& log, std::string bytes) {
         bytes = head + log.early + bytes;
     }
     // The name is kept as UTF-8 on disk so the host shows it as written.
-    int fd = open(NativePath(log.name).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    const std::string path = NativePath(log.name);
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) return;
+    if (!log.created) ForgetFolderOf(path);  // the file may be new in its folder
     if (WriteAll(fd, bytes)) {
         log.created = true;
         log.early.clear();

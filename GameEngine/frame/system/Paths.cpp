@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "GameEngine/frame/system/FolderListings.h"
 #include "platform/core/Text.h"
 
 namespace {
@@ -59,7 +60,10 @@ void EnsureDirectories() {
 }
 
 bool MakeDirectory(const std::string& native) {
-    if (mkdir(native.c_str(), 0777) == 0) return true;
+    if (mkdir(native.c_str(), 0777) == 0) {
+        ForgetFolderOf(native);
+        return true;
+    }
     struct stat st {};
     return errno == EEXIST && stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }

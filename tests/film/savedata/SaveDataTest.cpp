@@ -32,21 +32,10 @@ using Bytes = std::vector<uint8_t>;
 class SaveDataTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "ml_saves_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-        fs::create_directories(root / "Save");
         // "/" names the program's folder, where saved data lives.
-        SetModuleDirectory(Utf8ToWide(root.string()));
-        previousBoxes = SetMessageBoxSink(&boxes);
-        previousDebug = SetDebugSink([](std::u16string_view) {});
+        ASSERT_FALSE(folder.root.empty());
         engine.saves = &saves;
         saves.Configure(Names(u"/Save/save%03d.dat", u"SaveCaption%02d", u"/Save/flags.dat"));
-    }
-    void TearDown() override {
-        SetMessageBoxSink(previousBoxes);
-        SetDebugSink(previousDebug);
-        fs::remove_all(root);
     }
 
     Bytes FileBytes(const fs::path& p) {
@@ -76,10 +65,9 @@ protected:
         engine.currentName = u"s02_006";
     }
 
-    fs::path root;
-    QuietBoxes boxes;
-    IMessageBoxSink* previousBoxes = nullptr;
-    DebugSink previousDebug;
+    SaveFolder folder;
+    const fs::path& root = folder.root;
+    QuietBoxes& boxes = folder.boxes;
     FakeEngine engine;
     SaveData saves{&engine, &engine.backLog, engine.game.Get(), engine.system.Get()};
 };

@@ -3,12 +3,15 @@
 // back log, a main script slot that loads after a few polls, and a record of
 // the calls; and a message-box sink that keeps what it was shown.
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "GameEngine/film/backlog/BackLog.h"
 #include "GameEngine/film/backlog/IBackLogHost.h"
 #include "GameEngine/film/savedata/SaveData.h"
+#include "GameEngine/frame/system/Paths.h"
 #include "common/IFaceHolder.h"
 #include "platform/core/Diagnostics.h"
 #include "platform/core/Text.h"
@@ -105,6 +108,37 @@ public:
         return kIdOk;
     }
     std::vector<std::u16string> shown;
+};
+
+// A program folder of its own for one test, with its "Save" folder: "/" names
+// it while the object lives, message boxes are kept and debug lines dropped.
+// Removed with everything in it at the end.
+class SaveFolder {
+public:
+    SaveFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "ml_saves_XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) return;
+        root = pattern;
+        std::filesystem::create_directories(root / "Save");
+        SetModuleDirectory(Utf8ToWide(root.string()));
+        previousBoxes = SetMessageBoxSink(&boxes);
+        previousDebug = SetDebugSink([](std::u16string_view) {});
+    }
+    ~SaveFolder() {
+        SetMessageBoxSink(previousBoxes);
+        SetDebugSink(previousDebug);
+        std::error_code ec;
+        if (!root.empty()) std::filesystem::remove_all(root, ec);
+    }
+    SaveFolder(const SaveFolder&) = delete;
+    SaveFolder& operator=(const SaveFolder&) = delete;
+
+    std::filesystem::path root;  // empty when it could not be made
+    QuietBoxes boxes;
+
+private:
+    IMessageBoxSink* previousBoxes = nullptr;
+    DebugSink previousDebug;
 };
 
 // The names of a test's slot files, captions and flag file.

@@ -2,8 +2,11 @@
 // files, letter case and names from data that are refused.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -13,6 +16,7 @@
 #include "GameEngine/frame/files/StreamEngine.h"
 #include "GameEngine/frame/files/StreamFile.h"
 #include "GameEngine/frame/files/WritableFile.h"
+#include "GameEngine/frame/system/FolderListings.h"
 #include "common/IFaceHolder.h"
 #include "tests/frame/files/GameFolder.h"
 
@@ -73,6 +77,63 @@ TEST_F(PackLookupTest, HighestPatchWinsOverLowerPatchesAndTheBase) {
     EXPECT_EQ(Contents(u"Script/c.tcs"), "patch 1 c");
 }
 
+// Names stored more than once (in any letter case) answer with the first entry
+// in index order whose part file is there; without any, the name is missing.
+TEST_F(PackLookupTest, ANameStoredMoreThanOnceAnswersTheFirstEntryWhosePartIsThere) {
+    const std::vector<packbuilder::PackInput> entries = {
+        Entry(u"d.txt", GameFolder::Bytes("first, part 1"), Storage::Raw, 0, 1),
+        Entry(u"D.TXT", GameFolder::Bytes("second, base"), Storage::Raw, 0, 0),
+        Entry(u"d.Txt", GameFolder::Bytes("third, part 2"), Storage::Raw, 0, 2),
+        Entry(u"only1.txt", GameFolder::Bytes("only in part 1"), Storage::Raw, 0, 1),
+    };
+    struct Case {
+        const char* removed;  // part files taken away before the pack opens
+        const char* want;     // what "d.txt" reads
+    } cases[] = {
+        {"", "first, part 1"},
+        {"1", "second, base"},
+    };
+    for (const auto& c : cases) {
+        GameFolder folder;
+        folder.WritePack("Packs/Dup.GPK", entries);
+        for (const char* p = c.removed; *p; ++p) std::filesystem::remove(folder.Local() + "Dup.GPK" + *p);
+        ASSERT_TRUE(OpenPatchFile(u"Dup"));
+        EXPECT_EQ(Contents(u"Dup/d.txt"), c.want) << "without parts \"" << c.removed << "\"";
+        EXPECT_EQ(Contents(u"Dup/D.TXT"), c.want);
+        EXPECT_EQ(Contents(u"Dup/only1.txt"), *c.removed ? "<none>" : "only in part 1");
+    }
+}
+
+// Names of one length whose units add up alike (the pack's 16-bit name key is
+// the same for all of them) each find their own entry, and only a stored name
+// is found.
+TEST_F(PackLookupTest, AlikeNamesEachFindTheirOwnEntry) {
+    std::vector<packbuilder::PackInput> entries;
+    std::vector<std::u16string> names;
+    for (int a = 0; a < 10; ++a)
+        for (int b = 0; b < 10; ++b) {
+            // Every name holds the digits a, b, 9 - a and 9 - b: one sum for all.
+            std::u16string name = u"v/";
+            for (int d : {a, b, 9 - a, 9 - b}) name += char16_t(u'0' + d);
+            name += u".ogg";
+            if (std::find(names.begin(), names.end(), name) != names.end()) continue;
+            names.push_back(name);
+            entries.push_back(Entry(name, GameFolder::Bytes("entry " + std::string(name.begin(), name.end()))));
+        }
+    game.WritePack("Packs/Voice00.GPK", entries);
+    ASSERT_TRUE(OpenPatchFile(u"Voice00"));
+    ASSERT_EQ(FindPackSet(u"Voice00")->GetBase().GetEntryCount(), names.size());
+    for (const auto& name : names) {
+        std::u16string upper = name;
+        for (auto& c : upper)
+            if (c >= u'a' && c <= u'z') c = char16_t(c - 32);
+        EXPECT_EQ(Contents((u"Voice00/" + upper).c_str()), "entry " + std::string(name.begin(), name.end()));
+    }
+    // Never stored: one of the same length and sum, and one of another sum.
+    EXPECT_EQ(Contents(u"Voice00/v/0288.ogg"), "<none>");
+    EXPECT_EQ(Contents(u"Voice00/v/9999.ogg"), "<none>");
+}
+
 TEST_F(PackLookupTest, PartsAreFoundInEitherFolderPreferringTheLocalOne) {
     auto two = GameFolder::Noise(3000, 2), ten = GameFolder::Noise(5000, 10);
     game.WritePack("Packs/Event00.GPK", {Entry(u"base.png", GameFolder::Bytes("in base")),
@@ -92,6 +153,37 @@ TEST_F(PackLookupTest, PartsAreFoundInEitherFolderPreferringTheLocalOne) {
     EXPECT_EQ(Contents(u"Event00/base.png"), "in base");
     EXPECT_EQ(Contents(u"Event00/two.png"), std::string(two.begin(), two.end()));
     EXPECT_EQ(Contents(u"Event00/ten.png"), std::string(ten.begin(), ten.end()));
+}
+
+// Opening a pack finds its base file, its parts and its patches with their
+// parts from one listing of each pack folder, not a search per file.
+TEST_F(PackLookupTest, APackIsFoundFromOneListingOfEachPackFolder) {
+    game.WritePack("Packs/Voice01.GPK", {Entry(u"a.ogg", GameFolder::Bytes("base a"), Storage::Raw, 0, 1),
+                                         Entry(u"b.ogg", GameFolder::Bytes("base b"), Storage::Raw, 0, 3)});
+    game.WritePack("Packs/voice01.gpk.002", {Entry(u"a.ogg", GameFolder::Bytes("patch a"), Storage::Raw, 0, 2)});
+    game.WritePack("CD/Voice01.GPK.007", {Entry(u"c.ogg", GameFolder::Bytes("patch c"))});
+    // The folders as a player's are: unchanged for a while. They are named
+    // from inside the program folder, so that nothing above it is looked at.
+    const timespec past[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
+    for (const std::string& folder : {game.Root(), game.Local(), game.Second()})
+        ::utimensat(AT_FDCWD, folder.c_str(), past, 0);
+    const std::filesystem::path was = std::filesystem::current_path();
+    std::filesystem::current_path(game.Root());
+    ConfigureFileSystem({u".GPK", u"Packs/", u"CD/", false});
+
+    const uint64_t before = FolderListingsMade();
+    ASSERT_TRUE(OpenPatchFile(u"Voice01"));
+    // The two pack folders, and the program folder for other spellings of them.
+    EXPECT_EQ(FolderListingsMade() - before, 3u);
+    const PackFileSet* set = FindPackSet(u"Voice01");
+    EXPECT_EQ(set->GetBase().GetLocalMask(), (1u << 0) | (1u << 1) | (1u << 3));
+    ASSERT_EQ(set->GetPatches().size(), 2u);
+    EXPECT_EQ(set->GetPatches()[0]->GetLocalMask(), (1u << 0) | (1u << 2));
+    EXPECT_EQ(set->GetPatches()[1]->GetSecondMask(), 1u << 0);
+    EXPECT_EQ(Contents(u"Voice01/a.ogg"), "patch a");
+    EXPECT_EQ(Contents(u"Voice01/b.ogg"), "base b");
+    EXPECT_EQ(Contents(u"Voice01/c.ogg"), "patch c");
+    std::filesystem::current_path(was);
 }
 
 TEST_F(PackLookupTest, ABaseFileOnlyInTheSecondFolderIsUsed) {
