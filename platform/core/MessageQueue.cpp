@@ -10,7 +10,7 @@ thread_local std::unique_ptr<MessageQueue> t_own;
 MessageQueue::~MessageQueue() = default;
 
 bool MessageQueue::Post(const ThreadMsg& msg) {
-    std::lock_guard<std::mutex> lock(SharedLock());
+    std::lock_guard<std::mutex> lock(Lock());
     if (m_closed) return false;
     m_msgs.push_back(msg);
     WakeWaitersLocked();
@@ -20,7 +20,7 @@ bool MessageQueue::Post(const ThreadMsg& msg) {
 bool MessageQueue::Get(ThreadMsg* out) {
     for (;;) {
         {
-            std::lock_guard<std::mutex> lock(SharedLock());
+            std::lock_guard<std::mutex> lock(Lock());
             if (!m_msgs.empty()) {
                 *out = m_msgs.front();
                 m_msgs.pop_front();
@@ -37,7 +37,7 @@ bool MessageQueue::Get(ThreadMsg* out) {
 }
 
 bool MessageQueue::Peek(ThreadMsg* out, bool remove) {
-    std::lock_guard<std::mutex> lock(SharedLock());
+    std::lock_guard<std::mutex> lock(Lock());
     if (m_msgs.empty()) return false;
     if (out) *out = m_msgs.front();
     if (remove) m_msgs.pop_front();
@@ -50,24 +50,24 @@ bool MessageQueue::WaitForMessage(uint32_t timeoutMs) {
 }
 
 void MessageQueue::Close() {
-    std::lock_guard<std::mutex> lock(SharedLock());
+    std::lock_guard<std::mutex> lock(Lock());
     m_closed = true;
     WakeWaitersLocked();
 }
 
 void MessageQueue::Open() {
-    std::lock_guard<std::mutex> lock(SharedLock());
+    std::lock_guard<std::mutex> lock(Lock());
     m_closed = false;
     m_msgs.clear();
 }
 
 bool MessageQueue::IsClosed() const {
-    std::lock_guard<std::mutex> lock(SharedLock());
+    std::lock_guard<std::mutex> lock(Lock());
     return m_closed;
 }
 
 size_t MessageQueue::Size() const {
-    std::lock_guard<std::mutex> lock(SharedLock());
+    std::lock_guard<std::mutex> lock(Lock());
     return m_msgs.size();
 }
 

@@ -63,11 +63,10 @@ private:
     Mutex* m_m;
 };
 
-class Waitable;
-
 // A synchronisation object with a signalled state (events, message queues).
-// All waitables share one small lock, so a wait on several of them sees a
-// consistent picture.
+// Each one has its own small lock over its state and the list of threads
+// waiting on it; a wait on several objects holds all of their locks (taken in
+// address order) while it looks, so it sees one consistent picture of them.
 class Waitable {
 public:
     Waitable() = default;
@@ -77,16 +76,17 @@ public:
 
 protected:
     friend uint32_t WaitForObjects(Waitable* const* objs, size_t count, uint32_t timeoutMs);
-    // Called under the shared lock: true when the wait is satisfied (and consumes
-    // the signal where the object is auto-reset).
+    // Called under the object's lock: true when the wait is satisfied (and
+    // consumes the signal where the object is auto-reset).
     virtual bool TryAcquireLocked() = 0;
-    // Called under the shared lock after the state became signalled.
+    // Called under the object's lock after the state became signalled.
     void WakeWaitersLocked();
-    static std::mutex& SharedLock();
+    std::mutex& Lock() const { return m_lock; }
 
 private:
     struct Waiter;
-    std::vector<Waiter*> m_waiters;
+    mutable std::mutex m_lock;
+    std::vector<Waiter*> m_waiters;  // under m_lock
 };
 
 // Wait until any one of the objects is signalled. Returns kWaitObject0 + index
