@@ -1,7 +1,9 @@
 #pragma once
 // Streamed files: a ring buffer of the bytes ahead of the reader, refilled by the
 // prefetch thread (StreamEngine.h). Readers copy from the ring and wait only
-// when it runs dry. Only uncompressed data can be streamed.
+// when it runs dry; a request of half a ring or more that finds the ring
+// drained reads straight from the file into the caller's buffer, so large
+// reads cost what a plain read costs. Only uncompressed data can be streamed.
 //
 // Locks: the reader side (read, seek, tell, available) and the fill side
 // (refill, seek) each have their own; a seek takes the reader side first. The
@@ -39,6 +41,7 @@ public:
     bool SeekTo(uint64_t position);
     bool Seek(uint64_t position);
     // Waits until n bytes arrived or the stream ended; returns what was copied.
+    // Wakes the prefetch thread when it frees room for a refill or must wait.
     uint32_t Read(void* buffer, uint32_t n);
     uint64_t Tell();
     uint32_t GetAvailable();
@@ -62,6 +65,10 @@ protected:
 
 private:
     void WakeEngine();
+    // Reads up to n bytes from the file straight into `out` when the ring is
+    // empty and the stream has not ended (under the fill-side lock, with the
+    // reader-side lock held); 0 when the ring has bytes after all.
+    uint32_t ReadThrough(uint8_t* out, uint32_t n);
     // SeekTo's work, without the wake-up.
     bool MoveTo(uint64_t position);
 
