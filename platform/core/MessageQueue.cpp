@@ -10,10 +10,11 @@ thread_local std::unique_ptr<MessageQueue> t_own;
 MessageQueue::~MessageQueue() = default;
 
 bool MessageQueue::Post(const ThreadMsg& msg) {
+    Wakeups wake;
     std::lock_guard<std::mutex> lock(Lock());
     if (m_closed) return false;
     m_msgs.push_back(msg);
-    WakeWaitersLocked();
+    wake.TakeWaitersLocked(*this);
     return true;
 }
 
@@ -50,9 +51,10 @@ bool MessageQueue::WaitForMessage(uint32_t timeoutMs) {
 }
 
 void MessageQueue::Close() {
+    Wakeups wake;
     std::lock_guard<std::mutex> lock(Lock());
     m_closed = true;
-    WakeWaitersLocked();
+    wake.TakeWaitersLocked(*this);
 }
 
 void MessageQueue::Open() {

@@ -1,26 +1,95 @@
 #include "platform/core/Sync.h"
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <condition_variable>
+#include <atomic>
+#include <ctime>
 #include <functional>
 
-// A thread blocked in WaitForObjects. Setting an object marks every waiter
-// of that object woken under the waiter's own lock; the waiter then looks at
-// all of its objects again.
+// A thread's place in the waiting lists of the objects it waits on. Setting an
+// object raises `woken` of each of its waiters and wakes them (a futex on that
+// word) after the object's lock is released. A waiter belongs to its thread
+// for the thread's whole life and then goes back to a pool, never freed, so a
+// wake-up that comes late finds a live word and costs at most one more look.
 struct Waitable::Waiter {
-    std::mutex lock;
-    std::condition_variable cv;
-    bool woken = false;  // under lock
+    std::atomic<uint32_t> woken{0};
+
+    void Wake() {
+        woken.store(1);
+        syscall(SYS_futex, reinterpret_cast<uint32_t*>(&woken), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+    }
+    // Sleeps while `woken` is 0, up to the deadline (none when null); a
+    // wake-up may also come for no reason, and the caller then looks again.
+    void Sleep(const std::chrono::steady_clock::time_point* deadline) {
+        timespec rel{};
+        if (deadline) {
+            auto left = *deadline - std::chrono::steady_clock::now();
+            if (left <= std::chrono::steady_clock::duration::zero()) return;
+            auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+            rel.tv_sec = static_cast<time_t>(ns / 1000000000);
+            rel.tv_nsec = static_cast<long>(ns % 1000000000);
+        }
+        syscall(SYS_futex, reinterpret_cast<uint32_t*>(&woken), FUTEX_WAIT_PRIVATE, 0, deadline ? &rel : nullptr,
+                nullptr, 0);
+    }
 };
+
+namespace {
+
+class WaiterPool {
+public:
+    Waitable::Waiter* Take() {
+        std::lock_guard<std::mutex> g(m_lock);
+        if (m_free.empty()) return new Waitable::Waiter;
+        Waitable::Waiter* w = m_free.back();
+        m_free.pop_back();
+        return w;
+    }
+    void Give(Waitable::Waiter* w) {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_free.push_back(w);
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<Waitable::Waiter*> m_free;
+};
+
+WaiterPool& Pool() {
+    static WaiterPool* pool = new WaiterPool;  // outlives every thread
+    return *pool;
+}
+
+struct ThreadWaiter {
+    Waitable::Waiter* waiter = Pool().Take();
+    ~ThreadWaiter() { Pool().Give(waiter); }
+};
+
+Waitable::Waiter& CurrentWaiter() {
+    thread_local ThreadWaiter t;
+    return *t.waiter;
+}
+
+}  // namespace
 
 Waitable::~Waitable() = default;
 
-void Waitable::WakeWaitersLocked() {
-    for (Waiter* w : m_waiters) {
-        std::lock_guard<std::mutex> g(w->lock);
-        w->woken = true;
-        w->cv.notify_one();
+void Waitable::Wakeups::TakeWaitersLocked(const Waitable& object) {
+    for (Waiter* w : object.m_waiters) {
+        if (m_count < kInline)
+            m_inline[m_count] = w;
+        else
+            m_more.push_back(w);
+        ++m_count;
     }
+}
+
+Waitable::Wakeups::~Wakeups() {
+    for (size_t i = 0; i < m_count && i < kInline; ++i) m_inline[i]->Wake();
+    for (Waiter* w : m_more) w->Wake();
 }
 
 namespace {
@@ -79,9 +148,9 @@ uint32_t WaitForObjects(Waitable* const* objs, size_t count, uint32_t timeoutMs)
     if (hit >= 0) return kWaitObject0 + static_cast<uint32_t>(hit);
     if (timeoutMs == 0) return kWaitTimeout;
 
-    // From here on every Set of one of the objects marks this waiter woken, so
-    // a signal that arrives between a look and the sleep is never missed.
-    Waitable::Waiter self;
+    // From here on every Set of one of the objects wakes this waiter, so a
+    // signal that arrives between a look and the sleep is never missed.
+    Waitable::Waiter& self = CurrentWaiter();
     for (Waitable* w : set) {
         std::lock_guard<std::mutex> g(w->Lock());
         w->m_waiters.push_back(&self);
@@ -89,27 +158,15 @@ uint32_t WaitForObjects(Waitable* const* objs, size_t count, uint32_t timeoutMs)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     uint32_t result = kWaitTimeout;
     for (;;) {
-        {
-            std::lock_guard<std::mutex> g(self.lock);
-            self.woken = false;
-        }
+        self.woken.store(0);
         hit = tryAll(set);
         if (hit >= 0) {
             result = kWaitObject0 + static_cast<uint32_t>(hit);
             break;
         }
-        std::unique_lock<std::mutex> g(self.lock);
-        if (timeoutMs == kInfinite) {
-            self.cv.wait(g, [&] { return self.woken; });
-        } else if (!self.cv.wait_until(g, deadline, [&] { return self.woken; })) {
-            g.unlock();
-            hit = tryAll(set);
-            if (hit >= 0) result = kWaitObject0 + static_cast<uint32_t>(hit);
-            break;
-        }
+        if (timeoutMs != kInfinite && std::chrono::steady_clock::now() >= deadline) break;
+        self.Sleep(timeoutMs == kInfinite ? nullptr : &deadline);
     }
-    // A Set holds the object's lock while it touches its waiters, so once this
-    // waiter is off every list nobody can reach it any more.
     for (Waitable* w : set) {
         std::lock_guard<std::mutex> g(w->Lock());
         auto& v = w->m_waiters;
@@ -136,9 +193,10 @@ Event::Event(bool manualReset, bool initialState) : m_manual(manualReset), m_sta
 Event::~Event() = default;
 
 void Event::Set() {
+    Wakeups wake;
     std::lock_guard<std::mutex> lock(Lock());
     m_state = true;
-    WakeWaitersLocked();
+    wake.TakeWaitersLocked(*this);
 }
 
 void Event::Reset() {

@@ -67,6 +67,8 @@ private:
 // Each one has its own small lock over its state and the list of threads
 // waiting on it; a wait on several objects holds all of their locks (taken in
 // address order) while it looks, so it sees one consistent picture of them.
+// Waiters are woken after the lock is released, so a woken thread never
+// finds it still held by the thread that woke it.
 class Waitable {
 public:
     Waitable() = default;
@@ -74,17 +76,40 @@ public:
     Waitable& operator=(const Waitable&) = delete;
     virtual ~Waitable();
 
+    // A waiting thread's entry in the lists (Sync.cpp).
+    struct Waiter;
+
 protected:
     friend uint32_t WaitForObjects(Waitable* const* objs, size_t count, uint32_t timeoutMs);
+
+    // Wakes the waiters it took when it goes out of scope. Declare it before
+    // the lock guard, so the lock is released first:
+    //     Wakeups wake;
+    //     std::lock_guard<std::mutex> lock(Lock());
+    //     ...signal...
+    //     wake.TakeWaitersLocked(*this);
+    class Wakeups {
+    public:
+        Wakeups() = default;
+        Wakeups(const Wakeups&) = delete;
+        Wakeups& operator=(const Wakeups&) = delete;
+        ~Wakeups();
+        // Called under the object's lock after its state became signalled.
+        void TakeWaitersLocked(const Waitable& object);
+
+    private:
+        static constexpr size_t kInline = 4;
+        Waiter* m_inline[kInline] = {};
+        size_t m_count = 0;
+        std::vector<Waiter*> m_more;
+    };
+
     // Called under the object's lock: true when the wait is satisfied (and
     // consumes the signal where the object is auto-reset).
     virtual bool TryAcquireLocked() = 0;
-    // Called under the object's lock after the state became signalled.
-    void WakeWaitersLocked();
     std::mutex& Lock() const { return m_lock; }
 
 private:
-    struct Waiter;
     mutable std::mutex m_lock;
     std::vector<Waiter*> m_waiters;  // under m_lock
 };
