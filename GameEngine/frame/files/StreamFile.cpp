@@ -41,30 +41,43 @@ bool StreamFileBase::Refill(uint32_t most) {
     if (writable < m_threshold || m_end) return false;
     uint64_t size = m_reader->GetStoredSize();
     uint64_t left = m_fillPosition < size ? size - m_fillPosition : 0;
-    uint32_t n = std::min(writable, most);
-    bool reachesEnd = n >= left;
-    if (reachesEnd) n = uint32_t(left);
+    const uint32_t n = uint32_t(std::min<uint64_t>(std::min(writable, most), left));
 
-    uint32_t got = 0;
-    if (n > 0) {
+    // The span is loaded a piece at a time, each committed and announced at
+    // once, so a waiting reader starts on the first piece while the next one
+    // loads. A reader that wants to read straight from the file stops the
+    // refill after the current piece, or before the first: its bytes would
+    // only be copied twice.
+    uint32_t loaded = 0;
+    bool cut = false;
+    while (loaded < n && !m_throughWaiting) {
+        const uint32_t piece = std::min(n - loaded, kRefillPiece);
         uint8_t *first = nullptr, *second = nullptr;
         uint32_t firstLen = 0, secondLen = 0;
-        if (!m_ring.ReserveWrite(n, &first, &firstLen, &second, &secondLen)) return false;
-        got = uint32_t(m_reader->Read(first, firstLen));
+        if (!m_ring.ReserveWrite(piece, &first, &firstLen, &second, &secondLen)) break;
+        uint32_t got = uint32_t(m_reader->Read(first, firstLen));
         if (got == firstLen && secondLen) got += uint32_t(m_reader->Read(second, secondLen));
         m_ring.CommitWrite(got);
         m_fillPosition += got;
+        loaded += got;
+        // A short read means the file is shorter than its entry says, or
+        // reading failed: the stream ends there, so a waiting reader gets what
+        // there is.
+        if (got < piece || m_reader->HasError()) {
+            cut = true;
+            break;
+        }
+        if (m_fillPosition < size) m_dataEvent.Set();
     }
-    // A short read means the file is shorter than its entry says, or reading
-    // failed: the stream ends there, so a waiting reader gets what there is.
-    if (got < n || m_reader->HasError()) {
+    if (cut) {
         m_failed = true;
-        reachesEnd = true;
         DebugPrintf(u"Streamed file %s ended early at %d bytes\n", m_reader->GetName(), m_fillPosition);
     }
-    if (reachesEnd) m_end = true;
-    if (got > 0 || reachesEnd) m_dataEvent.Set();
-    return true;
+    if (cut || m_fillPosition >= size) {
+        m_end = true;
+        m_dataEvent.Set();
+    }
+    return loaded > 0 || n == 0 || cut;
 }
 
 bool StreamFileBase::SeekTo(uint64_t position) {
@@ -164,7 +177,10 @@ uint32_t StreamFileBase::Read(void* buffer, uint32_t n) {
 }
 
 uint32_t StreamFileBase::ReadThrough(uint8_t* out, uint32_t n) {
+    // A refill that holds the file now stops after its current piece.
+    m_throughWaiting = true;
     CriticalSectionLock lock(m_fillLock);
+    m_throughWaiting = false;
     // A refill may have landed (or ended the stream) since the ring was seen
     // empty: those bytes come first.
     if (m_end || m_ring.GetReadableSize() != 0) return 0;

@@ -26,6 +26,8 @@ class StreamFileBase : public InterfaceBase<IFace> {
 public:
     static constexpr uint32_t kDefaultRingSize = 0x40000;
     static constexpr int32_t kDefaultWeight = 8;
+    // A refill loads and commits its span in pieces of this size.
+    static constexpr uint32_t kRefillPiece = 0x20000;
 
     // ringSize 0 means kDefaultRingSize.
     StreamFileBase(std::unique_ptr<FileReader> reader, uint32_t ringSize);
@@ -34,7 +36,8 @@ public:
     // loose file's header has another tag).
     bool Open();
     // Prefetch thread: loads up to `most` bytes when at least an eighth of the
-    // ring is free. False when nothing was due. Commits only bytes actually read;
+    // ring is free (less when a read straight from the file stops it between
+    // two pieces). False when nothing was due. Commits only bytes actually read;
     // the end of the file, a short file or a read error end the stream.
     bool Refill(uint32_t most);
     // Under the fill-side lock only; Seek takes both locks.
@@ -84,6 +87,7 @@ private:
     uint64_t m_fillPosition = 0;  // under m_fillLock
     std::atomic<bool> m_end{false};
     std::atomic<bool> m_failed{false};
+    std::atomic<bool> m_throughWaiting{false};  // a read straight from the file waits for the fill lock
     std::unique_ptr<FileReader> m_reader;
 };
 
