@@ -1,12 +1,23 @@
 // Reads every entry of a large generated pack (raw and "DFLT" entries, several
-// hundred MB, built in a temporary folder at start) and reports MB/s next to a
-// plain sequential read of the same file. The counter "vs_plain" is the
-// entry read's time over the plain read's time for the same pack bytes, so the
-// cost of the file layer over the disk is a ratio (1.0 = no cost).
+// hundred MB, built in a temporary folder at start) and reports the bytes per
+// second of each way of reading, next to a plain read of the same bytes.
+//
+// BM_PlainSequentialRead reads the raw entries' stored bytes straight from the
+// pack files, 1 MiB at a time, in the order the entry rows read them; it is the
+// yardstick. Each entry row times, in every iteration, its own read and the
+// matching plain work on the same bytes back to back (in alternating order),
+// and "vs_plain" is the median of those paired ratios (1.0 = no cost over the
+// plain read): both figures come from the same moments of the same run, so a
+// machine that drifts or is busy moves both alike. The plain work for "DFLT"
+// entries is a plain read of their stored bytes followed by inflating them
+// with zlib, as the file layer must.
 //
 //   bench_files [--benchmark_filter=...]      ML_BENCH_PACK_MB=<size> to scale
 #include <benchmark/benchmark.h>
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -37,10 +48,16 @@ constexpr size_t kChunk = 1u << 20;
 struct BenchPack {
     std::string root;
     std::string packPath;
-    uint64_t packBytes = 0;
     std::vector<std::u16string> raw, packed;
     uint64_t rawBytes = 0, packedBytes = 0;
-    double plainSeconds = 0;  // one plain read of the whole pack file
+    // Where each entry's stored bytes lie in the pack files.
+    struct Stored {
+        std::u16string partPath;
+        uint64_t start = 0;   // of the bytes after the prefix kept in the index
+        uint64_t length = 0;  // the same bytes
+        uint64_t unpacked = 0;
+    };
+    std::vector<Stored> rawStored, packedStored;
 
     BenchPack() {
         DebugSink quiet = [](std::u16string_view) {};
@@ -84,18 +101,16 @@ struct BenchPack {
         }
         std::string error;
         if (!writer.Write(packPath, &error)) std::abort();
-        packBytes = fs::file_size(packPath) + (fs::exists(packPath + "1") ? fs::file_size(packPath + "1") : 0);
 
         SetModuleDirectory(Utf8ToWide(root));
         ConfigureFileSystem({u".GPK", Utf8ToWide(root + "/Packs/"), u"", false});
         PackGroup::SetIndexKey(key.data(), key.size());
         if (!OpenPatchFile(u"Bench")) std::abort();
         GetStreamEngine().StartEngine();
-
-        PlainRead();  // warm the page cache
-        auto t0 = std::chrono::steady_clock::now();
-        PlainRead();
-        plainSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        rawStored = Locate(raw);
+        packedStored = Locate(packed);
+        PlainRead(rawStored);  // warm the page cache
+        PlainReadAndInflate(packedStored);
     }
 
     ~BenchPack() {
@@ -105,14 +120,50 @@ struct BenchPack {
         fs::remove_all(root, ec);
     }
 
-    // Reads the base file and its part in 1 MiB chunks.
-    uint64_t PlainRead() const {
+    static std::vector<Stored> Locate(const std::vector<std::u16string>& names) {
+        std::vector<Stored> out;
+        for (const auto& name : names) {
+            auto reader = FindFileInPacks(u"Bench/" + name);
+            if (!reader) std::abort();
+            const uint64_t prefix = std::min<uint64_t>(reader->GetPrefixLength(), reader->GetStoredSize());
+            out.push_back({reader->GetPartPath(), reader->GetDataStart(), reader->GetStoredSize() - prefix,
+                           reader->GetValue()});
+        }
+        return out;
+    }
+
+    // Reads each entry's stored bytes from its pack file in 1 MiB chunks, one
+    // open per entry as the entry reads do.
+    static uint64_t PlainRead(const std::vector<Stored>& entries) {
         std::vector<uint8_t> buf(kChunk);
         uint64_t total = 0;
-        for (const std::string& p : {packPath, packPath + "1"}) {
+        for (const Stored& e : entries) {
             FileHandle f;
-            if (!f.Open(Utf8ToWide(p).c_str(), FileHandle::kModeRead)) continue;
-            for (uint64_t n; (n = f.Read(buf.data(), buf.size())) > 0 && n != FileHandle::kError;) total += n;
+            if (!f.Open(e.partPath.c_str(), FileHandle::kModeRead) || !f.Seek(int64_t(e.start))) std::abort();
+            for (uint64_t left = e.length; left > 0;) {
+                const uint64_t n = f.Read(buf.data(), std::min<uint64_t>(left, buf.size()));
+                if (n == 0 || n == FileHandle::kError) std::abort();
+                total += n;
+                left -= n;
+            }
+        }
+        return total;
+    }
+
+    // Reads each entry's stored bytes whole and inflates them with zlib.
+    static uint64_t PlainReadAndInflate(const std::vector<Stored>& entries) {
+        std::vector<uint8_t> packed, unpacked;
+        uint64_t total = 0;
+        for (const Stored& e : entries) {
+            FileHandle f;
+            packed.resize(size_t(e.length));
+            unpacked.resize(size_t(e.unpacked));
+            if (!f.Open(e.partPath.c_str(), FileHandle::kModeRead) || !f.Seek(int64_t(e.start)) ||
+                f.Read(packed.data(), packed.size()) != packed.size())
+                std::abort();
+            uLongf outLen = uLongf(unpacked.size());
+            if (uncompress(unpacked.data(), &outLen, packed.data(), uLong(packed.size())) != Z_OK) std::abort();
+            total += outLen;
         }
         return total;
     }
@@ -137,51 +188,78 @@ uint64_t ReadEntries(const std::vector<std::u16string>& names, Open open) {
     return total;
 }
 
-// Reports throughput and the time ratio against a plain read of `diskBytes`.
 template <class Body>
-void Measure(benchmark::State& state, uint64_t bytes, uint64_t diskBytes, Body body) {
-    double seconds = 0;
-    for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(body());
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    }
-    state.SetBytesProcessed(int64_t(bytes) * state.iterations());
-    double plainForSameBytes = Pack().plainSeconds * double(diskBytes) / double(Pack().packBytes);
-    state.counters["vs_plain"] = (seconds / double(state.iterations())) / plainForSameBytes;
+double SecondsOf(Body body) {
+    auto t0 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(body());
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// Times `body` and, right beside it in every iteration, `plain` on the same
+// bytes (each first in every other iteration). Reports the body's throughput
+// and the median of the paired time ratios.
+template <class Body, class Plain>
+void MeasureAgainstPlain(benchmark::State& state, uint64_t bytes, Body body, Plain plain) {
+    Pack();  // built before the first timing
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        double own, yardstick;
+        if (ratios.size() % 2 == 0) {
+            own = SecondsOf(body);
+            yardstick = SecondsOf(plain);
+        } else {
+            yardstick = SecondsOf(plain);
+            own = SecondsOf(body);
+        }
+        state.SetIterationTime(own);
+        ratios.push_back(own / yardstick);
+    }
+    state.SetBytesProcessed(int64_t(bytes) * state.iterations());
+    if (ratios.empty()) return;
+    auto mid = ratios.begin() + std::ptrdiff_t(ratios.size() / 2);
+    std::nth_element(ratios.begin(), mid, ratios.end());
+    double median = *mid;
+    if (ratios.size() % 2 == 0) median = (median + *std::max_element(ratios.begin(), mid)) / 2;
+    state.counters["vs_plain"] = median;
+}
+
+uint64_t PlainRaw() { return BenchPack::PlainRead(Pack().rawStored); }
+uint64_t PlainPacked() { return BenchPack::PlainReadAndInflate(Pack().packedStored); }
+
 void BM_PlainSequentialRead(benchmark::State& state) {
-    Measure(state, Pack().packBytes, Pack().packBytes, [] { return Pack().PlainRead(); });
+    Pack();
+    for (auto _ : state) benchmark::DoNotOptimize(PlainRaw());
+    state.SetBytesProcessed(int64_t(Pack().rawBytes) * state.iterations());
 }
 
 void BM_ReadRawEntries(benchmark::State& state) {
-    Measure(state, Pack().rawBytes, Pack().rawBytes, [] { return ReadEntries(Pack().raw, OpenGameFile); });
+    MeasureAgainstPlain(state, Pack().rawBytes, [] { return ReadEntries(Pack().raw, OpenGameFile); }, PlainRaw);
 }
 
 void BM_ReadDfltEntries(benchmark::State& state) {
-    // Compared with reading their stored (compressed) bytes from disk.
-    uint64_t stored = Pack().packBytes - Pack().rawBytes;
-    Measure(state, Pack().packedBytes, stored, [] { return ReadEntries(Pack().packed, OpenGameFile); });
+    MeasureAgainstPlain(state, Pack().packedBytes, [] { return ReadEntries(Pack().packed, OpenGameFile); },
+                        PlainPacked);
 }
 
 void BM_ReadEveryEntry(benchmark::State& state) {
-    Measure(state, Pack().rawBytes + Pack().packedBytes, Pack().packBytes, [] {
-        return ReadEntries(Pack().raw, OpenGameFile) + ReadEntries(Pack().packed, OpenGameFile);
-    });
+    MeasureAgainstPlain(
+        state, Pack().rawBytes + Pack().packedBytes,
+        [] { return ReadEntries(Pack().raw, OpenGameFile) + ReadEntries(Pack().packed, OpenGameFile); },
+        [] { return PlainRaw() + PlainPacked(); });
 }
 
 void BM_StreamRawEntries(benchmark::State& state) {
-    Measure(state, Pack().rawBytes, Pack().rawBytes, [] {
-        return ReadEntries(Pack().raw, [](const char16_t* p) -> IFile* { return OpenStreamFile(p, 0x80000); });
-    });
+    MeasureAgainstPlain(
+        state, Pack().rawBytes,
+        [] { return ReadEntries(Pack().raw, [](const char16_t* p) -> IFile* { return OpenStreamFile(p, 0x80000); }); },
+        PlainRaw);
 }
 
 BENCHMARK(BM_PlainSequentialRead)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ReadRawEntries)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ReadDfltEntries)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ReadEveryEntry)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_StreamRawEntries)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadRawEntries)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_ReadDfltEntries)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_ReadEveryEntry)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_StreamRawEntries)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 

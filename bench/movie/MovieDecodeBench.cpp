@@ -133,13 +133,11 @@ double PlayThroughLoader(uint32_t format) {
     loader.SetLoop(1);
     loader.Start(false);
     for (int i = 0; i < kFrames; ++i) {
-        // Frame i's time as the file keeps it (whole milliseconds), and the first
-        // engine frame at which it is due.
+        // Frame i's time as the file keeps it (whole milliseconds). The movie has
+        // the engine clock's 24 frames a second, so it belongs to engine frame i.
         const int64_t due = std::llround(i * 1000.0 / 24) * 10000;
-        uint32_t e = static_cast<uint32_t>(due * 24 / 10000000);
-        while (MovieFramesToMediaTime(e) < due) ++e;
         loader.WaitReads(i + 1);
-        loader.SelectFrame(e);
+        loader.SelectFrame(static_cast<uint32_t>(i));
         if (loader.CurrentFrameTime() != due) std::fprintf(stderr, "frame %d not on show\n", i);
     }
     loader.Shutdown();

@@ -10,17 +10,18 @@ thread_local std::unique_ptr<MessageQueue> t_own;
 MessageQueue::~MessageQueue() = default;
 
 bool MessageQueue::Post(const ThreadMsg& msg) {
-    std::lock_guard<std::mutex> lock(SharedLock());
+    Wakeups wake;
+    std::lock_guard<std::mutex> lock(Lock());
     if (m_closed) return false;
     m_msgs.push_back(msg);
-    WakeWaitersLocked();
+    wake.TakeWaitersLocked(*this);
     return true;
 }
 
 bool MessageQueue::Get(ThreadMsg* out) {
     for (;;) {
         {
-            std::lock_guard<std::mutex> lock(SharedLock());
+            std::lock_guard<std::mutex> lock(Lock());
             if (!m_msgs.empty()) {
                 *out = m_msgs.front();
                 m_msgs.pop_front();
@@ -37,7 +38,7 @@ bool MessageQueue::Get(ThreadMsg* out) {
 }
 
 bool MessageQueue::Peek(ThreadMsg* out, bool remove) {
-    std::lock_guard<std::mutex> lock(SharedLock());
+    std::lock_guard<std::mutex> lock(Lock());
     if (m_msgs.empty()) return false;
     if (out) *out = m_msgs.front();
     if (remove) m_msgs.pop_front();
@@ -50,24 +51,25 @@ bool MessageQueue::WaitForMessage(uint32_t timeoutMs) {
 }
 
 void MessageQueue::Close() {
-    std::lock_guard<std::mutex> lock(SharedLock());
+    Wakeups wake;
+    std::lock_guard<std::mutex> lock(Lock());
     m_closed = true;
-    WakeWaitersLocked();
+    wake.TakeWaitersLocked(*this);
 }
 
 void MessageQueue::Open() {
-    std::lock_guard<std::mutex> lock(SharedLock());
+    std::lock_guard<std::mutex> lock(Lock());
     m_closed = false;
     m_msgs.clear();
 }
 
 bool MessageQueue::IsClosed() const {
-    std::lock_guard<std::mutex> lock(SharedLock());
+    std::lock_guard<std::mutex> lock(Lock());
     return m_closed;
 }
 
 size_t MessageQueue::Size() const {
-    std::lock_guard<std::mutex> lock(SharedLock());
+    std::lock_guard<std::mutex> lock(Lock());
     return m_msgs.size();
 }
 

@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-RingBuffer::RingBuffer(uint32_t size) : m_data(size ? std::make_unique<uint8_t[]>(size) : nullptr), m_size(size) {}
+RingBuffer::RingBuffer(uint32_t size)
+    : m_data(size ? std::make_unique_for_overwrite<uint8_t[]>(size) : nullptr), m_size(size) {}
 
 uint32_t RingBuffer::ReadableLocked() const {
     return m_write >= m_read ? m_write - m_read : m_write + m_size - m_read;

@@ -63,11 +63,12 @@ private:
     Mutex* m_m;
 };
 
-class Waitable;
-
 // A synchronisation object with a signalled state (events, message queues).
-// All waitables share one small lock, so a wait on several of them sees a
-// consistent picture.
+// Each one has its own small lock over its state and the list of threads
+// waiting on it; a wait on several objects holds all of their locks (taken in
+// address order) while it looks, so it sees one consistent picture of them.
+// Waiters are woken after the lock is released, so a woken thread never
+// finds it still held by the thread that woke it.
 class Waitable {
 public:
     Waitable() = default;
@@ -75,18 +76,42 @@ public:
     Waitable& operator=(const Waitable&) = delete;
     virtual ~Waitable();
 
+    // A waiting thread's entry in the lists (Sync.cpp).
+    struct Waiter;
+
 protected:
     friend uint32_t WaitForObjects(Waitable* const* objs, size_t count, uint32_t timeoutMs);
-    // Called under the shared lock: true when the wait is satisfied (and consumes
-    // the signal where the object is auto-reset).
+
+    // Wakes the waiters it took when it goes out of scope. Declare it before
+    // the lock guard, so the lock is released first:
+    //     Wakeups wake;
+    //     std::lock_guard<std::mutex> lock(Lock());
+    //     ...signal...
+    //     wake.TakeWaitersLocked(*this);
+    class Wakeups {
+    public:
+        Wakeups() = default;
+        Wakeups(const Wakeups&) = delete;
+        Wakeups& operator=(const Wakeups&) = delete;
+        ~Wakeups();
+        // Called under the object's lock after its state became signalled.
+        void TakeWaitersLocked(const Waitable& object);
+
+    private:
+        static constexpr size_t kInline = 4;
+        Waiter* m_inline[kInline] = {};
+        size_t m_count = 0;
+        std::vector<Waiter*> m_more;
+    };
+
+    // Called under the object's lock: true when the wait is satisfied (and
+    // consumes the signal where the object is auto-reset).
     virtual bool TryAcquireLocked() = 0;
-    // Called under the shared lock after the state became signalled.
-    void WakeWaitersLocked();
-    static std::mutex& SharedLock();
+    std::mutex& Lock() const { return m_lock; }
 
 private:
-    struct Waiter;
-    std::vector<Waiter*> m_waiters;
+    mutable std::mutex m_lock;
+    std::vector<Waiter*> m_waiters;  // under m_lock
 };
 
 // Wait until any one of the objects is signalled. Returns kWaitObject0 + index

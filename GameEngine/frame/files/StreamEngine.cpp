@@ -1,5 +1,7 @@
 #include "GameEngine/frame/files/StreamEngine.h"
 
+#include <algorithm>
+
 #include "platform/core/Diagnostics.h"
 #include "GameEngine/frame/files/StreamFile.h"
 
@@ -94,7 +96,7 @@ uint32_t CStreamEngine::Run() {
         // Wake-ups posted from here on are new work; earlier ones are covered
         // by this pass.
         m_wakePending = false;
-        bool worked = false;
+        bool refilled = false, credited = false;
         for (size_t i = 0; i < m_entries.size(); ++i) {
             IFaceHolder<StreamFileBase> hold(m_entries[i].stream);
             Entry& e = m_entries[i];
@@ -105,16 +107,31 @@ uint32_t CStreamEngine::Run() {
             if (e.credit > 15) {
                 if (hold->Refill(kRefillMost)) {
                     e.credit = e.credit - 16 + hold->GetWeight();
-                    worked = true;
+                    refilled = true;
                 }
             } else {
                 e.credit += hold->GetWeight();
-                worked = true;
+                credited = true;
             }
         }
+        if (!refilled && credited) SkipCreditPasses();
         ThreadMsg msg;
-        if (!worked && GetMessage(&msg) && Handle(msg)) return 0;
+        if (!refilled && !credited && GetMessage(&msg) && Handle(msg)) return 0;
         while (PeekMessage(&msg))
             if (Handle(msg)) return 0;
     }
+}
+
+void CStreamEngine::SkipCreditPasses() {
+    // The passes before the first of the waiting streams earns a turn would
+    // refill nothing: give every waiting stream their credit at once.
+    int32_t passes = INT32_MAX;
+    for (const Entry& e : m_entries)
+        if (e.credit <= 15 && !e.stream->IsAtEnd()) {
+            const int32_t weight = std::max(e.stream->GetWeight(), 1);
+            passes = std::min(passes, (16 - e.credit + weight - 1) / weight);
+        }
+    if (passes == INT32_MAX) return;
+    for (Entry& e : m_entries)
+        if (e.credit <= 15 && !e.stream->IsAtEnd()) e.credit += passes * e.stream->GetWeight();
 }

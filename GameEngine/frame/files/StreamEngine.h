@@ -1,9 +1,9 @@
 #pragma once
 // The prefetch thread: one process-wide thread that refills the rings of all
 // open streamed files in turn. Each stream earns credit by its weight per pass
-// and is refilled (up to 128 KiB) when its credit is above 15, so streams that
-// asked for a higher priority get more turns. When no ring needs anything, the
-// thread sleeps until a reader wakes it.
+// and is refilled (its whole free span) when its credit is above 15, so
+// streams that asked for a higher priority get more turns. When no ring needs
+// anything, the thread sleeps until a reader wakes it.
 
 #include <atomic>
 #include <cstdint>
@@ -23,7 +23,8 @@ constexpr uint32_t kStreamMsgRemoveAll = 0x8404;
 
 class CStreamEngine : public Thread {
 public:
-    static constexpr uint32_t kRefillMost = 0x20000;
+    // A refill loads all the ring has room for.
+    static constexpr uint32_t kRefillMost = UINT32_MAX;
 
     CStreamEngine() = default;
     ~CStreamEngine() override;
@@ -54,6 +55,9 @@ private:
     // True for the quit message.
     bool Handle(const ThreadMsg& msg);
     void DropQueuedMessages();
+    // After a pass that refilled nothing: adds at once the credit that the
+    // passes before the next refill would have added one by one.
+    void SkipCreditPasses();
 
     std::vector<Entry> m_entries;  // touched only by the thread (or after Stop)
     std::atomic<bool> m_wakePending{false};

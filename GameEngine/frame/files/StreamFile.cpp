@@ -41,30 +41,43 @@ bool StreamFileBase::Refill(uint32_t most) {
     if (writable < m_threshold || m_end) return false;
     uint64_t size = m_reader->GetStoredSize();
     uint64_t left = m_fillPosition < size ? size - m_fillPosition : 0;
-    uint32_t n = std::min(writable, most);
-    bool reachesEnd = n >= left;
-    if (reachesEnd) n = uint32_t(left);
+    const uint32_t n = uint32_t(std::min<uint64_t>(std::min(writable, most), left));
 
-    uint32_t got = 0;
-    if (n > 0) {
+    // The span is loaded a piece at a time, each committed and announced at
+    // once, so a waiting reader starts on the first piece while the next one
+    // loads. A reader that wants to read straight from the file stops the
+    // refill after the current piece, or before the first: its bytes would
+    // only be copied twice.
+    uint32_t loaded = 0;
+    bool cut = false;
+    while (loaded < n && !m_throughWaiting) {
+        const uint32_t piece = std::min(n - loaded, kRefillPiece);
         uint8_t *first = nullptr, *second = nullptr;
         uint32_t firstLen = 0, secondLen = 0;
-        if (!m_ring.ReserveWrite(n, &first, &firstLen, &second, &secondLen)) return false;
-        got = uint32_t(m_reader->Read(first, firstLen));
+        if (!m_ring.ReserveWrite(piece, &first, &firstLen, &second, &secondLen)) break;
+        uint32_t got = uint32_t(m_reader->Read(first, firstLen));
         if (got == firstLen && secondLen) got += uint32_t(m_reader->Read(second, secondLen));
         m_ring.CommitWrite(got);
         m_fillPosition += got;
+        loaded += got;
+        // A short read means the file is shorter than its entry says, or
+        // reading failed: the stream ends there, so a waiting reader gets what
+        // there is.
+        if (got < piece || m_reader->HasError()) {
+            cut = true;
+            break;
+        }
+        if (m_fillPosition < size) m_dataEvent.Set();
     }
-    // A short read means the file is shorter than its entry says, or reading
-    // failed: the stream ends there, so a waiting reader gets what there is.
-    if (got < n || m_reader->HasError()) {
+    if (cut) {
         m_failed = true;
-        reachesEnd = true;
         DebugPrintf(u"Streamed file %s ended early at %d bytes\n", m_reader->GetName(), m_fillPosition);
     }
-    if (reachesEnd) m_end = true;
-    if (got > 0 || reachesEnd) m_dataEvent.Set();
-    return true;
+    if (cut || m_fillPosition >= size) {
+        m_end = true;
+        m_dataEvent.Set();
+    }
+    return loaded > 0 || n == 0 || cut;
 }
 
 bool StreamFileBase::SeekTo(uint64_t position) {
@@ -120,8 +133,16 @@ uint32_t StreamFileBase::Read(void* buffer, uint32_t n) {
     n = uint32_t(std::min<uint64_t>(n, left));
     auto* out = static_cast<uint8_t*>(buffer);
     uint32_t copied = 0;
+    // The prefetch thread is woken once, at the end, when this read freed
+    // enough of the ring for a refill (or before it waits for one). A read that
+    // went straight to the file leaves it asleep: its reader takes more at a
+    // time than the ring holds ahead of it, so bytes loaded ahead would only
+    // be copied twice.
+    const bool refillWasDue = m_ring.GetWritableSize() >= m_threshold;
+    bool readThrough = false;
     for (;;) {
-        uint32_t take = std::min(m_ring.GetReadableSize(), n - copied);
+        const uint32_t readable = m_ring.GetReadableSize();
+        const uint32_t take = std::min(readable, n - copied);
         if (take > 0) {
             const uint8_t *first = nullptr, *second = nullptr;
             uint32_t firstLen = 0, secondLen = 0;
@@ -131,17 +152,51 @@ uint32_t StreamFileBase::Read(void* buffer, uint32_t n) {
             m_ring.CommitRead(take);
             copied += take;
             m_readPosition += take;
-            if (m_engine) m_engine->Wake();
         }
-        if (copied == n) return n;
+        if (copied == n) break;
         // The end flag is set only after the last bytes were committed, so an
         // empty ring after it means the stream has nothing more.
         if (m_end) {
-            if (m_ring.GetReadableSize() == 0) return copied;
+            if (m_ring.GetReadableSize() == 0) break;
             continue;
         }
+        // A large request on a drained ring goes straight to the file: the
+        // bytes are copied once, as by a plain read.
+        if (take == readable && n - copied >= m_ring.GetSize() / 2) {
+            const uint32_t direct = ReadThrough(out + copied, n - copied);
+            copied += direct;
+            readThrough = readThrough || direct > 0;
+            // Otherwise a refill landed or the stream ended meanwhile.
+            continue;
+        }
+        WakeEngine();
         m_dataEvent.Wait();
     }
+    if (!refillWasDue && !readThrough && m_ring.GetWritableSize() >= m_threshold) WakeEngine();
+    return copied;
+}
+
+uint32_t StreamFileBase::ReadThrough(uint8_t* out, uint32_t n) {
+    // A refill that holds the file now stops after its current piece.
+    m_throughWaiting = true;
+    CriticalSectionLock lock(m_fillLock);
+    m_throughWaiting = false;
+    // A refill may have landed (or ended the stream) since the ring was seen
+    // empty: those bytes come first.
+    if (m_end || m_ring.GetReadableSize() != 0) return 0;
+    // With the ring empty the next byte of the file is the reader's.
+    const uint64_t size = m_reader->GetStoredSize();
+    const uint32_t got = uint32_t(m_reader->Read(out, n));
+    m_fillPosition += got;
+    m_readPosition += got;
+    if (got < n || m_reader->HasError()) {
+        m_failed = true;
+        m_end = true;
+        DebugPrintf(u"Streamed file %s ended early at %d bytes\n", m_reader->GetName(), m_fillPosition);
+    } else if (m_fillPosition >= size) {
+        m_end = true;
+    }
+    return got;
 }
 
 uint64_t StreamFileBase::Tell() {

@@ -1,7 +1,9 @@
 #pragma once
 // Streamed files: a ring buffer of the bytes ahead of the reader, refilled by the
 // prefetch thread (StreamEngine.h). Readers copy from the ring and wait only
-// when it runs dry. Only uncompressed data can be streamed.
+// when it runs dry; a request of half a ring or more that finds the ring
+// drained reads straight from the file into the caller's buffer, so large
+// reads cost what a plain read costs. Only uncompressed data can be streamed.
 //
 // Locks: the reader side (read, seek, tell, available) and the fill side
 // (refill, seek) each have their own; a seek takes the reader side first. The
@@ -24,6 +26,8 @@ class StreamFileBase : public InterfaceBase<IFace> {
 public:
     static constexpr uint32_t kDefaultRingSize = 0x40000;
     static constexpr int32_t kDefaultWeight = 8;
+    // A refill loads and commits its span in pieces of this size.
+    static constexpr uint32_t kRefillPiece = 0x20000;
 
     // ringSize 0 means kDefaultRingSize.
     StreamFileBase(std::unique_ptr<FileReader> reader, uint32_t ringSize);
@@ -32,13 +36,15 @@ public:
     // loose file's header has another tag).
     bool Open();
     // Prefetch thread: loads up to `most` bytes when at least an eighth of the
-    // ring is free. False when nothing was due. Commits only bytes actually read;
+    // ring is free (less when a read straight from the file stops it between
+    // two pieces). False when nothing was due. Commits only bytes actually read;
     // the end of the file, a short file or a read error end the stream.
     bool Refill(uint32_t most);
     // Under the fill-side lock only; Seek takes both locks.
     bool SeekTo(uint64_t position);
     bool Seek(uint64_t position);
     // Waits until n bytes arrived or the stream ended; returns what was copied.
+    // Wakes the prefetch thread when it frees room for a refill or must wait.
     uint32_t Read(void* buffer, uint32_t n);
     uint64_t Tell();
     uint32_t GetAvailable();
@@ -62,6 +68,10 @@ protected:
 
 private:
     void WakeEngine();
+    // Reads up to n bytes from the file straight into `out` when the ring is
+    // empty and the stream has not ended (under the fill-side lock, with the
+    // reader-side lock held); 0 when the ring has bytes after all.
+    uint32_t ReadThrough(uint8_t* out, uint32_t n);
     // SeekTo's work, without the wake-up.
     bool MoveTo(uint64_t position);
 
@@ -77,6 +87,7 @@ private:
     uint64_t m_fillPosition = 0;  // under m_fillLock
     std::atomic<bool> m_end{false};
     std::atomic<bool> m_failed{false};
+    std::atomic<bool> m_throughWaiting{false};  // a read straight from the file waits for the fill lock
     std::unique_ptr<FileReader> m_reader;
 };
 

@@ -92,7 +92,7 @@ bool wmvLoader::SelectFrame(uint32_t engineTime) {
     const int64_t t = MovieFramesToMediaTime(engineTime);
     bool changed = false;
     CriticalSectionLock lock(m_queueLock);
-    while (!m_queue.empty() && m_queue.front().time <= t) {
+    while (!m_queue.empty() && m_queue.front().time <= t + kTimeRounding) {
         m_current.Attach(m_queue.front().sample);
         m_currentTime = m_queue.front().time;
         m_queue.pop_front();

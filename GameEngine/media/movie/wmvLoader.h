@@ -37,6 +37,13 @@ public:
     static constexpr size_t kQueueAhead = 6;           // decoded frames held ahead
     static constexpr uint32_t kReadAhead = 0x80000;    // read-ahead of the movie's stream file
     static constexpr uint32_t kMaxReadErrors = 4;      // failed reads in a row that end a pass
+    // Movie files keep their sample times in whole milliseconds, so a frame
+    // meant for a moment of the engine clock can carry a time up to half a
+    // millisecond after it (frame 1 of a 24 frames a second movie at 42 ms for
+    // 41.67 ms). A frame counts as due that much early, or a movie with the
+    // clock's own frame rate would show every third frame one clock frame late,
+    // where the next one has already come: one frame repeated, one skipped.
+    static constexpr int64_t kTimeRounding = 5000;     // 100-ns units
 
     // The reader format for a device format; None for formats the loader does not
     // play (the movie then does not open).
@@ -55,8 +62,8 @@ public:
     void RaiseStreamPriority();
     // 0 repeats without end, n plays n passes. TRUE.
     bool SetLoop(uint32_t playCount);
-    // Makes the latest frame whose time has come at engineTime current; true when
-    // the current frame changed.
+    // Makes the latest frame whose time has come at engineTime current (see
+    // kTimeRounding); true when the current frame changed.
     bool SelectFrame(uint32_t engineTime);
     bool UpdateTexture(ITexture* texture);
     bool UpdateRenderTexture(IRenderTexture* target, ISurface* yuvSurface);

@@ -19,17 +19,14 @@ namespace {
 using FILMOBJ::Movie;
 
 constexpr int kSize = 32;
-constexpr int kFrames = 12;
-constexpr int64_t kDuration = 5000000;  // 12 frames at 24 a second
+constexpr int kFrames = 12;  // half a second at 24 a second
 
-// The fixture frame on show at layer frame e of a movie that started at 0: the
-// latest one whose time has come (the file keeps whole milliseconds).
+// The fixture frame on show at layer frame e of a movie that started at 0. The
+// fixture has the clock's 24 frames a second, so it is frame e of its pass
+// (the last once a play-once movie has ended), though the file, which keeps
+// whole milliseconds, puts some frames a little after their clock frame.
 int ExpectedIndex(uint32_t e, bool loop) {
-    const int64_t t = MovieFramesToMediaTime(e);
-    const int64_t within = loop ? t % kDuration : t;
-    int i = 0;
-    while (i + 1 < kFrames && FixtureFrameTime(i + 1) <= within) ++i;
-    return i;
+    return static_cast<int>(loop ? e % kFrames : std::min<uint32_t>(e, kFrames - 1));
 }
 
 // A movie whose loader tells when its thread has gone idle.

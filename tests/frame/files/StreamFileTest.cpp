@@ -14,6 +14,7 @@
 #include "GameEngine/frame/files/StreamEngine.h"
 #include "GameEngine/frame/files/StreamFile.h"
 #include "common/IFaceHolder.h"
+#include "platform/core/Text.h"
 #include "tests/frame/files/GameFolder.h"
 
 using packbuilder::Storage;
@@ -219,6 +220,71 @@ TEST(StreamFileDrivenTest, ASeekBackReArmsTheEndAndDropsBytesLoadedForTheOldPosi
         EXPECT_TRUE(std::equal(got.begin(), got.end(), src.begin()));
         EXPECT_EQ(base->Tell(), got.size());
     }
+}
+
+// Large requests on a drained ring go straight to the file (driven by hand, no
+// prefetch thread): the bytes arrive once and in order whether the ring held
+// none, some or the whole of the request's start, the ring stays empty behind
+// such a read, refills go on from where it ended, and a file cut short ends the
+// stream with the bytes it had instead of a wait.
+TEST(StreamFileDrivenTest, LargeReadsOnADrainedRingReadStraightFromTheFile) {
+    GameFolder game;
+    constexpr uint32_t kRing = 4096;
+    const auto src = GameFolder::Noise(40000, 77);
+    game.WritePack("Packs/Through00.GPK", {Entry(u"t.bin", src, Storage::Raw, 7)});
+    ASSERT_TRUE(OpenPatchFile(u"Through00"));
+    struct Case {
+        const char* what;
+        uint32_t buffered;  // bytes in the ring before the read (refilled by hand)
+        uint32_t want;
+    };
+    const Case kCases[] = {
+        {"empty ring, half a ring", 0, kRing / 2},
+        {"empty ring, many rings", 0, 5 * kRing + 3},
+        {"ring partly filled, then the file", 1000, 1000 + kRing},
+        {"full ring, then the file", kRing - 1, 3 * kRing},
+        {"the rest of the file", 0, 40000},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        IFaceHolder<StreamFileBase> base(new StreamFileBase(FindFileInPacks(u"THROUGH00/T.BIN"), kRing));
+        ASSERT_TRUE(base->Open());
+        // Start somewhere inside the file, past the bytes kept in the index.
+        ASSERT_TRUE(base->Seek(5));
+        if (c.buffered) {
+            ASSERT_TRUE(base->Refill(c.buffered));
+            ASSERT_EQ(base->GetAvailable(), c.buffered);
+        }
+        std::vector<uint8_t> got(c.want);
+        const uint32_t expect = uint32_t(std::min<size_t>(c.want, src.size() - 5));
+        ASSERT_EQ(base->Read(got.data(), c.want), expect);
+        EXPECT_TRUE(std::equal(got.begin(), got.begin() + expect, src.begin() + 5));
+        EXPECT_EQ(base->Tell(), 5u + expect);
+        EXPECT_EQ(base->GetAvailable(), 0u);
+        EXPECT_EQ(base->IsAtEnd(), 5u + expect == src.size());
+        EXPECT_FALSE(base->HasFailed());
+        if (base->IsAtEnd()) continue;
+        // The prefetch side carries on right behind the read.
+        ASSERT_TRUE(base->Refill(CStreamEngine::kRefillMost));
+        uint8_t next[16];
+        ASSERT_EQ(base->Read(next, sizeof next), sizeof next);
+        EXPECT_TRUE(std::equal(next, next + sizeof next, src.begin() + 5 + expect));
+    }
+
+    // A file shorter than its entry says: the read gets what is there and the
+    // stream ends, failed.
+    game.WriteFile("Loose/cut.bin", src);
+    IFaceHolder<StreamFileBase> cut(
+        new StreamFileBase(std::make_unique<FileReader>(nullptr, Utf8ToWide(game.Root() + "/Loose/cut.bin").c_str()),
+                           kRing));
+    ASSERT_TRUE(cut->Open());
+    std::filesystem::resize_file(game.Root() + "/Loose/cut.bin", 10000);
+    std::vector<uint8_t> got(src.size());
+    EXPECT_EQ(cut->Read(got.data(), uint32_t(got.size())), 10000u);
+    EXPECT_TRUE(std::equal(got.begin(), got.begin() + 10000, src.begin()));
+    EXPECT_TRUE(cut->IsAtEnd());
+    EXPECT_TRUE(cut->HasFailed());
+    EXPECT_EQ(cut->Read(got.data(), 100), 0u);
 }
 
 // Watches a loop of blocking reads. When no step completes for a long while,

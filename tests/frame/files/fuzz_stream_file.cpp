@@ -1,7 +1,8 @@
 // Streamed files from untrusted bytes: a loose file (with its optional header
 // record) read through the ring of a streamed file, refilled by hand as the
-// prefetch thread would, with seeks back and forth. The first byte picks the
-// ring size and the second the seek target.
+// prefetch thread would, with seeks back and forth and large reads that go
+// straight to the file. The first byte picks the ring size and the second the
+// seek target.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -43,6 +44,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint64_t end = base->Tell();
     base->Seek(end * seekByte / 255);
     Drain(base.Get(), refill);
+    // From a part-filled ring, the rest of the file in one read: the ring's
+    // bytes, then straight from the file. Only when the part after the ring is
+    // large enough to go straight to the file, as nothing would refill it here.
+    base->Seek(0);
+    base->Refill(refill);
+    const uint64_t stored = base->GetReader().GetStoredSize();
+    const uint64_t left = stored - std::min(stored, base->Tell());
+    const uint32_t buffered = base->GetAvailable();
+    if (left - buffered >= ring / 2 || left == buffered) {
+        std::vector<uint8_t> all(size_t(left) + 1);
+        base->Read(all.data(), uint32_t(all.size()));
+    }
     base->Seek(0);
     uint8_t buf[64];
     base->Refill(refill);

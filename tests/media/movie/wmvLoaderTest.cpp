@@ -17,14 +17,15 @@ constexpr int64_t kDuration = 5000000;  // 12 frames at 24 a second
 
 int64_t EngineTime(uint32_t e) { return MovieFramesToMediaTime(e); }
 
-// The time of the frame on show at engine time e: the latest one whose time has come.
+// The time of the frame on show at engine time e. The fixture movies have 24
+// frames a second, as the engine clock has, so engine frame e shows frame e of
+// its pass (the last frame once a play-once movie has ended), even where the
+// file, which keeps whole milliseconds, puts that frame's time a little after
+// the clock's moment (frame 1 at 42 ms, engine frame 1 at 41.67 ms).
 int64_t ExpectedFrameTime(uint32_t e, bool loop) {
-    const int64_t t = EngineTime(e);
-    int64_t pass = loop ? t / kDuration : 0;
-    int64_t within = t - pass * kDuration;
-    int i = 0;
-    while (i + 1 < kFrames && FixtureFrameTime(i + 1) <= within) ++i;
-    return pass * kDuration + FixtureFrameTime(i);
+    const int64_t pass = loop ? e / kFrames : 0;
+    const int64_t i = std::min<int64_t>(e - pass * kFrames, kFrames - 1);
+    return pass * kDuration + FixtureFrameTime(static_cast<int>(i));
 }
 
 const std::vector<uint8_t>& Movie() {
@@ -130,13 +131,15 @@ TEST_F(LoaderTest, PlayOnceShowsEveryFrameInTimeAndKeepsTheLast) {
     int64_t shown = -1;
     for (uint32_t e = 0; e < 20; ++e) {
         SCOPED_TRACE(e);
+        // The thread keeps six frames queued ahead, so the next frame is always
+        // there when this one is asked for: each is shown once, none repeated.
         bool changed = Select(*loader, e);
         int64_t expected = ExpectedFrameTime(e, false);
         EXPECT_EQ(expected, loader->CurrentFrameTime());
-        EXPECT_EQ(expected != shown, changed);
+        EXPECT_EQ(e < kFrames, changed);
         shown = expected;
     }
-    EXPECT_EQ(FixtureFrameTime(kFrames - 1), loader->CurrentFrameTime());
+    EXPECT_EQ(FixtureFrameTime(kFrames - 1), shown);
     EXPECT_TRUE(loader->HasCurrentFrame());
 }
 
