@@ -3,6 +3,8 @@
 # play build of the README, CMake's default Release flags, likewise), then the
 # whole suite under AddressSanitizer+UndefinedBehaviorSanitizer (with short fuzz
 # runs of every libFuzzer target), then the threaded tests under ThreadSanitizer.
+# No test may skip itself here (MERIDALUNE_REQUIRE_ALL=1): one that misses a
+# part of the machine fails.
 #
 #   scripts/test.sh            everything
 #   ML_STAGES="release" scripts/test.sh    only some stages (release asan tsan)
@@ -20,6 +22,7 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 export MERIDALUNE_HEADLESS=1
+export MERIDALUNE_REQUIRE_ALL=${MERIDALUNE_REQUIRE_ALL:-1}
 
 # Sanitizer builds: optimised a little, with line tables only (enough for stack
 # traces, and much cheaper to build than full debug information).

@@ -18,6 +18,7 @@
 
 #include "platform/window/WindowSystem.h"
 #include "platform/window/sdl/SdlBackend.h"
+#include "tests/support/SkipOrFail.h"
 
 extern char** environ;
 
@@ -132,7 +133,7 @@ protected:
 
 TEST_F(SdlBackendTest, PointerPositionAndClicksInARealWindowComeFromTheWindowsEvents) {
     if (!Installed("/usr/bin/Xvfb") || !Installed("/usr/bin/xdotool"))
-        GTEST_SKIP() << "needs Xvfb and xdotool (scripts/setup-deps.sh installs them for the tests)";
+        ML_SKIP_OR_FAIL("needs Xvfb and xdotool (scripts/setup-deps.sh installs them for the tests)");
     ASSERT_TRUE(display.Start());
     ResetWindowSystem();
     std::string error;
