@@ -23,11 +23,6 @@
 
 using namespace FILM;
 
-// Each input saves, and a save syncs the flag file and its folder to the disk:
-// that is about the disk, not about what the files hold, and it cost more than
-// all the rest. Here a sync succeeds at once.
-extern "C" int fsync(int) { return 0; }
-
 namespace {
 
 const std::string kFlags = "flags.dat", kPrevious = "flags.dat.prev", kDamaged = "flags.dat.damaged",
