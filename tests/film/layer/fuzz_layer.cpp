@@ -2,6 +2,10 @@
 // modes, the rest is the script file. It is loaded from a loose file, played
 // for a few seconds of ticks with a pick, a pause, a seek and a restart on the
 // way, and released. Hostile commands and arguments must not crash it.
+//
+// A whole run per input (the script loaded through the stream engine's
+// thread, then about a hundred ticks) keeps this target under a thousand
+// inputs a second; the script file lies in memory (see FuzzFolder.h).
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,9 @@
 // Mouth frames come from picture files: whatever sizes and pixels a mouth frame
 // and its picture have, the region scan and the copy stay inside both buffers.
+//
+// Each input makes two pictures of up to 1000 x 500 pixels (2 MiB each), sized
+// exactly so that any overrun shows, and the scan reads up to 800 x 452 of
+// them: that keeps this target under a thousand inputs a second.
 
 #include <cstddef>
 #include <cstdint>
