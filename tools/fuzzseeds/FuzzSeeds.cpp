@@ -143,7 +143,11 @@ void SlotFiles(SeedSet* seeds) {
     // cut short beside a good previous one and a stale temporary file.
     const Bytes& good = flagImage->Bytes();
     auto generations = [&](uint8_t present, const Bytes& flagFile, const Bytes& previous) {
-        Bytes out = {present, uint8_t(flagFile.size()), uint8_t(flagFile.size() >> 8)};
+        Bytes out;
+        out.reserve(3 + flagFile.size() + previous.size());
+        out.push_back(present);
+        out.push_back(uint8_t(flagFile.size()));
+        out.push_back(uint8_t(flagFile.size() >> 8));
         out.insert(out.end(), flagFile.begin(), flagFile.end());
         out.insert(out.end(), previous.begin(), previous.end());
         return out;
