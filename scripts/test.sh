@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the release build with warnings as errors (and the
-# play build of the README, CMake's default Release flags, likewise), then the
-# whole suite under AddressSanitizer+UndefinedBehaviorSanitizer (with short fuzz
-# runs of every libFuzzer target), then the threaded tests under ThreadSanitizer.
-# No test may skip itself here (MERIDALUNE_REQUIRE_ALL=1): one that misses a
-# part of the machine fails.
+# Builds and runs every test: the release build with CMake's default Release
+# flags (those scripts/play.sh builds the program with) and warnings as errors,
+# then the whole suite under AddressSanitizer+UndefinedBehaviorSanitizer (with
+# short fuzz runs of every libFuzzer target), then the threaded tests under
+# ThreadSanitizer. No test may skip itself here (MERIDALUNE_REQUIRE_ALL=1): one
+# that misses a part of the machine fails.
 #
 #   scripts/test.sh            everything
 #   ML_STAGES="release" scripts/test.sh    only some stages (release asan tsan)
@@ -43,13 +43,12 @@ for stage in $STAGES; do
   stage_start=$SECONDS
   case $stage in
     release)
-      echo "== release build"
-      configure build/release -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG"
+      echo "== release build (CMake's default Release flags, as scripts/play.sh builds the program)"
+      # Unset flag variables take CMake's defaults (-O3 -DNDEBUG), also in a
+      # build folder an older version of this script configured with others.
+      configure build/release -DCMAKE_BUILD_TYPE=Release -UCMAKE_CXX_FLAGS_RELEASE -UCMAKE_C_FLAGS_RELEASE
       cmake --build build/release -j "$JOBS"
       run_ctest build/release
-      echo "== play build (CMake's default Release flags, as scripts/play.sh builds)"
-      configure build/play-werror -DCMAKE_BUILD_TYPE=Release -DMERIDALUNE_TESTS=OFF -DMERIDALUNE_BENCH=OFF
-      cmake --build build/play-werror -j "$JOBS"
       ;;
     asan)
       echo "== AddressSanitizer + UndefinedBehaviorSanitizer build, with fuzz targets"
