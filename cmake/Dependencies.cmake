@@ -6,11 +6,19 @@ pkg_check_modules(OGG REQUIRED IMPORTED_TARGET ogg)
 pkg_check_modules(VORBIS REQUIRED IMPORTED_TARGET vorbis vorbisfile vorbisenc)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libavutil)
 pkg_check_modules(FREETYPE IMPORTED_TARGET freetype2)
+if(MERIDALUNE_TESTS AND NOT FREETYPE_FOUND)
+  # The font builder and the sample game render with FreeType, and the tests of
+  # the fonts, the sample game, the story and the playthrough are built on them:
+  # without it they would quietly be left out.
+  message(FATAL_ERROR "The tests need FreeType (Debian: libfreetype-dev; scripts/setup-deps.sh installs it). "
+                      "Install it, or configure with -DMERIDALUNE_TESTS=OFF.")
+endif()
 pkg_check_modules(PIXMAN IMPORTED_TARGET pixman-1)
 if(MERIDALUNE_SDL)
   pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 endif()
-if(MERIDALUNE_TESTS)
+if(MERIDALUNE_TESTS OR MERIDALUNE_FUZZ)
+  # The fuzz targets live beside the tests and share their fakes.
   find_package(GTest REQUIRED)
   include(GoogleTest)
 endif()

@@ -5,8 +5,11 @@
 #   ml_test(NAME <name> DEPS <targets>... [LABELS <labels>...])
 #       A GoogleTest executable from every .cpp in the calling folder (files named
 #       fuzz_*.cpp excepted); label "threads" also runs it under ThreadSanitizer.
+#       With MERIDALUNE_TESTS off (a build of the fuzz targets alone) the
+#       executable is defined but left out of the build, and no test is listed.
 #   ml_fuzz(NAME <name> SOURCE <file> DEPS <targets>...)
-#       A libFuzzer target, built only with MERIDALUNE_FUZZ.
+#       A libFuzzer target, built only with MERIDALUNE_FUZZ (whether the tests
+#       are built or not).
 #   ml_bench(NAME <name> DEPS <targets>...)
 #   ml_export_interface(<shared library> <header> <marker>)
 #       The library exports exactly the functions its interface header declares
@@ -26,12 +29,13 @@ function(ml_add_subdirectories root)
   endforeach()
 endfunction()
 
+# Extra arguments (EXCLUDE_FROM_ALL) go to every add_subdirectory.
 function(ml_add_subdirectories_recursive root)
   file(GLOB_RECURSE lists CONFIGURE_DEPENDS ${ML_ROOT}/${root}/*/CMakeLists.txt)
   list(SORT lists)
   foreach(l ${lists})
     get_filename_component(dir ${l} DIRECTORY)
-    add_subdirectory(${dir})
+    add_subdirectory(${dir} ${ARGN})
   endforeach()
 endfunction()
 
@@ -64,6 +68,11 @@ function(ml_test)
   add_executable(${target} ${srcs})
   target_include_directories(${target} PRIVATE ${ML_ROOT} ${CMAKE_BINARY_DIR}/generated)
   target_link_libraries(${target} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  if(NOT MERIDALUNE_TESTS)
+    # Only the fuzz targets of this folder are wanted.
+    set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL TRUE)
+    return()
+  endif()
   # Each test carries its module's name as a label; the folder's labels add the
   # rest ("threads" marks the tests that also run under ThreadSanitizer).
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
@@ -87,6 +96,8 @@ function(ml_fuzz)
   target_include_directories(${target} PRIVATE ${ML_ROOT} ${CMAKE_BINARY_DIR}/generated)
   target_link_libraries(${target} PRIVATE ${F_DEPS})
   target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+  # Built even where its folder is left out of the build (tests off).
+  set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL FALSE)
   set(ML_FUZZ_TARGETS ${ML_FUZZ_TARGETS} ${target} CACHE INTERNAL "")
 endfunction()
 

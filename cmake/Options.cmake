@@ -30,4 +30,9 @@ endif()
 if(MERIDALUNE_FUZZ)
   # Instrument everything for coverage; only the fuzz targets link the fuzzer's main.
   add_compile_options(-fsanitize=fuzzer-no-link)
+  if(MERIDALUNE_SANITIZE STREQUAL "")
+    # Without a sanitizer's runtime the other programs (tools, tests) need the
+    # coverage hooks from the fuzzer's library, without its main.
+    add_link_options(-fsanitize=fuzzer-no-link)
+  endif()
 endif()

@@ -23,10 +23,11 @@ if [[ -n "$seeds" ]]; then
     note=" (no seeds: add some to tools/fuzzseeds)"
   fi
 fi
-if "$exe" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 "${inputs[@]}" >"$log" 2>&1; then
-  # libFuzzer's last status line, "#<runs> ...", holds the count.
-  runs=$(grep -Eo '^#[0-9]+' "$log" | tail -n1 | tr -d '#')
-  echo "fuzz target $target: ${runs:-?} runs, $(ls "$corpus" | wc -l) corpus entries, no crash$note"
+if "$exe" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 "${inputs[@]}" >"$log" 2>&1; then
+  # libFuzzer's closing statistics hold the count and the rate.
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n1)
+  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n1)
+  echo "fuzz target $target: ${runs:-?} runs, ${rate:-?} a second, $(ls "$corpus" | wc -l) corpus entries, no crash$note"
 else
   echo "fuzz target $target FAILED:"
   tail -n 40 "$log"

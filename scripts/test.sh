@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the release build with warnings as errors (and the
-# play build of the README, CMake's default Release flags, likewise), then the
-# whole suite under AddressSanitizer+UndefinedBehaviorSanitizer (with short fuzz
-# runs of every libFuzzer target), then the threaded tests under ThreadSanitizer.
+# Builds and runs every test: the release build with CMake's default Release
+# flags (those scripts/play.sh builds the program with) and warnings as errors,
+# then the whole suite under AddressSanitizer+UndefinedBehaviorSanitizer (with
+# short fuzz runs of every libFuzzer target), then the threaded tests under
+# ThreadSanitizer. No test may skip itself here (MERIDALUNE_REQUIRE_ALL=1): one
+# that misses a part of the machine fails.
 #
 #   scripts/test.sh            everything
 #   ML_STAGES="release" scripts/test.sh    only some stages (release asan tsan)
@@ -20,6 +22,7 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 export MERIDALUNE_HEADLESS=1
+export MERIDALUNE_REQUIRE_ALL=${MERIDALUNE_REQUIRE_ALL:-1}
 
 # Sanitizer builds: optimised a little, with line tables only (enough for stack
 # traces, and much cheaper to build than full debug information).
@@ -40,13 +43,12 @@ for stage in $STAGES; do
   stage_start=$SECONDS
   case $stage in
     release)
-      echo "== release build"
-      configure build/release -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG"
+      echo "== release build (CMake's default Release flags, as scripts/play.sh builds the program)"
+      # Unset flag variables take CMake's defaults (-O3 -DNDEBUG), also in a
+      # build folder an older version of this script configured with others.
+      configure build/release -DCMAKE_BUILD_TYPE=Release -UCMAKE_CXX_FLAGS_RELEASE -UCMAKE_C_FLAGS_RELEASE
       cmake --build build/release -j "$JOBS"
       run_ctest build/release
-      echo "== play build (CMake's default Release flags, as scripts/play.sh builds)"
-      configure build/play-werror -DCMAKE_BUILD_TYPE=Release -DMERIDALUNE_TESTS=OFF -DMERIDALUNE_BENCH=OFF
-      cmake --build build/play-werror -j "$JOBS"
       ;;
     asan)
       echo "== AddressSanitizer + UndefinedBehaviorSanitizer build, with fuzz targets"

@@ -133,6 +133,28 @@ void SlotFiles(SeedSet* seeds) {
     (*seeds)["fuzz_archive"]["slot.dat"] = captioned;
     (*seeds)["fuzz_archive"]["flags.dat"] = flagImage->Bytes();
     (*seeds)["fuzz_flagimage"]["flags.dat"] = flagImage->Bytes();
+
+    // The caption block: a whole slot file, and the block's strings alone.
+    (*seeds)["fuzz_slot_caption"]["slot-captioned.dat"] = Prefixed({0}, captioned);
+    (*seeds)["fuzz_slot_caption"]["strings.dat"] =
+        Prefixed({1}, Bytes(captioned.begin() + long(bare.size()), captioned.end() - 8));
+
+    // The flag file and its previous generation: both good, and a flag file
+    // cut short beside a good previous one and a stale temporary file.
+    const Bytes& good = flagImage->Bytes();
+    auto generations = [&](uint8_t present, const Bytes& flagFile, const Bytes& previous) {
+        Bytes out;
+        out.reserve(3 + flagFile.size() + previous.size());
+        out.push_back(present);
+        out.push_back(uint8_t(flagFile.size()));
+        out.push_back(uint8_t(flagFile.size() >> 8));
+        out.insert(out.end(), flagFile.begin(), flagFile.end());
+        out.insert(out.end(), previous.begin(), previous.end());
+        return out;
+    };
+    (*seeds)["fuzz_flag_generations"]["both-good.dat"] = generations(3, good, good);
+    (*seeds)["fuzz_flag_generations"]["damaged.dat"] =
+        generations(7, Bytes(good.begin(), good.begin() + long(good.size() / 2)), good);
 }
 
 // A small picture as a BMP file (24 bits, bottom-up rows padded to 4 bytes).

@@ -199,7 +199,7 @@ TEST(FlagsHash, ConcurrentGetSetCloneAndCopy) {
     for (int t = 0; t < 3; ++t) {
         threads.emplace_back([&, t] {
             for (int i = 0; i < 400; ++i) {
-                std::u16string name = u"f" + std::u16string(1, char16_t(u'a' + (i + t) % 20));
+                const std::u16string name = {u'f', char16_t(u'a' + (i + t) % 20)};
                 FlagBase* f = h->Get(name.c_str());
                 if (i % 3 == 0) f->SetString(u"s");
                 else f->SetInt(i);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,9 +19,11 @@ TEST(SaveDump, PrintsImagesAndFindsThemInsideOtherData) {
     // "B" holds the string "\"\n" (units XORed with their index).
     EXPECT_EQ(out.str(), "image at 0: 2 flags, 21 bytes\n\"B\"\tstring\tattr=7\t\"\\\"\\n\"\n\"a\"\tbool\tattr=-1\tTrue\n");
 
-    std::vector<uint8_t> slot = {1, 2, 3};
-    slot.insert(slot.end(), image.begin(), image.end());
-    slot.insert(slot.end(), image.begin(), image.end() - 1);  // the second one cut short
+    // Three bytes of something else, the image, and a second one cut short.
+    std::vector<uint8_t> slot(3 + 2 * image.size() - 1);
+    slot[0] = 1, slot[1] = 2, slot[2] = 3;
+    std::copy(image.begin(), image.end(), slot.begin() + 3);
+    std::copy(image.begin(), image.end() - 1, slot.begin() + 3 + long(image.size()));
     std::ostringstream scan;
     EXPECT_EQ(DumpAllImages(slot, scan), 1u);
     EXPECT_NE(scan.str().find("image at 3: 2 flags"), std::string::npos);

@@ -10,6 +10,7 @@
 #include "common/IFaceHolder.h"
 #include "tools/fontbuilder/FontBuild.h"
 #include "tools/fontbuilder/GlyphRasterizer.h"
+#include "tests/support/SkipOrFail.h"
 
 using namespace FILM;
 
@@ -18,7 +19,7 @@ namespace {
 const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 TEST(FontBuilder, BuiltFontDrawsTheRenderedCells) {
-    if (!std::filesystem::exists(kFont)) GTEST_SKIP() << "fonts-dejavu-core is not installed";
+    if (!std::filesystem::exists(kFont)) ML_SKIP_OR_FAIL("fonts-dejavu-core is not installed");
     FontBuildOptions options;
     options.fontPath = kFont;
     ASSERT_TRUE(ParseCharacterRanges("0x41-0x43,0x20,0x3042", &options.characters));
@@ -87,7 +88,7 @@ std::pair<int, int> InkColumns(FontData& font, char16_t ch) {
 }
 
 TEST(FontBuilder, EveryGlyphStartsWhereThePenStands) {
-    if (!std::filesystem::exists(kFont)) GTEST_SKIP() << "fonts-dejavu-core is not installed";
+    if (!std::filesystem::exists(kFont)) ML_SKIP_OR_FAIL("fonts-dejavu-core is not installed");
     // Text steps its pen by a distance of its own: a glyph that began further
     // in the narrower it is would leave uneven gaps.
     IFaceHolder<FontData> font = Build("iWm.", false);
@@ -95,7 +96,7 @@ TEST(FontBuilder, EveryGlyphStartsWhereThePenStands) {
 }
 
 TEST(FontBuilder, EnglishLettersFillTheirStepsEvenly) {
-    if (!std::filesystem::exists(kFont)) GTEST_SKIP() << "fonts-dejavu-core is not installed";
+    if (!std::filesystem::exists(kFont)) ML_SKIP_OR_FAIL("fonts-dejavu-core is not installed");
     const std::string text = "I promised I would wait for you at the old road. Things like this Mmm, Wow!";
     FontBuildResult result;
     IFaceHolder<FontData> font = Build(text, true, &result);
@@ -115,7 +116,7 @@ TEST(FontBuilder, EnglishLettersFillTheirStepsEvenly) {
 }
 
 TEST(FontBuilder, MissingCharactersFailWhenAllAreRequiredAndWideFormsComeFromNarrowOnes) {
-    if (!std::filesystem::exists(kFont)) GTEST_SKIP() << "fonts-dejavu-core is not installed";
+    if (!std::filesystem::exists(kFont)) ML_SKIP_OR_FAIL("fonts-dejavu-core is not installed");
     FontBuildOptions options;
     options.fontPath = kFont;
     options.requireAll = true;

@@ -2,9 +2,10 @@
 // modes, the rest is the script file. It is loaded from a loose file, played
 // for a few seconds of ticks with a pick, a pause, a seek and a restart on the
 // way, and released. Hostile commands and arguments must not crash it.
-
-#include <stdlib.h>
-#include <unistd.h>
+//
+// A whole run per input (the script loaded through the stream engine's
+// thread, then about a hundred ticks) keeps this target under a thousand
+// inputs a second; the script file lies in memory (see FuzzFolder.h).
 
 #include <cstddef>
 #include <cstdint>
@@ -18,13 +19,13 @@
 #include "LayerTestSupport.h"
 #include "platform/core/Text.h"
 #include "platform/core/Thread.h"
+#include "tests/support/FuzzFolder.h"
 
 namespace {
 
 std::string GameRoot() {
     static const std::string root = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ml_layer_fuzz_XXXXXX").string();
-        std::string dir = ::mkdtemp(pattern.data()) ? pattern : std::string(".");
+        const std::string dir = mltest::MakeFuzzFolder("ml_layer_fuzz");
         std::filesystem::create_directories(dir + "/Script");
         std::filesystem::create_directories(dir + "/Packs");
         SetModuleDirectory(Utf8ToWide(dir));

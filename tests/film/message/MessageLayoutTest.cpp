@@ -15,7 +15,9 @@ const std::u16string kWide = u"\u3000";
 
 // Ruby markup: the base after the bar, the reading in the brackets.
 std::u16string Ruby(std::u16string_view base, std::u16string_view reading) {
-    return std::u16string(1, kBar) + std::u16string(base) + kOpen + std::u16string(reading) + kClose;
+    std::u16string text(1, kBar);
+    text.append(base).append(1, kOpen).append(reading).append(1, kClose);
+    return text;
 }
 
 std::u16string Repeat(std::u16string_view s, int n) {
@@ -37,13 +39,13 @@ TEST(MessageLayout, Table) {
         {"line break", u"abc\\ndef", false, u"abc", u"", u"def", u"", 2},
         {"ruby over a base that starts the line", Ruby(u"\u6f22\u5b57", u"\u304b\u3093\u3058") + u"\u3067\u3059", false,
          u"\u6f22\u5b57\u3067\u3059", u"\u304b\u3093\u3058", u"", u"", 1},
-        {"one reading over one base after a character", u"\u3042" + Ruby(u"\u5b57", u"\u3058"), false,
+        {"one reading over one base after a character", std::u16string(u"\u3042") + Ruby(u"\u5b57", u"\u3058"), false,
          u"\u3042\u5b57", kWide + kWide + u" \u3058" + kWide, u"", u"", 1},
         {"second group padded from the first base", Ruby(u"\u6f22\u5b57", u"\u304b\u3093\u3058") + u"\u3068" +
                                                         Ruby(u"\u5b57", u"\u3058"),
          false, u"\u6f22\u5b57\u3068\u5b57", u"\u304b\u3093\u3058" + kWide + u"  \u3058" + kWide, u"", u"", 1},
-        {"ruby on the second line", u"ab\\n" + Ruby(u"\u6f22\u5b57", u"\u304b\u3093\u3058"), false, u"ab", u"",
-         u"\u6f22\u5b57", u"\u304b\u3093\u3058", 2},
+        {"ruby on the second line", std::u16string(u"ab\\n") + Ruby(u"\u6f22\u5b57", u"\u304b\u3093\u3058"), false,
+         u"ab", u"", u"\u6f22\u5b57", u"\u304b\u3093\u3058", 2},
         {"a reading longer than its base", Ruby(u"\u5b57", u"\u3042\u3044\u3046\u3048"), false, u"\u5b57",
          u"\u3042\u3044\u3046\u3048", u"", u"", 1},
         {"backslash without n is text", u"a\\b", false, u"a\\b", u"", u"", u"", 1},
@@ -78,7 +80,7 @@ TEST(MessageLayout, Table) {
 TEST(MessageLayout, ANewMessageReplacesEveryLine) {
     MessageLayout layout;
     MessageLines lines;
-    layout.LayoutText(u"abc\\n" + Ruby(u"\u5b57", u"\u3058"), false, lines);
+    layout.LayoutText(std::u16string(u"abc\\n") + Ruby(u"\u5b57", u"\u3058"), false, lines);
     layout.LayoutText(u"xyz\\n", false, lines);
     EXPECT_EQ(lines.text[0], u"xyz");
     EXPECT_EQ(lines.text[1], u"");
@@ -90,11 +92,11 @@ TEST(MessageLayout, ANewMessageReplacesEveryLine) {
 TEST(MessageLayout, TheBaseStartCarriesOverToTheNextText) {
     MessageLayout layout;
     MessageLines lines;
-    layout.LayoutText(u"\u3042\u3042" + std::u16string(1, kBar) + u"\u5b57", false, lines);
+    layout.LayoutText(std::u16string(u"\u3042\u3042") + kBar + u"\u5b57", false, lines);
     EXPECT_EQ(layout.GetBaseStart(), 3.0f);
     // A reading without a bar in the next text is measured from that start:
     // the base is taken to run from cell 3 to the reading's column (cell 4.5).
-    layout.LayoutText(u"\u3042\u3042\u3042" + std::u16string(1, kOpen) + u"\u3058" + kClose, false, lines);
+    layout.LayoutText(std::u16string(u"\u3042\u3042\u3042") + kOpen + u"\u3058" + kClose, false, lines);
     EXPECT_EQ(lines.ruby[0], kWide + kWide + kWide + u" \u3058" + kWide);
 }
 

@@ -1,5 +1,11 @@
 // Message and choice text from scripts drawn into the window's pages: any text,
 // any length, Japanese or English, with or without ruby and the stacked choices.
+//
+// Each input starts a window, which makes and clears its text page (2048 x 256
+// pixels, 2048 x 512 with ruby) and its choice page (1024 x 512): 4 to 6 MiB of
+// fresh memory for every input, more than the text costs, so this target stays
+// under a thousand inputs a second. A window kept across inputs would carry one
+// input's pages and choices into the next.
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,9 @@
 // Mouth frames come from picture files: whatever sizes and pixels a mouth frame
 // and its picture have, the region scan and the copy stay inside both buffers.
+//
+// Each input makes two pictures of up to 1000 x 500 pixels (2 MiB each), sized
+// exactly so that any overrun shows, and the scan reads up to 800 x 452 of
+// them: that keeps this target under a thousand inputs a second.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,12 +21,17 @@ IFBuffer* MakeBuffer(int w, int h, const uint8_t*& data, size_t& size) {
     if (!fb->Create(w, h, kPixelFormatA8R8G8B8)) return fb;
     auto* bits = static_cast<uint8_t*>(fb->GetBits());
     const size_t pitch = size_t(fb->GetPitch());
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            // Sparse input paints pixels: one byte per pixel while it lasts.
-            const uint8_t v = size ? (--size, *data++) : 0;
-            std::memset(bits + y * pitch + size_t(x) * 4, v, 4);
+    for (int y = 0; y < h; ++y) {
+        uint8_t* row = bits + size_t(y) * pitch;
+        int x = 0;
+        // Sparse input paints pixels: one byte per pixel (in all four channels)
+        // while it lasts, then black; a row at a time, as pictures are large.
+        for (; x < w && size; ++x, --size) {
+            const uint32_t word = uint32_t(*data++) * 0x01010101u;
+            std::memcpy(row + size_t(x) * 4, &word, 4);
         }
+        if (x < w) std::memset(row + size_t(x) * 4, 0, size_t(w - x) * 4);
+    }
     return fb;
 }
 

@@ -214,7 +214,9 @@ TEST_F(SheetTest, CommentPanelShowsThePromptAndTheEndOfTheText) {
     const std::u16string text(40, u'x');  // longer than the line: its end shows
     ASSERT_TRUE(panel.Update(u"P", text));
     const size_t perLine = (FILM::CommentPanel::kWidth - 24) / 24;
-    EXPECT_EQ(drawn, u"P" + std::u16string(std::min(perLine, text.size()), u'x'));
+    std::u16string expected = u"P";
+    expected.append(std::min(perLine, text.size()), u'x');
+    EXPECT_EQ(drawn, expected);
     DX9GraphicBase::RegisterModule(&panel, FILM::CommentPanel::kDrawKey);
     DX9GraphicBase::RenderFrame();
     float x = 0, y = 0;

@@ -58,8 +58,8 @@ const Records kExpected = {
 std::vector<uint8_t> Utf16(std::u16string_view s, bool bigEndian, bool bom) {
     std::vector<uint8_t> out;
     auto put = [&](char16_t c) {
-        if (bigEndian) out.insert(out.end(), {uint8_t(c >> 8), uint8_t(c)});
-        else out.insert(out.end(), {uint8_t(c), uint8_t(c >> 8)});
+        out.push_back(uint8_t(bigEndian ? c >> 8 : c));
+        out.push_back(uint8_t(bigEndian ? c : c >> 8));
     };
     if (bom) put(0xFEFF);
     for (char16_t c : s) put(c);
@@ -69,9 +69,7 @@ std::vector<uint8_t> Utf16(std::u16string_view s, bool bigEndian, bool bom) {
 std::vector<uint8_t> Utf32(std::u16string_view s, bool bigEndian) {
     std::vector<uint8_t> out;
     auto put = [&](uint32_t c) {
-        uint8_t b[4] = {uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), uint8_t(c >> 24)};
-        if (bigEndian) out.insert(out.end(), {b[3], b[2], b[1], b[0]});
-        else out.insert(out.end(), b, b + 4);
+        for (int i = 0; i < 4; ++i) out.push_back(uint8_t(c >> (8 * (bigEndian ? 3 - i : i))));
     };
     put(0xFEFF);
     for (size_t i = 0; i < s.size(); ++i) {

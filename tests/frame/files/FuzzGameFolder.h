@@ -1,6 +1,7 @@
 #pragma once
-// Set-up shared by the fuzz targets: a private program folder with a "Packs"
-// folder, the file system pointed at it, and trace lines silenced.
+// Set-up shared by the fuzz targets: a private program folder (in memory where
+// the system allows) with a "Packs" folder, the file system pointed at it, and
+// trace lines silenced.
 
 #include <cstdint>
 #include <cstdlib>
@@ -15,11 +16,11 @@
 #include "common/IFaceHolder.h"
 #include "platform/core/Diagnostics.h"
 #include "platform/core/Text.h"
+#include "tests/support/FuzzFolder.h"
 
 inline const std::string& FuzzRoot() {
     static const std::string root = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ml_fuzz_files_XXXXXX").string();
-        std::string dir = ::mkdtemp(pattern.data()) ? pattern : std::string("/tmp");
+        const std::string dir = mltest::MakeFuzzFolder("ml_fuzz_files");
         std::filesystem::create_directories(dir + "/Packs");
         SetDebugSink([](std::u16string_view) {});
         SetModuleDirectory(Utf8ToWide(dir));

@@ -91,8 +91,7 @@ std::vector<uint8_t> MakeBmp(int32_t width, int32_t height, const std::vector<ui
         f[26] = 1;
         std::memcpy(&f[28], &bitCount, 2);
     }
-    size_t at = f.size();
-    f.resize(at + pixels.size() * 4);
-    if (!pixels.empty()) std::memcpy(&f[at], pixels.data(), pixels.size() * 4);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(pixels.data());
+    f.insert(f.end(), bytes, bytes + pixels.size() * sizeof(uint32_t));
     return f;
 }

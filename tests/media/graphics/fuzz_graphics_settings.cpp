@@ -2,6 +2,11 @@
 // base starts on the software display with it, switches window mode and
 // display shape, draws a frame and stops. Sizes and modes from a damaged file
 // must never make it fail badly.
+//
+// The desktop the software display reports: a small wide monitor (1024 x 576,
+// where full screen takes the FullNote size) for inputs of odd length, else
+// 1920 x 1080. Every back buffer the base asks for is made and cleared anew at
+// each start and reset, so the larger desktop costs more for each input.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -29,7 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     GetTextureCaps() = TextureCaps{};
     GraphicBaseHost host;
     host.readSettingsText = [&text](std::u16string* out) { return *out = text, true; };
-    host.createSystem = [] { return CreateSoftwareGfxSystem(GfxDisplayConfig::ForDesktop(1920, 1080)); };
+    const bool smallDesktop = size % 2 == 1;
+    host.createSystem = [smallDesktop] {
+        return CreateSoftwareGfxSystem(smallDesktop ? GfxDisplayConfig::ForDesktop(1024, 576)
+                                                    : GfxDisplayConfig::ForDesktop(1920, 1080));
+    };
     host.config = &config;
     host.presentTarget = &target;
     host.sleep = [](uint32_t) {};

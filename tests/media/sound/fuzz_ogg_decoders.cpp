@@ -1,5 +1,9 @@
 // Any bytes through both Ogg Vorbis decoders: open, decode to the end, seek, decode
 // again. Nothing may crash, hang or leak.
+//
+// Every input is a stream of its own: both decoders build their state (code
+// books, windows, buffers) from its headers and decode up to 28 blocks, which
+// keeps this target under a thousand inputs a second.
 
 #include <cstddef>
 #include <cstdint>

@@ -14,6 +14,11 @@ namespace {
 
 using MENU::Menus;
 
+// The driver's reply wait: long where the device answers (the answer ends the
+// wait, however slow a busy machine is to pass it on), short where it does not.
+constexpr int kAnswerWaitMs = 30000;
+constexpr int kSilentWaitMs = 100;
+
 class DeviceTest : public ScreenTest<> {
 protected:
     PtyDevice pty;
@@ -21,7 +26,7 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(pty.Ok());
-        Menus().config.Port().SetWaitMs(100);
+        Menus().config.Port().SetWaitMs(kAnswerWaitMs);
         // The device is a pseudo-terminal here.
         Menus().config.Port().AllowDeviceFamily("/dev/pts/");
         // The device sits on the third port; the others name nothing.
@@ -43,22 +48,24 @@ TEST_F(DeviceTest, ProbeFindsTheDeviceAndExitStopsIt) {
     SystemMenuInit(&settings);
     EXPECT_EQ(GetSomFlag(), 1);
     EXPECT_EQ(Menus().config.portIndex, 2);
-    EXPECT_EQ(pty.Received(), "s00");
+    EXPECT_EQ(pty.WaitReceived(3), "s00");
     EXPECT_EQ(Menus().config.RefCount(), 1);
 
     EXPECT_EQ(SomMove(150), 1);
     EXPECT_EQ(SomStop(), 1);
-    EXPECT_EQ(pty.Received(), "s00s96b");
+    EXPECT_EQ(pty.WaitReceived(7), "s00s96b");
 
     pty.SetMode(PtyDevice::Mode::Silent);
+    Menus().config.Port().SetWaitMs(kSilentWaitMs);
     EXPECT_EQ(SomMove(3), 0);
+    Menus().config.Port().SetWaitMs(kAnswerWaitMs);
     pty.SetMode(PtyDevice::Mode::Answer);
 
     FakeConfig out;
     pty.ClearReceived();
     SystemMenuExit(&out);
     EXPECT_EQ(out.ints[u"UseSOM"], 1);
-    EXPECT_EQ(pty.Received(), "b");
+    EXPECT_EQ(pty.WaitReceived(1), "b");
     EXPECT_EQ(GetSomFlag(), 0);
     EXPECT_FALSE(Menus().config.Port().IsOpen());
     EXPECT_EQ(Menus().config.RefCount(), 0);
@@ -71,6 +78,7 @@ TEST_F(DeviceTest, ProbeFindsTheDeviceAndExitStopsIt) {
 
 TEST_F(DeviceTest, SilentDeviceSwitchesTheSettingOff) {
     pty.SetMode(PtyDevice::Mode::Silent);
+    Menus().config.Port().SetWaitMs(kSilentWaitMs);
     settings.ints[u"UseSOM"] = 1;
     SystemMenuInit(&settings);
     EXPECT_EQ(GetSomFlag(), 0);
@@ -113,7 +121,7 @@ TEST_F(DeviceTest, DevicePageSwitchesTestsAndChoosesPorts) {
     config.Select(16);  // already running: nothing is sent
     config.Select(17);  // test stop
     EXPECT_EQ(config.testRunning, 0);
-    EXPECT_EQ(pty.Received(), "s96b");
+    EXPECT_EQ(pty.WaitReceived(4), "s96b");
 
     pty.ClearReceived();
     config.Select(6 + 5);  // a port without a device
@@ -124,7 +132,7 @@ TEST_F(DeviceTest, DevicePageSwitchesTestsAndChoosesPorts) {
     config.Select(6 + 2);
     EXPECT_EQ(config.portIndex, 2);
     EXPECT_TRUE(config.Port().IsOpen());
-    EXPECT_EQ(pty.Received(), "bs00");
+    EXPECT_EQ(pty.WaitReceived(4), "bs00");
 
     config.Select(5);  // off: the port stays open, the commands stop
     EXPECT_EQ(GetSomFlag(), 0);
@@ -148,7 +156,7 @@ TEST_F(DeviceTest, TermStopsARunningTest) {
     pty.ClearReceived();
     config.Term();
     EXPECT_EQ(config.testRunning, 0);
-    EXPECT_EQ(pty.Received(), "b");
+    EXPECT_EQ(pty.WaitReceived(1), "b");
     FakeConfig out;
     SystemMenuExit(&out);
     config.page = 0;

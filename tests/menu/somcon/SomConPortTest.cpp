@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "SystemMenu/SomConPort.h"
 #include "tests/menu/somcon/PtyDevice.h"
@@ -19,7 +20,10 @@ namespace {
 
 using MENU::SomConPort;
 
-constexpr int kShortWaitMs = 100;
+// The driver's reply wait: long where the device answers (the answer ends the
+// wait, however slow a busy machine is to pass it on), short where it does not.
+constexpr int kAnswerWaitMs = 30000;
+constexpr int kSilentWaitMs = 100;
 
 class PortTest : public ::testing::Test {
 protected:
@@ -27,7 +31,7 @@ protected:
     SomConPort port;
     void SetUp() override {
         ASSERT_TRUE(device.Ok());
-        port.SetWaitMs(kShortWaitMs);
+        port.SetWaitMs(kAnswerWaitMs);
         port.AllowDeviceFamily("/dev/pts/");
         for (int i = 0; i < SomConPort::kPortCount; ++i) ASSERT_TRUE(port.SetPortPath(i, ""));
         ASSERT_TRUE(port.SetPortPath(0, device.Path()));
@@ -43,11 +47,11 @@ TEST_F(PortTest, CommandsAreSentExactly) {
     for (const Case& c : cases) {
         device.ClearReceived();
         EXPECT_TRUE(port.SendMove(c.value));
-        EXPECT_EQ(device.Received(), c.wire);
+        EXPECT_EQ(device.WaitReceived(std::strlen(c.wire)), c.wire);
     }
     device.ClearReceived();
     EXPECT_TRUE(port.SendStop());
-    EXPECT_EQ(device.Received(), "b");
+    EXPECT_EQ(device.WaitReceived(1), "b");
 }
 
 TEST_F(PortTest, AnyBytesCountAsTheAnswer) {
@@ -60,25 +64,25 @@ TEST_F(PortTest, AnyBytesCountAsTheAnswer) {
 
 TEST_F(PortTest, NoAnswerFailsAfterTheWait) {
     device.SetMode(PtyDevice::Mode::Silent);
+    port.SetWaitMs(kSilentWaitMs);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(port.SendMove(150));
     EXPECT_FALSE(port.SendStop());
     const auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(elapsed, std::chrono::milliseconds(2 * kShortWaitMs));
-    EXPECT_EQ(device.Received(), "s96b");
+    EXPECT_GE(elapsed, std::chrono::milliseconds(2 * kSilentWaitMs));
+    EXPECT_EQ(device.WaitReceived(4), "s96b");
 }
 
 TEST_F(PortTest, LongRepliesAreReadInChunksOf255) {
     device.SetMode(PtyDevice::Mode::Silent);
     device.Send(std::string(300, 'r'));
-    // The terminal hands written bytes on through a kernel work queue; nothing
-    // on this side can wait for that, so give it a moment.
-    ::usleep(20000);
+    ASSERT_TRUE(device.WaitQueued(300));
     char out[300];
     std::memset(out, 0, sizeof out);
     EXPECT_TRUE(port.SendMove(0, out, sizeof out));
     EXPECT_EQ(std::string(out), std::string(255, 'r'));
-    EXPECT_TRUE(port.SendStop());   // takes the 45 left
+    EXPECT_TRUE(port.SendStop());  // takes the 45 left
+    port.SetWaitMs(kSilentWaitMs);
     EXPECT_FALSE(port.SendStop());  // nothing is left
 }
 
@@ -93,7 +97,7 @@ TEST_F(PortTest, OnlyPortsZeroToEightOpen) {
     // A reopen stops the device first.
     device.ClearReceived();
     EXPECT_TRUE(port.Reopen(0));
-    EXPECT_EQ(device.Received(), "b");
+    EXPECT_EQ(device.WaitReceived(1), "b");
 }
 
 TEST(SomConPortPaths, OnlySerialDevicesAreTaken) {

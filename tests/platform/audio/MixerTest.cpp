@@ -14,6 +14,7 @@
 #include "platform/audio/SoundInterfaces.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Sync.h"
+#include "tests/support/SkipOrFail.h"
 
 namespace {
 
@@ -317,7 +318,7 @@ TEST(SoundDevices, TheDefaultComesFirstAndUnknownDevicesAreRefused) {
 TEST(SdlOutput, PullsTheMixFromItsAudioThread) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     SdlAudioBackend sdl;
-    if (!sdl.IsAvailable()) GTEST_SKIP() << "SDL2 audio is not available";
+    if (!sdl.IsAvailable()) ML_SKIP_OR_FAIL("SDL2 audio is not available");
     ScopedAudioBackend scope(&sdl);
     IFaceHolder<ISoundDevice> device;
     ASSERT_EQ(SoundCreateDevice(nullptr, device.Address()), kSoundOk);

@@ -8,6 +8,7 @@
 
 #include "platform/core/InstanceLock.h"
 #include "tests/frame/system/TempDir.h"
+#include "tests/support/SkipOrFail.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ TEST_F(InstanceLockTest, AFolderThatIsNotOursIsNamedAsSuch) {
     // A folder another user made first (only root can make one here).
     const std::string theirs = m_dir + "/theirs";
     ASSERT_EQ(mkdir(theirs.c_str(), 0700), 0);
-    if (chown(theirs.c_str(), geteuid() + 1000, getegid()) != 0) GTEST_SKIP() << "cannot give a folder away";
+    if (chown(theirs.c_str(), geteuid() + 1000, getegid()) != 0) ML_SKIP_OR_FAIL("cannot give a folder away");
     EXPECT_FALSE(InstanceLock::IsPrivateDirectory(theirs, &problem));
     EXPECT_EQ(problem, "the lock folder " + theirs + " belongs to another user (uid " + std::to_string(geteuid() + 1000) +
                            "), not to this one (uid " + std::to_string(geteuid()) + ")");

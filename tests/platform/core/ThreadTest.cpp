@@ -12,6 +12,7 @@
 
 #include "platform/core/Diagnostics.h"
 #include "platform/core/Thread.h"
+#include "tests/support/SkipOrFail.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ int ProcessNice() { return getpriority(PRIO_PROCESS, static_cast<id_t>(getpid())
 
 TEST(Thread, PriorityIsTakenAtStartAndAtOnceWhileRunning) {
     const int base = ProcessNice();
-    if (base > 15) GTEST_SKIP() << "the process already runs at the lowest priority";
+    if (base > 15) ML_SKIP_OR_FAIL("the process already runs at the lowest priority");
     Idler t;
     EXPECT_TRUE(t.SetPriority(kThreadPriorityBelowNormal));  // before the start: kept for it
     ASSERT_TRUE(t.Start());
@@ -124,7 +125,7 @@ bool DropRaiseRight() {
 
 TEST(Thread, ARefusedRaiseIsAnsweredFalseWithATraceLine) {
     const int base = ProcessNice();
-    if (base > 15) GTEST_SKIP() << "the process already runs at the lowest priority";
+    if (base > 15) ML_SKIP_OR_FAIL("the process already runs at the lowest priority");
     // No allowance to lower nice values either (the usual user limit).
     rlimit oldLimit{};
     ASSERT_EQ(getrlimit(RLIMIT_NICE, &oldLimit), 0);
@@ -148,7 +149,7 @@ TEST(Thread, ARefusedRaiseIsAnsweredFalseWithATraceLine) {
     setrlimit(RLIMIT_NICE, &oldLimit);
     int niceAfter = NiceOf(t.systemId);
     t.End();
-    if (!dropped) GTEST_SKIP() << "cannot take the right to raise priorities away here";
+    if (!dropped) ML_SKIP_OR_FAIL("cannot take the right to raise priorities away here");
 
     EXPECT_FALSE(raised);
     EXPECT_EQ(niceAfter, base + 4) << "the thread keeps the priority it had";

@@ -1,4 +1,8 @@
 // Any bytes through the movie reader: open, read every frame, jump back and read on.
+//
+// Every input is a movie of its own: the demuxer and the decoder (with their
+// buffers and frame pools) are set up from its header each time, which keeps
+// this target under a thousand inputs a second.
 
 #include <cstddef>
 #include <cstdint>

@@ -13,6 +13,7 @@
 #include "platform/window/Letterbox.h"
 #include "platform/window/WindowSystem.h"
 #include "platform/window/sdl/SdlBackend.h"
+#include "tests/support/SkipOrFail.h"
 #include "tests/support/VirtualDisplay.h"
 
 // The desktop bus library SDL brings up keeps a buffer for the life of the
@@ -67,7 +68,7 @@ std::function<bool(const Seen&)> At(uint32_t message, Point p) {
 class SdlBackendTest : public testing::Test {
 protected:
     void SetUp() override {
-        if (!xtest::Available()) GTEST_SKIP() << xtest::kMissing;
+        if (!xtest::Available()) ML_SKIP_OR_FAIL(xtest::kMissing);
     }
     // The backend goes before its X server.
     void TearDown() override { ResetWindowSystem(); }

@@ -21,6 +21,7 @@
 
 #include "platform/gfx/PresentTarget.h"
 #include "tests/frame/app/playthrough/Player.h"
+#include "tests/support/SkipOrFail.h"
 #include "tests/support/VirtualDisplay.h"
 
 using namespace play;
@@ -195,7 +196,7 @@ private:
 class FullScreen : public testing::Test {
 protected:
     void SetUp() override {
-        if (!xtest::Available()) GTEST_SKIP() << xtest::kMissing;
+        if (!xtest::Available()) ML_SKIP_OR_FAIL(xtest::kMissing);
     }
     // The X server with a screen of that size, and a game folder of the test's own.
     void Open(int screenW, int screenH, const std::string& name) {
