@@ -210,10 +210,20 @@ TEST(FeelingSettings, EmptyFileIsTriedAgain) {
     Settings().Unload();
 }
 
+// A feeling settings line for the script of that route and scene.
+std::u16string FeelingLine(int route, int scene, std::u16string_view changes) {
+    std::u16string line = u"[";
+    line += PathOf(route, scene).substr(3);
+    line += u"]=\"";
+    line += changes;
+    line += u"\"";
+    return line;
+}
+
 TEST(FeelingStep, AppliesTheChangesOfTheTargetOfThePick) {
     // Route 1 scene 1: pick 0 -> 2, 1 -> 3, other -> 4.
     std::u16string text;
-    for (int s : {2, 3, 4}) text += u"[" + PathOf(1, s).substr(3) + u"]=\"001, " + std::u16string(1, u'0' + s) + u", 002, 1\"";
+    for (int s : {2, 3, 4}) text += FeelingLine(1, s, u"001, " + std::u16string(1, u'0' + s) + u", 002, 1");
     Settings().SetTexts(text, u"");
     const struct {
         int pick, feeling, target;
@@ -245,7 +255,7 @@ TEST(FeelingStep, AppliesTheChangesOfTheTargetOfThePick) {
 
 TEST(FeelingStep, BackRevertsOnlyWhatThePickAdded) {
     // Route 0 scene 16 is reached by the pick of scene 14 or plainly from 15.
-    Settings().SetTexts(u"[" + PathOf(0, 16).substr(3) + u"]=\"001, 5, 002, 0\"", u"");
+    Settings().SetTexts(FeelingLine(0, 16, u"001, 5, 002, 0"), u"");
     FakeEngine e;
     e.SetPosition(0, 16);
     e.game[SceneLink(0, 16)] = 15;
