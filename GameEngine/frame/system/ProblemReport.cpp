@@ -40,6 +40,7 @@ std::u16string FoldPath(std::u16string_view path) {
 }  // namespace
 
 void ReportProblem(std::u16string_view line) {
+    if (!line.empty() && line.back() == u'\n') line.remove_suffix(1);
     std::string text = WideToUtf8(line);
     std::fprintf(stderr, "meridalune: %s\n", text.c_str());
     ErrorLogWrite(line);

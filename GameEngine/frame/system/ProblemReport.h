@@ -12,6 +12,7 @@
 
 #include "platform/core/Format.h"
 
+// (A line feed that closes the line is dropped: every line gets one.)
 void ReportProblem(std::u16string_view line);
 
 // A settings file of the game that could not be read whole: what it is for
