@@ -132,9 +132,11 @@ void PackGroup::LoadIndex(const std::u16string& path) {
         if (read == PACKFILE::EntryRead::Cut) {
             DebugPrintf(u"%s: the pack index ends inside an entry; the entries before it (%d) are kept\n", path,
                         int64_t(m_entries.size()));
-            ReportFileProblemf(path, u"The pack %s is damaged: its index ends inside an entry; the %d entries before it are used.",
-                               u"パックファイル%sが壊れています。目録がエントリの途中で終わっているため、それより前の%d個のエントリを使います。",
-                               path, int64_t(m_entries.size()));
+            ReportFileProblemf(
+                path, u"The pack %s is damaged: its index ends inside an entry; the %d entries before it are used.",
+                u"パックファイル%sが壊れています。目録がエントリの途中で終わっているため、"
+                u"それより前の%d個のエントリを使います。",
+                path, int64_t(m_entries.size()));
             break;
         }
         // Data of the base file must lie before the index; parts are checked
@@ -154,9 +156,10 @@ void PackGroup::LoadIndex(const std::u16string& path) {
         m_entries.push_back(std::move(entry));
     }
     if (refused)
-        ReportFileProblemf(path, u"The pack %s is damaged: %d of its entries cannot be used and are left out, the first %s.",
-                           u"パックファイル%sが壊れています。%d個のエントリが使えないため除外します。最初のもの：%s。", path,
-                           refused, firstRefused);
+        ReportFileProblemf(
+            path, u"The pack %s is damaged: %d of its entries cannot be used and are left out, the first %s.",
+            u"パックファイル%sが壊れています。%d個のエントリが使えないため除外します。最初のもの：%s。", path, refused,
+            firstRefused);
     m_loaded = true;
 }
 
