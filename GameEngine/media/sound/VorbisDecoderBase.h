@@ -267,9 +267,11 @@ private:
     uint32_t Run() override {
         const bool opened = OpenStage();
         if (!opened && !m_sourceName.empty())
-            ReportFileProblemf(m_sourceName, u"The sound file %s cannot be played: it is not Ogg Vorbis or it is damaged.",
-                               u"サウンドファイル「%s」を再生できません（Ogg Vorbisではないか、壊れています）。",
-                               m_sourceName);
+            ReportFileProblemf(
+                m_sourceName,
+                u"The sound file %s cannot be played: it is not a mono or stereo Ogg Vorbis sound, or it is damaged.",
+                u"サウンドファイル「%s」を再生できません（モノラルかステレオのOgg Vorbisではないか、壊れています）。",
+                m_sourceName);
         if (opened) {
             m_blockFrames = m_format.samplesPerSec / 2;
             m_blockBytes = m_blockFrames * m_format.channels * 2;

@@ -202,7 +202,8 @@ TEST_P(Music, AnUndecodableFileIsNamedOnceARun) {
         EXPECT_FALSE(c->IsOpen());
     }
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "meridalune: The sound file junk_loop.ogg cannot be played: it is not Ogg Vorbis or it is damaged.\n");
+              "meridalune: The sound file junk_loop.ogg cannot be played: it is not a mono or stereo Ogg Vorbis sound, "
+              "or it is damaged.\n");
     ForgetReportedFiles();
 }
 

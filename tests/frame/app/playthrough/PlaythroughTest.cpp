@@ -372,7 +372,8 @@ TEST(Playthrough, DamagedFilesAreNamedAndNothingIsLost) {
         "The user settings file " + settingsFile + " is damaged; it was kept as " + settingsFile +
             ".damaged and the default settings are used",
         "The movie file Movie00/Logo.wmv cannot be played: it is not a movie or it is damaged.",
-        "The sound file BGM/title_loop.ogg cannot be played: it is not Ogg Vorbis or it is damaged.",
+        "The sound file BGM/title_loop.ogg cannot be played: it is not a mono or stereo Ogg Vorbis sound, or it is "
+        "damaged.",
         ".CMAP cannot be used: it is damaged (5000000 x 7 cells in 64 bytes).",
         "The pack " + (packs / "Ini.GPK.000").string() + " is damaged: 1 of its entries cannot be used and are left out, "
             "the first Extra.ini (part number above 15).",
