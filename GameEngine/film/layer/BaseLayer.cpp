@@ -9,6 +9,7 @@
 #include "GameEngine/film/objects/RenderStates.h"
 #include "GameEngine/film/objects/VoiceSound.h"
 #include "GameEngine/film/script/ScriptLoader.h"
+#include "GameEngine/frame/system/ProblemReport.h"
 #include "platform/core/Diagnostics.h"
 
 namespace FILMOBJ {
@@ -76,12 +77,18 @@ uint32_t BaseLayer::LoadScript() {
     FILM::ScriptParser parser(m_commands, [this](const FILM::ScriptCommand& c) { PrescanCommand(c); });
     const FILM::ScriptFormat format{m_unicode, m_english};
     const FILM::ScriptLoadError error = FILM::LoadScript(m_scriptFolder, m_scriptName, format, parser);
+    // A script that cannot be played as written is named once a run, on stderr
+    // and in the error log.
+    const std::u16string file = m_scriptFolder + u"/" + m_scriptName;
     if (error != FILM::ScriptLoadError::None) {
-        FILM::LogLine(FILM::ScriptLoadMessage(error, m_scriptName, m_english));
+        ReportFileProblem(file, FILM::ScriptLoadMessage(error, m_scriptName, m_english));
         m_commands.clear();
         m_loadError = -1;
         return 0;
     }
+    const std::u16string content = FILM::ScriptContentMessage(
+        m_commands.size(), parser.UnfinishedAt() != FILM::ScriptParser::kNoPosition, m_scriptName, m_english);
+    if (!content.empty()) ReportFileProblem(file, content);
     m_texts.Attach(FILM::TextResource::Create());
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include "GameEngine/frame/files/DataPath.h"
 #include "GameEngine/frame/system/ErrorLog.h"
+#include "GameEngine/frame/system/ProblemReport.h"
 #include "common/IEngine.h"
 #include "platform/core/Diagnostics.h"
 
@@ -37,6 +38,8 @@ void SetObjectEngine(IEngine* engine) {
     // The engine lives until the process ends, and so does its one view; a
     // replaced view is kept rather than freed under a reader on another thread.
     SetEngineView(engine ? new InterfaceEngineView(engine) : nullptr);
+    // Files that cannot be used are named in the engine's language from now on.
+    SetProblemLanguageSource(engine ? &EngineUsesEnglish : nullptr);
 }
 
 void SetMenuSettings(MenuSettings* settings) { g_menu = settings; }

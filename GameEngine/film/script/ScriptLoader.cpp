@@ -62,4 +62,15 @@ std::u16string ScriptLoadMessage(ScriptLoadError error, std::u16string_view name
     return {};
 }
 
+std::u16string ScriptContentMessage(size_t commands, bool cutAtEnd, std::u16string_view name, bool english) {
+    if (commands == 0)
+        return english ? Format(u"The script file %s holds no commands; it is empty or damaged.\n", name)
+                       : Format(u"スクリプトファイル「%s」にコマンドがありません。空か、壊れています。\n", name);
+    if (cutAtEnd)
+        return english ? Format(u"The script file %s ends inside a command; the commands before it are played.\n", name)
+                       : Format(u"スクリプトファイル「%s」がコマンドの途中で終わっています。それより前のコマンドを実行します。\n",
+                                name);
+    return {};
+}
+
 }  // namespace FILM

@@ -44,4 +44,9 @@ ScriptLoadError LoadScript(std::u16string_view scriptFolder, std::u16string_view
 // The line for the error log about a failed load of the script name.
 std::u16string ScriptLoadMessage(ScriptLoadError error, std::u16string_view name, bool english);
 
+// The line about a script that loaded but cannot play as written: it holds no
+// command at all (an empty or garbled file), or its last command is cut off by
+// the end of the file. Empty when neither.
+std::u16string ScriptContentMessage(size_t commands, bool cutAtEnd, std::u16string_view name, bool english);
+
 }  // namespace FILM

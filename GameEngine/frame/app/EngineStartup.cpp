@@ -131,7 +131,7 @@ void ReleaseModules() {
 
 void StopThreadsAndFiles(bool save) {
     Startup& s = S();
-    if (save && s.config) Config::Instance().Save();
+    if (save && s.config) Config::Instance().SaveAtShutDown();
     if (s.fileSystem) {
         StopFileSystem();
         s.fileSystem = false;

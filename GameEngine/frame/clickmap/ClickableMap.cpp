@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "GameEngine/frame/clickmap/ClickMapFile.h"
+#include "GameEngine/frame/system/ProblemReport.h"
 
 namespace {
 // One screen size for every map: the graphic base sets it after a device reset,
@@ -32,6 +33,25 @@ int64_t ToPixel(float normalised, float scale) {
     if (!std::isfinite(v) || v < -2147483648.0 || v > 2147483647.0) return INT64_MIN;
     return static_cast<int64_t>(v);
 }
+
+int32_t LoadI32(const uint8_t* p) {
+    return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+}
+
+// A map that cannot be used is named (once a run), with what its header says
+// when it was read: its buttons would otherwise do nothing without a word.
+bool Refuse(IFile* file, uint64_t size, const std::vector<uint8_t>& data) {
+    const char16_t* name = file->GetName();
+    const std::u16string_view path = name ? name : u"";
+    if (data.size() >= kClickMapHeaderSize)
+        ReportFileProblemf(path, u"The click map %s cannot be used: it is damaged (%d x %d cells in %d bytes).",
+                           u"クリックマップ「%s」を使えません（%d×%dのセルと%dバイトが合わず、壊れています）。", path,
+                           LoadI32(data.data()), LoadI32(data.data() + 4), size);
+    else
+        ReportFileProblemf(path, u"The click map %s cannot be used: it is damaged (%d bytes).",
+                           u"クリックマップ「%s」を使えません（%dバイト、壊れています）。", path, size);
+    return false;
+}
 }  // namespace
 
 float ClickableMap::ScreenWidth() { return g_screenWidth.load(); }
@@ -47,12 +67,14 @@ bool ClickableMap::SetScreenSize(int32_t width, int32_t height) {
 bool ClickableMap::Load(IFile* file) {
     if (!file) return false;
     uint64_t size = file->GetSize();
-    // Nothing longer than the largest map is worth reading.
-    if (size < kClickMapHeaderSize || size > kClickMapHeaderSize + kMaxClickMapCells) return false;
-    std::vector<uint8_t> data(static_cast<size_t>(size));
-    if (file->Read(data.data(), static_cast<uint32_t>(size)) < size) return false;
+    std::vector<uint8_t> data;
+    // Nothing longer than the largest map is worth reading whole: its header
+    // says what it claims to be.
+    const bool fits = size >= kClickMapHeaderSize && size <= kClickMapHeaderSize + kMaxClickMapCells;
+    data.resize(fits ? static_cast<size_t>(size) : size >= kClickMapHeaderSize ? kClickMapHeaderSize : 0);
+    if (!data.empty() && file->Read(data.data(), static_cast<uint32_t>(data.size())) < data.size()) data.clear();
     ClickMapCells parsed;
-    if (!ParseClickMap(data.data(), data.size(), &parsed)) return false;
+    if (!fits || data.empty() || !ParseClickMap(data.data(), data.size(), &parsed)) return Refuse(file, size, data);
     m_cells = std::move(parsed.cells);
     m_width = parsed.width;
     m_height = parsed.height;

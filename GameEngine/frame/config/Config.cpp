@@ -1,10 +1,18 @@
 #include "GameEngine/frame/config/Config.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
 #include <vector>
 
 #include "GameEngine/frame/config/EngineSettings.h"
 #include "GameEngine/frame/config/SettingsText.h"
 #include "GameEngine/frame/config/WholeFile.h"
+#include "GameEngine/frame/system/AtomicFile.h"
 #include "GameEngine/frame/system/Compression.h"
 #include "GameEngine/frame/system/ProblemReport.h"
 #include "GameEngine/frame/system/Paths.h"
@@ -14,7 +22,27 @@
 
 namespace {
 constexpr std::string_view kDfltTag = "DFLT";
+
+std::u16string ErrorText(int error) { return Utf8ToWide(std::generic_category().message(error)); }
+
+// The host's path of a settings path; the path itself when it names no local file.
+std::u16string LocalFile(std::u16string_view path) {
+    std::u16string file = IsRootedPath(path) ? MakeLocalPath(path) : std::u16string();
+    return file.empty() ? std::u16string(path) : file;
 }
+
+// Why a file that is there could not be read whole; 0 when there is no file.
+int UnreadableError(const std::u16string& file) {
+    struct stat st {};
+    const std::string native = NativePath(file);
+    if (lstat(native.c_str(), &st) != 0) return 0;
+    if (S_ISDIR(st.st_mode)) return EISDIR;
+    int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno ? errno : EIO;
+    close(fd);
+    return EIO;
+}
+}  // namespace
 
 Config& Config::Instance() {
     static Config config;
@@ -54,59 +82,128 @@ std::string Config::EncodeFile(std::u16string_view text) {
 }
 
 bool Config::LoadFrom(std::u16string_view path) {
+    RemoveTemporaryFiles(path);
     std::u16string text = kEmptyConfigText;
     std::vector<uint8_t> bytes;
     bool tooLarge = false;
     ConfigFileRead read = ConfigFileRead::Ok;
+    std::u16string reason;
     if (ReadWholeFile(path, &bytes, true, kMaxConfigFileBytes, &tooLarge)) {
         std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         read = DecodeFile(view, &text);
     } else if (tooLarge) {
         read = ConfigFileRead::TooLarge;
+    } else if (int error = IsRootedPath(path) ? UnreadableError(LocalFile(path)) : 0) {
+        read = ConfigFileRead::Unreadable;
+        reason = ErrorText(error);
+    }
+    {
+        CriticalSectionLock lock(m_lock);
+        m_path = path;
+        m_keepFile = false;
+        m_limitReported = false;
     }
     if (read != ConfigFileRead::Ok) {
-        // One line naming the file, for the player as well as in the error log.
-        std::u16string file = MakeLocalPath(path);
-        if (file.empty()) file = path;
-        std::u16string line =
-            read == ConfigFileRead::TooLarge
-                ? Format(u"The user settings file %s holds more than %d bytes of settings; the default settings are used",
-                         file, int64_t(kMaxConfigTextBytes))
-                : Format(u"The user settings file %s is damaged; the default settings are used", file);
-        ReportProblem(line);
+        SetAside(path, read, reason);
         text = kEmptyConfigText;
     }
     CriticalSectionLock lock(m_lock);
-    m_path = path;
     m_text = std::move(text);
     return true;
 }
 
-bool Config::Save() {
+void Config::SetAside(std::u16string_view path, ConfigFileRead read, const std::u16string& reason) {
+    // One line naming the file, for the player as well as in the error log.
+    const std::u16string file = LocalFile(path);
+    const std::u16string kept = file + kDamagedConfigSuffix;
+    std::u16string what;
+    if (read == ConfigFileRead::TooLarge)
+        what = Format(u"holds more than %d bytes of settings", int64_t(kMaxConfigTextBytes));
+    else if (read == ConfigFileRead::Unreadable)
+        what = Format(u"cannot be read (%s)", reason);
+    else
+        what = u"is damaged";
+    // The file goes aside before anything could write over it.
+    if (std::rename(NativePath(file).c_str(), NativePath(kept).c_str()) == 0) {
+        ReportProblemf(u"The user settings file %s %s; it was kept as %s and the default settings are used", file,
+                       what, kept);
+        return;
+    }
+    const int error = errno;
+    {
+        CriticalSectionLock lock(m_lock);
+        m_keepFile = true;
+    }
+    ReportProblemf(u"The user settings file %s %s and cannot be set aside (%s); it is left as it is, the default "
+                   u"settings are used and the settings of this run are not saved",
+                   file, what, ErrorText(error));
+}
+
+void Config::RemoveTemporaryFiles(std::u16string_view path) {
+    const std::string native = NativePath(LocalFile(path));
+    const size_t slash = native.find_last_of('/');
+    if (slash == std::string::npos) return;
+    const int removed = RemoveStaleTemporaryFiles(native.substr(0, slash + 1), {native.substr(slash + 1)});
+    if (removed)
+        ReportProblemf(u"%d temporary files left by an interrupted save of the user settings %s were removed",
+                       removed, LocalFile(path));
+}
+
+bool Config::Write(std::u16string* why) {
+    const bool english = ProblemsInEnglish();
     std::u16string path, text;
+    bool keep;
     {
         CriticalSectionLock lock(m_lock);
         path = m_path;
         text = m_text;
+        keep = m_keepFile;
     }
-    if (path.empty()) return false;
-    if (TextBytes(text) > kMaxConfigTextBytes) {
-        // The next start could not read it back: the old file stays.
-        DebugPrintf(u"Config: the settings hold more than %d bytes; %s is left as it was", int64_t(kMaxConfigTextBytes),
-                    path);
+    if (path.empty()) {
+        *why = english ? u"no user settings file is named" : u"設定ファイルの名前がありません";
         return false;
     }
-    std::string file = EncodeFile(text);
+    if (keep) {
+        // A damaged file that could not be set aside is the player's; it stays.
+        *why = english ? u"the damaged file there could not be set aside and is kept"
+                       : u"壊れたファイルを退避できないため、そのまま残します";
+        return false;
+    }
+    // The next start could not read a larger text back: the old file stays.
+    std::string file = TextBytes(text) > kMaxConfigTextBytes ? std::string() : EncodeFile(text);
     if (file.empty()) {
-        DebugPrintf(u"Config: the settings could not be compressed; %s is left as it was", path);
+        *why = english ? Format(u"the settings hold more than %d bytes", int64_t(kMaxConfigTextBytes))
+                       : Format(u"設定が%dバイトを超えています", int64_t(kMaxConfigTextBytes));
         return false;
     }
-    if (!WriteWholeFile(path, file.data(), file.size())) {
-        DebugPrintf(u"Config: %s could not be written", path);
+    int error = 0;
+    if (!WriteWholeFile(path, file.data(), file.size(), &error)) {
+        *why = ErrorText(error ? error : EIO);
         return false;
     }
     return true;
 }
+
+bool Config::SaveReporting(bool showBox) {
+    std::u16string why;
+    if (Write(&why)) return true;
+    const bool english = ProblemsInEnglish();
+    const std::u16string file = LocalFile(GetPath());
+    const std::u16string text = english ? Format(u"The settings could not be saved.\n%s: %s", file, why)
+                                        : Format(u"設定を保存できませんでした。\n%s: %s", file, why);
+    std::u16string line = text;
+    for (auto& c : line)
+        if (c == u'\n') c = u' ';
+    ReportProblem(line);
+    // The settings in memory stay as they are for the rest of the run.
+    if (showBox)
+        ShowMessageBox(text, english ? u"Script Engine" : u"スクリプトエンジン", kMbOk | kMbIconError);
+    return false;
+}
+
+bool Config::Save() { return SaveReporting(true); }
+
+bool Config::SaveAtShutDown() { return SaveReporting(false); }
 
 bool Config::Pattern(const char16_t* key, std::u16string* out) const {
     if (!key) return false;
@@ -158,6 +255,18 @@ int32_t Config::SetLine(const char16_t* key, const std::u16string& line) {
     if (TextBytes(text) > kMaxConfigTextBytes) {
         DebugPrintf(u"Config: the settings would hold more than %d bytes; %s is not stored", int64_t(kMaxConfigTextBytes),
                     key);
+        if (!m_limitReported) {
+            m_limitReported = true;
+            const std::u16string file = LocalFile(m_path);
+            if (ProblemsInEnglish())
+                ReportProblemf(u"The user settings file %s is full (%d bytes); the setting %s and any further new "
+                               u"settings are not kept",
+                               file, int64_t(kMaxConfigTextBytes), key);
+            else
+                ReportProblemf(u"設定ファイル%sが上限（%dバイト）に達しているため、設定%sとそれ以降の新しい設定は"
+                               u"保存されません",
+                               file, int64_t(kMaxConfigTextBytes), key);
+        }
         return 0;
     }
     m_text = std::move(text);

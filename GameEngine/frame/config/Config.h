@@ -7,8 +7,14 @@
 // text (anything not beginning with "DFLT"); both in the system code page. The
 // program always writes the compressed form, replacing the file atomically.
 // A missing, unreadable, oversized or broken file counts as missing: the text
-// starts as "< Config.dat >\n" and every getter gives its default. An oversized
-// or broken file is reported in one line naming it (stderr and the error log).
+// starts as "< Config.dat >\n" and every getter gives its default. Any but a
+// missing one is reported in one line naming it (stderr and the error log) and
+// first set aside as "<file>.damaged" (replacing an older one), so that nothing
+// the player set is written over; one that cannot be set aside stays where it
+// is, and no save of this run replaces it. A save that fails is reported too,
+// with a message box when the menu asked for it, and so is the first setter in
+// a run that the size limit refuses. Temporary files that an interrupted save
+// left beside the file are removed when it is read.
 
 #include <cstdint>
 #include <string>
@@ -32,7 +38,12 @@ constexpr size_t kMaxConfigPatternChars = 63;
 constexpr size_t kMaxConfigLineChars = 63;
 
 // What decoding the contents of a user settings file found.
-enum class ConfigFileRead { Ok, Damaged, TooLarge };
+// (Unreadable: the file is there but cannot be read, a folder of that name or a
+// file without read permission; decoding never gives it.)
+enum class ConfigFileRead { Ok, Damaged, TooLarge, Unreadable };
+
+// What the name of a set-aside user settings file adds to it.
+inline constexpr char16_t kDamagedConfigSuffix[] = u".damaged";
 
 class Config final : public InterfaceBaseNoRef<IConfig> {
 public:
@@ -44,7 +55,11 @@ public:
     // Reads the given file (a rooted path such as "/Config.DAT").
     bool LoadFrom(std::u16string_view path);
 
+    // The menu's save (the settings screen closing): a failure is reported and
+    // shown to the player in a message box.
     bool Save() override;
+    // The save at shut-down: a failure is reported, without a box.
+    bool SaveAtShutDown();
     std::u16string GetString(const char16_t* key, const char16_t* defaultValue) override;
     int32_t GetBool(const char16_t* key, int32_t defaultValue) override;
     int32_t GetInt(const char16_t* key, int32_t defaultValue) override;
@@ -69,6 +84,13 @@ public:
 
 private:
     Config() = default;
+    // Writes the file; false with the reason (in the player's language) when it
+    // cannot.
+    bool Write(std::u16string* why);
+    bool SaveReporting(bool showBox);
+    // Moves an unusable file aside; reports either way.
+    void SetAside(std::u16string_view path, ConfigFileRead read, const std::u16string& reason);
+    void RemoveTemporaryFiles(std::u16string_view path);
     // Replaces the key's line or appends it; 0 when the line is too long.
     int32_t SetLine(const char16_t* key, const std::u16string& line);
     bool Pattern(const char16_t* key, std::u16string* out) const;
@@ -79,4 +101,8 @@ private:
     mutable CriticalSection m_lock;
     std::u16string m_path;
     std::u16string m_text{kEmptyConfigText};
+    // A damaged file that could not be set aside is still at the path.
+    bool m_keepFile = false;
+    // The size limit refused a setter in this run (reported once).
+    bool m_limitReported = false;
 };

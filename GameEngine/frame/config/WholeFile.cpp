@@ -95,11 +95,13 @@ bool ReadWholeFile(std::u16string_view path, std::vector<uint8_t>* out, bool fro
     return ok;
 }
 
-bool WriteWholeFile(std::u16string_view path, const void* data, size_t size) {
-    if (!IsRootedPath(path) || (!data && size)) return false;
-    std::u16string local = MakeLocalPath(path);
-    if (local.empty()) return false;
-    return WriteFileAtomically(NativePath(local), data, size);
+bool WriteWholeFile(std::u16string_view path, const void* data, size_t size, int* error) {
+    std::u16string local = IsRootedPath(path) && (data || !size) ? MakeLocalPath(path) : std::u16string();
+    if (local.empty()) {
+        if (error) *error = EINVAL;
+        return false;
+    }
+    return WriteFileAtomically(NativePath(local), data, size, error);
 }
 
 std::u16string ReadSettingsFile(std::u16string_view path, size_t maxBytes) {

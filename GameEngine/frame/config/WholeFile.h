@@ -29,8 +29,9 @@ bool ReadWholeFile(std::u16string_view path, std::vector<uint8_t>* out, bool fro
                    size_t maxBytes = kMaxWholeFileBytes, bool* tooLarge = nullptr);
 
 // Replaces a local file (rooted path) atomically; false when the path is not
-// rooted or any step fails, and the old file is then left as it was.
-bool WriteWholeFile(std::u16string_view path, const void* data, size_t size);
+// rooted or any step fails, and the old file is then left as it was. On failure
+// *error (when given) receives the error number of the step that failed.
+bool WriteWholeFile(std::u16string_view path, const void* data, size_t size, int* error = nullptr);
 
 // A settings file of the game (8-bit, system code page) as UTF-16; empty when it
 // cannot be read.

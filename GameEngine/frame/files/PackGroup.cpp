@@ -5,6 +5,7 @@
 #include "GameEngine/frame/files/FileHeaderRecord.h"
 #include "GameEngine/frame/system/Exception.h"
 #include "GameEngine/frame/system/Paths.h"
+#include "GameEngine/frame/system/ProblemReport.h"
 #include "platform/core/Format.h"
 #include "platform/core/Diagnostics.h"
 
@@ -138,8 +139,11 @@ void PackGroup::LoadIndex(const std::u16string& path) {
 
     // A damaged entry costs only itself: it is refused with a trace line and the
     // rest of the index is kept, as the same damage in a part file would cost
-    // only that entry when it is opened.
+    // only that entry when it is opened. The pack is named once, with the first
+    // entry it loses.
     size_t pos = 0;
+    int refused = 0;
+    std::u16string firstRefused;
     PACKFILE::IndexEntry e;
     for (;;) {
         const char16_t* reason = u"";
@@ -148,6 +152,11 @@ void PackGroup::LoadIndex(const std::u16string& path) {
         if (read == PACKFILE::EntryRead::Cut) {
             DebugPrintf(u"%s: the pack index ends inside an entry; the entries before it (%d) are kept\n", path,
                         int64_t(m_entries.size()));
+            ReportFileProblemf(
+                path, u"The pack %s is damaged: its index ends inside an entry; the %d entries before it are used.",
+                u"パックファイル%sが壊れています。目録がエントリの途中で終わっているため、"
+                u"それより前の%d個のエントリを使います。",
+                path, int64_t(m_entries.size()));
             break;
         }
         // Data of the base file must lie before the index; parts are checked
@@ -159,10 +168,16 @@ void PackGroup::LoadIndex(const std::u16string& path) {
         }
         if (read == PACKFILE::EntryRead::Refused) {
             DebugPrintf(u"%s: pack entry %s refused: %s\n", path, e.name, reason);
+            if (refused++ == 0) firstRefused = Format(u"%s (%s)", e.name, reason);
             continue;
         }
         AddEntry(PACKFILE::FileIndex(e));
     }
+    if (refused)
+        ReportFileProblemf(
+            path, u"The pack %s is damaged: %d of its entries cannot be used and are left out, the first %s.",
+            u"パックファイル%sが壊れています。%d個のエントリが使えないため除外します。最初のもの：%s。", path, refused,
+            firstRefused);
     m_loaded = true;
 }
 

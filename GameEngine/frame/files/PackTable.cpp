@@ -61,8 +61,8 @@ bool OpenPatchFile(const std::u16string& baseName) {
         for (const std::u16string& folder : {PackGroup::GetLocalDirectory(), PackGroup::GetSecondDirectory()}) {
             if (folder.empty() || !FileExistsNoCase(folder + fileName)) continue;
             present = true;
-            ReportProblemf(u"the pack %s is damaged and cannot be opened; it is left out",
-                           NativePath(folder + fileName));
+            const std::u16string path = folder + fileName;
+            ReportFileProblem(path, Format(u"the pack %s is damaged and cannot be opened; it is left out", NativePath(path)));
             break;
         }
         DebugPrintf(present ? u"...error.\n" : u"...not present.\n");

@@ -3,6 +3,7 @@
 #include "GameEngine/frame/config/EngineSettings.h"
 #include "GameEngine/frame/registry/RegistryStore.h"
 #include "common/IFaceHolder.h"
+#include "platform/core/Diagnostics.h"
 #include "platform/core/Text.h"
 
 namespace {
@@ -28,6 +29,9 @@ bool RegistorySection::Open(const std::string& folder, int flags, IRegistorySect
     if (!out || folder.empty()) return false;
     bool create = flags >= 0 && (flags & kRegCreate);
     if (!RegistryKeyExists(folder) && !(create && RegistryCreateKey(folder))) return false;
+    // The keys are opened at start-up: what a rewrite cut short left goes now.
+    if (int removed = RegistryRemoveStaleFiles(folder))
+        DebugPrintf(u"Registry: %d temporary files removed from %s\n", removed, Utf8ToWide(folder));
     auto* section = new RegistorySection(folder, flags < 0);
     section->AddRef();
     *out = section;

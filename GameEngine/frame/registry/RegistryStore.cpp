@@ -194,6 +194,11 @@ bool RegistryDeleteKey(const std::string& folder) {
     return rmdir(folder.c_str()) == 0;
 }
 
+int RegistryRemoveStaleFiles(const std::string& folder) {
+    if (!RegistryKeyExists(folder)) return 0;
+    return RemoveStaleTemporaryFiles(folder, {kValuesFile + 1});
+}
+
 std::optional<std::vector<RegistryValue>> ParseRegistryValues(std::string_view bytes) {
     if (bytes.size() < 8 || bytes.substr(0, 4) != std::string_view(kMagic, 4)) return std::nullopt;
     bytes.remove_prefix(4);

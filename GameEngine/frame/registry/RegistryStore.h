@@ -45,6 +45,9 @@ bool RegistryKeyExists(const std::string& folder);
 bool RegistryCreateKey(const std::string& folder);
 // Removes a key that has no sub-keys.
 bool RegistryDeleteKey(const std::string& folder);
+// Removes the temporary files that interrupted rewrites of the key's values
+// left in its folder; returns how many went.
+int RegistryRemoveStaleFiles(const std::string& folder);
 
 // The values file's contents; nothing when it is malformed.
 std::optional<std::vector<RegistryValue>> ParseRegistryValues(std::string_view bytes);

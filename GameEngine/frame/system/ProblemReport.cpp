@@ -1,12 +1,46 @@
 #include "GameEngine/frame/system/ProblemReport.h"
 
+#include <atomic>
 #include <cstdio>
+#include <mutex>
 #include <string>
+#include <unordered_set>
 
 #include "GameEngine/frame/system/ErrorLog.h"
 #include "platform/core/Text.h"
 
+namespace {
+
+// Files named so far in this run, by their folded path.
+constexpr size_t kMaxNamedFiles = 4096;
+
+struct NamedFiles {
+    std::mutex lock;
+    std::unordered_set<std::u16string> paths;
+    bool full = false;
+};
+
+NamedFiles& Named() {
+    static NamedFiles named;
+    return named;
+}
+
+std::atomic<ProblemLanguageSource> g_language{nullptr};
+
+// Game paths ignore ASCII case and take either slash.
+std::u16string FoldPath(std::u16string_view path) {
+    std::u16string folded(path);
+    for (char16_t& c : folded) {
+        if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+        if (c == u'\\') c = u'/';
+    }
+    return folded;
+}
+
+}  // namespace
+
 void ReportProblem(std::u16string_view line) {
+    if (!line.empty() && line.back() == u'\n') line.remove_suffix(1);
     std::string text = WideToUtf8(line);
     std::fprintf(stderr, "meridalune: %s\n", text.c_str());
     ErrorLogWrite(line);
@@ -18,4 +52,34 @@ void ReportSettingsFileProblem(std::u16string_view what, std::u16string_view pat
     else
         ReportProblemf(u"the %s settings file %s is missing, damaged or longer than %d bytes", what, path,
                        static_cast<int>(maxBytes));
+}
+
+bool ReportFileProblem(std::u16string_view path, std::u16string_view line) {
+    NamedFiles& named = Named();
+    {
+        std::lock_guard<std::mutex> lock(named.lock);
+        if (named.full) return false;
+        if (named.paths.size() >= kMaxNamedFiles) {
+            named.full = true;
+            ReportProblem(u"more files cannot be used; they are not named one by one");
+            return false;
+        }
+        if (!named.paths.insert(FoldPath(path)).second) return false;
+    }
+    ReportProblem(line);
+    return true;
+}
+
+void ForgetReportedFiles() {
+    NamedFiles& named = Named();
+    std::lock_guard<std::mutex> lock(named.lock);
+    named.paths.clear();
+    named.full = false;
+}
+
+void SetProblemLanguageSource(ProblemLanguageSource source) { g_language = source; }
+
+bool ProblemsInEnglish() {
+    ProblemLanguageSource source = g_language.load();
+    return !source || source();
 }

@@ -2,12 +2,17 @@
 // One line about something wrong with the game's files or the user's saves,
 // for whoever looks: on stderr (prefixed with the program's name) and in the
 // error log when that is on.
+//
+// A file the program could not use is named at most once in a run
+// (ReportFileProblem): a picture that fails every time a screen is built, or a
+// sound that a script starts again and again, gives one line, not one a frame.
 
 #include <cstddef>
 #include <string_view>
 
 #include "platform/core/Format.h"
 
+// (A line feed that closes the line is dropped: every line gets one.)
 void ReportProblem(std::u16string_view line);
 
 // A settings file of the game that could not be read whole: what it is for
@@ -15,7 +20,30 @@ void ReportProblem(std::u16string_view line);
 // name none) and the largest size that is read.
 void ReportSettingsFileProblem(std::u16string_view what, std::u16string_view path, size_t maxBytes);
 
+// Reports the line unless a line about the same file (path, with case and the
+// kind of slash ignored) was reported before in this run. Returns whether the
+// line went out. Past a few thousand files one last line says that further
+// files are not named, and nothing more is kept.
+bool ReportFileProblem(std::u16string_view path, std::u16string_view line);
+
+// Forgets which files were named (tests).
+void ForgetReportedFiles();
+
+// Where the player's language comes from: a function telling whether it is
+// English (the engine's "[UseEnglish]"). Until one is set, and with null,
+// lines are in English.
+using ProblemLanguageSource = bool (*)();
+void SetProblemLanguageSource(ProblemLanguageSource source);
+bool ProblemsInEnglish();
+
 template <class... A>
 void ReportProblemf(std::u16string_view pattern, const A&... args) {
     ReportProblem(FormatLimited(1024, pattern, args...));
+}
+
+// ReportFileProblem with the line in the player's language.
+template <class... A>
+bool ReportFileProblemf(std::u16string_view path, std::u16string_view english, std::u16string_view japanese,
+                        const A&... args) {
+    return ReportFileProblem(path, FormatLimited(1024, ProblemsInEnglish() ? english : japanese, args...));
 }

@@ -6,6 +6,19 @@
 
 #include "GameEngine/media/graphics/BmpReader.h"
 #include "GameEngine/media/graphics/PngReader.h"
+#include "GameEngine/frame/system/ProblemReport.h"
+
+namespace {
+// A picture file that could not be decoded is named (once a run).
+int32_t Unusable(IFile* file, std::u16string_view kind) {
+    const char16_t* name = file->GetName();
+    const std::u16string_view path = name ? name : u"";
+    ReportFileProblemf(path, u"The picture file %s cannot be shown: it is not a %s picture or it is damaged.",
+                       u"画像ファイル「%s」を表示できません（%s画像ではないか、壊れています）。",
+                       path, kind);
+    return 0;
+}
+}  // namespace
 
 int32_t FrameBuffer::Create(int32_t width, int32_t height, int32_t pixelFormatId) {
     std::unique_ptr<fbBase> layout = fbBase::ForFormat(pixelFormatId);
@@ -26,23 +39,22 @@ int32_t FrameBuffer::LoadPNG(IFile* file) {
     CriticalSectionLock lock(m_lock);
     try {
         PngReader reader(file);
-        if (!reader.ReadHeader()) return 0;
+        if (!reader.ReadHeader()) return Unusable(file, u"PNG");
         std::unique_ptr<fbBase> layout = fbBase::ForFormat(kPixelFormatA8R8G8B8);
-        if (!layout->Create(reader.Width(), reader.Height())) return 0;
+        if (!layout->Create(reader.Width(), reader.Height())) return Unusable(file, u"PNG");
         IFrameBufferBase* block = layout->Block();
-        if (!reader.ReadRows(static_cast<uint8_t*>(block->GetBits()), block->GetPitch())) return 0;
+        if (!reader.ReadRows(static_cast<uint8_t*>(block->GetBits()), block->GetPitch())) return Unusable(file, u"PNG");
         m_layout = std::move(layout);
         return 1;
     } catch (const loadPNGException&) {
-        return 0;
+        return Unusable(file, u"PNG");
     }
 }
 
 int32_t FrameBuffer::LoadBMP(IFile* file) {
     if (!file) return 0;
     BmpReader bmp;
-    if (!bmp.Read(file)) return 0;
-    if (!Create(bmp.Width(), bmp.Height(), kPixelFormatA8R8G8B8)) return 0;
+    if (!bmp.Read(file) || !Create(bmp.Width(), bmp.Height(), kPixelFormatA8R8G8B8)) return Unusable(file, u"BMP");
     IFrameBufferBase* block = Block();
     auto* bits = static_cast<uint8_t*>(block->GetBits());
     for (int32_t y = 0; y < bmp.Height(); ++y)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "GameEngine/frame/system/ProblemReport.h"
 #include "platform/gfx/GfxDevice.h"
 
 namespace {
@@ -236,6 +237,11 @@ uint32_t wmvLoader::Run() {
             m_opened = true;
             while (PumpOnce()) {
             }
+        } else if (SubtypeForFormat(m_outputFormat) != VideoPixelFormat::None) {
+            // The file is there but holds no movie this program can show (a
+            // display format without movie frames is no fault of the file).
+            ReportFileProblemf(m_path, u"The movie file %s cannot be played: it is not a movie or it is damaged.",
+                               u"ムービーファイル「%s」を再生できません（ムービーではないか、壊れています）。", m_path);
         }
         m_reader->Close();
     }

@@ -153,6 +153,7 @@ IAudioCodecModule* acmOgg::OpenPart(const char16_t* name, bool* fileOpened) {
     file->SetPriority(kMusicStreamPriority);
     auto* decoder = new OggVorbisACM();
     decoder->AddRef();
+    decoder->SetSourceName(name);
     const bool ok = decoder->Open(file);
     file->Release();  // the decoder holds its own reference
     if (!ok) {
@@ -170,6 +171,7 @@ IAudioCodecModule* vacmOgg::OpenPart(const char16_t* name, bool* fileOpened) {
     DebugPrintf(u"Open:%s\n", std::u16string(name));
     auto* decoder = new VorbisfileACM();
     decoder->AddRef();
+    decoder->SetSourceName(name);
     if (!decoder->Open(reader.release())) {
         decoder->Release();
         return nullptr;

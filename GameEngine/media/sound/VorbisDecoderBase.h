@@ -11,8 +11,10 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <vector>
 
+#include "GameEngine/frame/system/ProblemReport.h"
 #include "GameEngine/media/sound/AudioCodec.h"
 #include "GameEngine/media/sound/acmData.h"
 #include "common/InterfaceBase.h"
@@ -150,6 +152,10 @@ public:
     bool IsOpen() override { return m_openOk.load(); }
     uint32_t GetBlockSize() override { return m_blockBytes.load(); }
 
+    // The game path of the sound, set before Open: a file that opens but cannot
+    // be decoded is then named (once a run). Unnamed decoders say nothing.
+    void SetSourceName(std::u16string_view name) { m_sourceName = name; }
+
 protected:
     VorbisDecoderBase() = default;
 
@@ -259,7 +265,14 @@ private:
     }
 
     uint32_t Run() override {
-        if (OpenStage()) {
+        const bool opened = OpenStage();
+        if (!opened && !m_sourceName.empty())
+            ReportFileProblemf(
+                m_sourceName,
+                u"The sound file %s cannot be played: it is not a mono or stereo Ogg Vorbis sound, or it is damaged.",
+                u"サウンドファイル「%s」を再生できません（モノラルかステレオのOgg Vorbisではないか、壊れています）。",
+                m_sourceName);
+        if (opened) {
             m_blockFrames = m_format.samplesPerSec / 2;
             m_blockBytes = m_blockFrames * m_format.channels * 2;
             m_pcm.assign(static_cast<size_t>(m_blockFrames) * m_format.channels, 0);
@@ -364,6 +377,7 @@ private:
     uint64_t m_passFrames = 0;
     bool m_endReached = false;  // decoder thread only
     bool m_restartPending = false;
+    std::u16string m_sourceName;
     bool m_formatSet = false;  // decoder thread only
 };
 

@@ -13,6 +13,7 @@
 #include "platform/core/Text.h"
 #include "platform/core/Diagnostics.h"
 #include "tests/film/backlog/FakeBackLogHost.h"
+#include "tests/support/RecordingBoxes.h"
 
 using namespace FILM;
 using FILM::test::FakeBackLogHost;
@@ -21,15 +22,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-class RecordingBoxes : public IMessageBoxSink {
-public:
-    int Show(std::u16string_view text, std::u16string_view caption, uint32_t) override {
-        texts.emplace_back(text);
-        captions.emplace_back(caption);
-        return kIdOk;
-    }
-    std::vector<std::u16string> texts, captions;
-};
+using testsupport::RecordingBoxes;
 
 IFaceHolder<FlagsHash> MakeFlags(std::initializer_list<std::pair<std::u16string, int>> values) {
     IFaceHolder<FlagsHash> flags;

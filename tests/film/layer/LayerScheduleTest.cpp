@@ -7,6 +7,7 @@
 
 #include "GameEngine/film/layer/CommandWords.h"
 #include "GameEngine/film/objects/ObjectTable.h"
+#include "GameEngine/frame/system/ProblemReport.h"
 #include "LayerTestSupport.h"
 #include "common/PlotweaveExports.h"
 
@@ -63,6 +64,37 @@ TEST_F(LayerTest, FailedLoadsReportMinusOneAndAFallbackLoadWorks) {
     const auto errors = lines.Errors();
     ASSERT_FALSE(errors.empty());
     EXPECT_NE(errors[0].find(u"スクリプトファイル「missing」を開くことができません。"), std::u16string::npos);
+}
+
+// A script that is missing, or cannot play as written, is named to the player
+// (in the game's language, here Japanese) once a run, however often it is
+// loaded; one that plays says nothing.
+TEST_F(LayerTest, ScriptsThatCannotPlayAsWrittenAreNamedOnceARun) {
+    ForgetReportedFiles();
+    Script("empty", "");
+    Script("garbage", std::string("\x89PNG\r\n\x1a\n\0\0 no command in here", 30));
+    Script("cut", "[Exit]=\"00:00:10\"\n[CreateBG]=\"00:00:01, 0");
+    Script("good", "[Exit]=\"00:00:10\"");
+    const struct {
+        const char16_t* name;
+        int loads;  // PollLoad's answer
+        const char* said;
+    } cases[] = {
+        {u"missing", -1, "スクリプトファイル「missing」を開くことができません。"},
+        {u"empty", 1, "スクリプトファイル「empty」にコマンドがありません。空か、壊れています。"},
+        {u"garbage", 1, "スクリプトファイル「garbage」にコマンドがありません。空か、壊れています。"},
+        {u"cut", 1, "スクリプトファイル「cut」がコマンドの途中で終わっています。それより前のコマンドを実行します。"},
+        {u"good", 1, ""},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStderr();
+        for (int i = 0; i < 2; ++i) {
+            LayerHandle layer(engine, host);
+            EXPECT_EQ(layer.LoadAndWait(c.name), c.loads);
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), *c.said ? "meridalune: " + std::string(c.said) + "\n" : "");
+    }
+    ForgetReportedFiles();
 }
 
 TEST_F(LayerTest, ScriptWithoutEndHasNoEndAndSuperSkipReadsTheSkipPoint) {

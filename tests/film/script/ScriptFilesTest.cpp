@@ -112,6 +112,10 @@ TEST(ScriptLoader, Messages) {
     EXPECT_EQ(ScriptLoadMessage(ScriptLoadError::NoSize, u"s/a", true), u"Unable to load script file s/a.\n");
     EXPECT_EQ(ScriptLoadMessage(ScriptLoadError::NotFound, u"s/a", false), u"スクリプトファイル「s/a」を開くことができません。\n");
     EXPECT_EQ(ScriptLoadMessage(ScriptLoadError::None, u"s/a", false), u"");
+    EXPECT_EQ(ScriptContentMessage(0, false, u"s/a", true), u"The script file s/a holds no commands; it is empty or damaged.\n");
+    EXPECT_EQ(ScriptContentMessage(3, true, u"s/a", true),
+              u"The script file s/a ends inside a command; the commands before it are played.\n");
+    EXPECT_EQ(ScriptContentMessage(3, false, u"s/a", true), u"");
 }
 
 }  // namespace

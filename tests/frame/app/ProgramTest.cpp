@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "GameEngine/frame/config/Config.h"
 #include "tests/frame/app/ProgramLaunch.h"
 
 namespace fs = std::filesystem;
@@ -180,6 +182,69 @@ TEST(Program, ADamagedGameNamesTheFileAtFault) {
     g.WriteInput("wait 200\nquit\n");
     EXPECT_EQ(GameFolder::Wait(g.Start()), 0);
     EXPECT_EQ(g.Stderr(), "");
+}
+
+// User settings that cannot be used are named at start and kept aside; a
+// setting the full file cannot take is named once; temporary files that cut
+// saves left (of the settings and of the registry store) are swept. Nothing of
+// the player's is written over: the run saves its own settings beside them.
+TEST(Program, UserSettingsProblemsAreNamedAndNothingIsLost) {
+    GameFolder g;
+    const fs::path settings = g.Root() / "Config.DAT", kept = g.Root() / "Config.DAT.damaged";
+    const fs::path key = g.Root() / "home/meridalune/registry/current_user/software/tessaly/meridalune";
+    const std::string oversized(70000, ' ');
+    const std::string full = "[X]=\"1\"\n" + std::string(65536 - 8 - 10, ' ');
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+        std::string said;
+        std::function<void()> check;  // what was there is still there
+    } cases[] = {
+        {"a folder",
+         [&] {
+             fs::create_directory(settings);
+             std::ofstream(settings / "mine") << "mine";
+         },
+         "cannot be read (Is a directory); it was kept as " + kept.string(),
+         [&] { EXPECT_EQ(ReadAll(kept / "mine"), "mine"); }},
+        {"too large", [&] { std::ofstream(settings) << oversized; },
+         "holds more than 65536 bytes of settings; it was kept as " + kept.string(),
+         [&] { EXPECT_EQ(ReadAll(kept), oversized); }},
+        {"full", [&] { std::ofstream(settings) << full; },
+         "The user settings file " + settings.string() + " is full (65536 bytes); the setting ",
+         [&] {
+             EXPECT_FALSE(fs::exists(kept));
+             std::u16string text;
+             ASSERT_EQ(Config::DecodeFile(ReadAll(settings), &text), ConfigFileRead::Ok);
+             EXPECT_EQ(text.rfind(u"[X]=\"1\"\n", 0), 0u);  // what the file held is all saved
+         }},
+        {"temporary files left",
+         [&] {
+             std::ofstream(g.Root() / "Config.DAT.tmp-Ab12Cd") << "cut";
+             fs::create_directories(key);
+             std::ofstream(key / ".values.tmp-Zz99Yy") << "cut";
+         },
+         "1 temporary files left by an interrupted save of the user settings " + settings.string() + " were removed",
+         [&] {
+             EXPECT_FALSE(fs::exists(g.Root() / "Config.DAT.tmp-Ab12Cd"));
+             EXPECT_FALSE(fs::exists(key / ".values.tmp-Zz99Yy"));
+             EXPECT_TRUE(fs::exists(key));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(settings);
+        fs::remove_all(kept);
+        c.damage();
+        g.WriteInput("wait 200\nquit\n");
+        EXPECT_EQ(GameFolder::Wait(g.Start()), 0);
+        const std::string err = g.Stderr();
+        EXPECT_NE(err.find(c.said), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "one line, once\n" << err;
+        c.check();
+        // The run's own settings were saved.
+        EXPECT_EQ(ReadAll(settings).substr(0, 4), "DFLT");
+    }
 }
 
 }  // namespace

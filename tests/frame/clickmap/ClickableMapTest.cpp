@@ -5,6 +5,7 @@
 
 #include "GameEngine/frame/clickmap/ClickMapFile.h"
 #include "GameEngine/frame/clickmap/ClickableMap.h"
+#include "GameEngine/frame/system/ProblemReport.h"
 #include "common/IFaceHolder.h"
 #include "tests/support/MemoryFile.h"
 
@@ -169,6 +170,37 @@ TEST_F(ClickMapTest, MalformedFilesAreRefusedAndKeepThePreviousCells) {
     auto longer = MakeMap(10, 10);
     longer.push_back(77);
     EXPECT_TRUE(Load(longer));
+}
+
+// A map that cannot be used is named with what its header claims, once a run
+// however often a screen loads it; its buttons would otherwise do nothing
+// without a word.
+TEST_F(ClickMapTest, AnUnusableMapIsNamedOnceARun) {
+    ForgetReportedFiles();
+    std::vector<uint8_t> absurd;
+    PutI32(absurd, 5000000);
+    PutI32(absurd, 7);
+    absurd.resize(64, 1);
+    const struct {
+        const char16_t* name;
+        std::vector<uint8_t> bytes;
+        const char* said;  // empty: loads
+    } cases[] = {
+        {u"System/Title.cmap", absurd, "System/Title.cmap cannot be used: it is damaged (5000000 x 7 cells in 64 bytes)."},
+        {u"System/Short.cmap", {1, 0, 0}, "System/Short.cmap cannot be used: it is damaged (3 bytes)."},
+        {u"System/Cut.cmap", MakeMap(10, 10, 99), "System/Cut.cmap cannot be used: it is damaged (10 x 10 cells in 107 bytes)."},
+        {u"System/Good.cmap", MakeMap(10, 10), ""},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStderr();
+        for (int i = 0; i < 3; ++i) {
+            IFaceHolder<IFile> f(new MemoryFile(c.bytes, c.name));
+            EXPECT_EQ(map->Load(f.Get()), !*c.said);
+        }
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said, *c.said ? "meridalune: The click map " + std::string(c.said) + "\n" : "");
+    }
+    ForgetReportedFiles();
 }
 
 TEST(ClickMapFile, ParseLimits) {

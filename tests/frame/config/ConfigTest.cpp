@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -15,9 +16,11 @@
 #include "GameEngine/frame/system/AtomicFile.h"
 #include "GameEngine/frame/system/ErrorLog.h"
 #include "GameEngine/frame/system/Paths.h"
+#include "GameEngine/frame/system/ProblemReport.h"
 #include "platform/core/Diagnostics.h"
 #include "platform/core/Text.h"
 #include "tests/frame/system/TempDir.h"
+#include "tests/support/RecordingBoxes.h"
 
 namespace {
 
@@ -36,8 +39,9 @@ protected:
         Config::Instance().SetText(kEmptyConfigText);
     }
     void WriteFile(const std::string& bytes) { std::ofstream(m_file, std::ios::binary) << bytes; }
-    std::string ReadFile() {
-        std::ifstream f(m_file, std::ios::binary);
+    std::string ReadFile() { return ReadPath(m_file); }
+    static std::string ReadPath(const std::string& path) {
+        std::ifstream f(path, std::ios::binary);
         std::stringstream s;
         s << f.rdbuf();
         return s.str();
@@ -124,6 +128,7 @@ TEST_F(ConfigTest, SaveWritesCompressedFileThatReloads) {
 
 TEST_F(ConfigTest, InterruptedSaveLeavesTheOldFileLoadable) {
     WriteFile(Dflt("[Volume]=\"3\"\n"));
+    std::string temp;
     {
         // A save that dies after writing its temporary file.
         AtomicFileWriter w(m_file);
@@ -131,14 +136,88 @@ TEST_F(ConfigTest, InterruptedSaveLeavesTheOldFileLoadable) {
         std::string half = Config::EncodeFile(u"[Volume]=\"9\"\n").substr(0, 8);
         ASSERT_TRUE(w.Write(half.data(), half.size()));
         w.Abandon();
+        temp = w.TempPath();
     }
+    // Another file of a similar name is not the save's.
+    const std::string other = m_dir + "/Config.DAT.tmp-other1";
+    std::filesystem::create_directory(other);
+    testing::internal::CaptureStderr();
     ASSERT_TRUE(C().LoadFrom(u"/Config.DAT"));
+    const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(C().GetInt(u"Volume", 0), 3);
-    // A save into a folder that cannot be written reports failure, memory stays.
+    // The start sweeps the temporary file away, and says so.
+    EXPECT_FALSE(std::filesystem::exists(temp));
+    EXPECT_TRUE(std::filesystem::exists(other));
+    EXPECT_NE(said.find("1 temporary files left by an interrupted save of the user settings " + m_file), std::string::npos)
+        << said;
+}
+
+// A save that cannot be written is reported on stderr and in the error log,
+// and the settings screen's save also shows the player a box, in the player's
+// language; the settings in memory stay for the rest of the run.
+TEST_F(ConfigTest, AFailedSaveIsReported) {
+    const std::string log = m_dir + "/errors.txt";
+    SetErrorLogEnabled(true);
+    SetErrorLogName(Utf8ToWide(log));
+    testsupport::RecordingBoxes boxes;
+    IMessageBoxSink* previous = SetMessageBoxSink(&boxes);
     ASSERT_TRUE(C().LoadFrom(u"/missing-folder/Config.DAT"));
     C().SetInt(u"Volume", 4);
-    EXPECT_FALSE(C().Save());
+    const std::string file = m_dir + "/missing-folder/Config.DAT";
+
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(C().SaveAtShutDown());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "meridalune: The settings could not be saved. " + file + ": No such file or directory\n");
+    EXPECT_TRUE(boxes.texts.empty());  // nobody asked: no box at shut-down
+
+    static bool english = true;
+    SetProblemLanguageSource([] { return english; });
+    for (bool inEnglish : {true, false}) {
+        english = inEnglish;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(C().Save());
+        const std::string said = testing::internal::GetCapturedStderr();
+        ASSERT_FALSE(boxes.texts.empty());
+        const std::string box = WideToUtf8(boxes.texts.back());
+        const std::string head = inEnglish ? "The settings could not be saved." : "設定を保存できませんでした。";
+        EXPECT_EQ(box, head + "\n" + file + ": No such file or directory");
+        EXPECT_EQ(said, "meridalune: " + head + " " + file + ": No such file or directory\n");
+        EXPECT_EQ(WideToUtf8(boxes.captions.back()), inEnglish ? "Script Engine" : "スクリプトエンジン");
+    }
+    EXPECT_EQ(boxes.texts.size(), 2u);
     EXPECT_EQ(C().GetInt(u"Volume", 0), 4);
+    std::ifstream f(log);
+    std::string first;
+    std::getline(f, first);
+    EXPECT_EQ(first, "The settings could not be saved. " + file + ": No such file or directory");
+
+    SetProblemLanguageSource(nullptr);
+    SetMessageBoxSink(previous);
+    SetErrorLogEnabled(false);
+    SetErrorLogName(u"");
+}
+
+// A damaged file that cannot be moved aside (its ".damaged" name is taken by a
+// folder) stays where it is, and no save of the run writes over it.
+TEST_F(ConfigTest, ADamagedFileThatCannotBeSetAsideIsNeverWrittenOver) {
+    const std::string damaged = "DFLT broken";
+    WriteFile(damaged);
+    std::filesystem::create_directory(m_file + ".damaged");
+    std::ofstream(m_file + ".damaged/older") << "x";
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(C().LoadFrom(u"/Config.DAT"));
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.rfind("meridalune: The user settings file " + m_file + " is damaged and cannot be set aside (", 0), 0u)
+        << said;
+    EXPECT_NE(said.find("it is left as it is"), std::string::npos) << said;
+    EXPECT_EQ(C().GetInt(u"Volume", 7), 7);
+    C().SetInt(u"Volume", 1);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(C().SaveAtShutDown());
+    said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("the damaged file there could not be set aside and is kept"), std::string::npos) << said;
+    EXPECT_EQ(ReadFile(), damaged);
 }
 
 TEST_F(ConfigTest, SettersReplaceExactlyTheirOwnLine) {
@@ -194,6 +273,7 @@ TEST_F(ConfigTest, SettersStopAtTheLimitThatLoadAccepts) {
                                   std::u16string(kMaxConfigTextBytes - 100, u'f') + u"\"\n";
     C().SetText(filler);
     const std::u16string value(40, u'v');
+    testing::internal::CaptureStderr();
     int accepted = 0;
     for (; accepted < 10; ++accepted) {
         const std::u16string key = u"Key" + Utf8ToWide(std::to_string(accepted));
@@ -204,6 +284,13 @@ TEST_F(ConfigTest, SettersStopAtTheLimitThatLoadAccepts) {
         }
     }
     ASSERT_EQ(accepted, 1);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("The user settings file " + m_file +
+                                                          " is full (65536 bytes); the setting Key1 and any further"),
+              std::string::npos);
+    // Only the first refusal in a run is reported.
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(C().SetString(u"Key9", value.c_str()), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(C().SetString(u"Filler", u"short"), 1);  // a change that shrinks the text is fine
     EXPECT_EQ(C().SetString(u"Filler", filler.substr(25, 40).c_str()), 1);
 
@@ -240,34 +327,59 @@ TEST_F(ConfigTest, SaveLeavesTheFileWhenTheTextIsOverTheLimit) {
 }
 
 // A user settings file that cannot be used is named in one line, on stderr and
-// in the error log.
-TEST_F(ConfigTest, AnUnusableFileIsReportedByName) {
+// in the error log, and kept aside as "Config.DAT.damaged" before anything can
+// write over it: the save that follows writes a new file beside it.
+TEST_F(ConfigTest, AnUnusableFileIsReportedByNameAndKept) {
     const std::string log = m_dir + "/errors.txt";
+    const std::string kept = m_file + ".damaged";
     SetErrorLogEnabled(true);
     SetErrorLogName(Utf8ToWide(log));
     const struct {
         std::string bytes;
+        bool folder;  // Config.DAT is a folder (holding a file) rather than a file
         const char* says;
     } cases[] = {
-        {std::string(kMaxConfigFileBytes + 1, ' '), "holds more than 65536 bytes of settings"},
-        {std::string(kMaxConfigTextBytes + 1, ' '), "holds more than 65536 bytes of settings"},
-        {Dflt(std::string(kMaxConfigTextBytes + 1, 'x')), "holds more than 65536 bytes of settings"},
-        {"DFLT not a zlib stream", "is damaged"},
+        {std::string(kMaxConfigFileBytes + 1, ' '), false, "holds more than 65536 bytes of settings"},
+        {std::string(kMaxConfigTextBytes + 1, ' '), false, "holds more than 65536 bytes of settings"},
+        {Dflt(std::string(kMaxConfigTextBytes + 1, 'x')), false, "holds more than 65536 bytes of settings"},
+        {"DFLT not a zlib stream", false, "is damaged"},
+        {"", true, "cannot be read (Is a directory)"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        std::filesystem::remove_all(kept);
         std::remove(log.c_str());
-        WriteFile(c.bytes);
+        if (c.folder) {
+            std::filesystem::create_directory(m_file);
+            std::ofstream(m_file + "/inside") << "mine";
+        } else {
+            WriteFile(c.bytes);
+        }
         testing::internal::CaptureStderr();
         ASSERT_TRUE(C().LoadFrom(u"/Config.DAT"));
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_EQ(C().GetText(), kEmptyConfigText);
-        const std::string want = "The user settings file " + m_file + " " + c.says;
-        EXPECT_EQ(said.rfind("meridalune: " + want, 0), 0u) << said;
-        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        const std::string want = "The user settings file " + m_file + " " + c.says + "; it was kept as " + kept +
+                                 " and the default settings are used";
+        EXPECT_EQ(said, "meridalune: " + want + "\n");
         std::ifstream f(log);
         std::string logged;
         std::getline(f, logged);
-        EXPECT_EQ(logged.rfind(want, 0), 0u) << logged;
+        EXPECT_EQ(logged, want);
+        // What was there is kept whole.
+        if (c.folder) {
+            std::ifstream inside(kept + "/inside");
+            std::string mine;
+            inside >> mine;
+            EXPECT_EQ(mine, "mine");
+        } else {
+            EXPECT_EQ(ReadPath(kept), c.bytes);
+        }
+        C().SetInt(u"Volume", 2);
+        ASSERT_TRUE(C().SaveAtShutDown());
+        ASSERT_TRUE(C().LoadFrom(u"/Config.DAT"));
+        EXPECT_EQ(C().GetInt(u"Volume", 0), 2);
+        std::remove(m_file.c_str());
     }
     // A missing file is no error.
     std::remove(m_file.c_str());

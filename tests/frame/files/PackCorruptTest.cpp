@@ -3,6 +3,7 @@
 // of a readable index is refused alone and the rest of the pack stays usable.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -13,6 +14,7 @@
 #include "GameEngine/frame/files/PackIndexFormat.h"
 #include "GameEngine/frame/files/PackTable.h"
 #include "GameEngine/frame/system/Exception.h"
+#include "GameEngine/frame/system/ProblemReport.h"
 #include "common/IFaceHolder.h"
 #include "platform/core/Diagnostics.h"
 #include "platform/core/Text.h"
@@ -203,15 +205,24 @@ TEST_P(PackEntryDamageTest, CostsOnlyThatEntry) {
         game.WriteFile("Packs/Ini.GPK1", part);
     }
 
+    ForgetReportedFiles();
+    testing::internal::CaptureStderr();
     ASSERT_TRUE(OpenPatchFile(u"Ini"));
+    const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(Read(u"Ini/a.txt"), "aaaaaaaaaa");
     EXPECT_EQ(Read(u"Ini/b.txt"), "(none)");
     EXPECT_EQ(Read(u"Ini/c.txt"), c.cutsIndex ? "(none)" : "cccccccccc");
+    // The player is told which pack lost what, in one line.
+    const std::string pack = "meridalune: The pack " + game.Root() + "/Packs/Ini.GPK is damaged: ";
     if (c.cutsIndex) {
         EXPECT_TRUE(Traced("the pack index ends inside an entry; the entries before it (1) are kept"));
+        EXPECT_EQ(said, pack + "its index ends inside an entry; the 1 entries before it are used.\n");
     } else if (!c.inPart) {
         EXPECT_TRUE(Traced("pack entry b.txt refused"));
+        EXPECT_EQ(said.rfind(pack + "1 of its entries cannot be used and are left out, the first b.txt (", 0), 0u) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     }
+    ForgetReportedFiles();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "GameEngine/frame/config/EngineSettings.h"
 #include "GameEngine/frame/registry/Registory.h"
 #include "GameEngine/frame/registry/RegistryStore.h"
+#include "GameEngine/frame/system/AtomicFile.h"
 #include "common/IFaceHolder.h"
 #include "tests/frame/system/TempDir.h"
 
@@ -120,6 +122,37 @@ TEST_F(RegistoryTest, ABrokenValuesFileReadsAsEmptyAndIsReplaced) {
     EXPECT_EQ(s->GetDWORD(u"x", 5), 5u);
     EXPECT_TRUE(s->SetDWORD(u"x", 6));
     EXPECT_EQ(s->GetDWORD(u"x", 5), 6u);
+}
+
+// A rewrite of a key's values cut short leaves a temporary file beside them;
+// opening the key at the next start removes it, and only it, and the key can
+// then be deleted as if nothing had happened.
+TEST_F(RegistoryTest, OpeningAKeySweepsTheTemporaryFilesOfCutRewrites) {
+    std::string folder = RegistryKeyFolder(RegistryRoot::CurrentUser, u"Software\\C");
+    {
+        Section s;
+        ASSERT_TRUE(R().OpenKey(RegistryRoot::CurrentUser, u"Software\\C", kRegCreate, s.Address()));
+        ASSERT_TRUE(s->SetDWORD(u"x", 3));
+    }
+    std::string temp;
+    {
+        AtomicFileWriter w(folder + "/.values");
+        ASSERT_TRUE(w.Open());
+        ASSERT_TRUE(w.Write("MLRG", 4));
+        w.Abandon();
+        temp = w.TempPath();
+    }
+    std::ofstream(folder + "/.values.tmp-") << "not one of ours";
+    ASSERT_TRUE(std::filesystem::exists(temp));
+    {
+        Section s;
+        ASSERT_TRUE(R().OpenKey(RegistryRoot::CurrentUser, u"Software\\C", kRegOpenExisting, s.Address()));
+        EXPECT_EQ(s->GetDWORD(u"x", 5), 3u);
+    }
+    EXPECT_FALSE(std::filesystem::exists(temp));
+    EXPECT_TRUE(std::filesystem::exists(folder + "/.values.tmp-"));
+    std::filesystem::remove(folder + "/.values.tmp-");
+    EXPECT_TRUE(R().DeleteKey(RegistryRoot::CurrentUser, u"Software\\C"));
 }
 
 }  // namespace

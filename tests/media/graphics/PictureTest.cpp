@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "GameEngine/frame/system/ProblemReport.h"
 #include "GameEngine/media/graphics/FrameBuffer.h"
 #include "common/IFaceHolder.h"
 #include "platform/core/Diagnostics.h"
@@ -191,6 +192,24 @@ TEST_F(PictureTest, BmpThatCannotBeReadSafelyIsRefused) {
         EXPECT_EQ(fb->LoadBMP(File(c.bytes).Get()), 0) << c.name;
     }
     EXPECT_EQ(fb->LoadBMP(nullptr), 0);
+}
+
+// A picture that cannot be decoded is named to the player with its path, once
+// a run however often a screen asks for it; a good one says nothing.
+TEST_F(PictureTest, AnUnusablePictureIsNamedOnceARun) {
+    ForgetReportedFiles();
+    IFaceHolder<IFBuffer> fb(new FrameBuffer());
+    const std::string notPng = "GIF89a not a picture we take";
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(fb->LoadPNG(IFaceHolder<IFile>(new MemoryFile(u"System/Title.png", notPng)).Get()), 0);
+        EXPECT_EQ(fb->LoadBMP(IFaceHolder<IFile>(new MemoryFile(u"System/Back.bmp", "BM")).Get()), 0);
+        EXPECT_EQ(fb->LoadPNG(IFaceHolder<IFile>(new MemoryFile(EncodePng(PngRecipe{}), u"System/Good.png")).Get()), 1);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "meridalune: The picture file System/Title.png cannot be shown: it is not a PNG picture or it is damaged.\n"
+              "meridalune: The picture file System/Back.bmp cannot be shown: it is not a BMP picture or it is damaged.\n");
+    ForgetReportedFiles();
 }
 
 }  // namespace

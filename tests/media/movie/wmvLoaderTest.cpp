@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "GameEngine/frame/system/ProblemReport.h"
 #include "common/InterfaceBase.h"
 #include "tests/media/movie/LoaderHarness.h"
 #include "tests/platform/video/MovieFixture.h"
@@ -235,10 +236,18 @@ TEST_F(LoaderTest, MissingFileIsLoggedAndEveryOperationAnswersWithoutEffect) {
     EXPECT_EQ(u"CreateError File \"Movie00/none.wmv\"\n", world.debug[0]);
 }
 
-TEST_F(LoaderTest, UnreadableMoviesAndOtherFormatsFailWithoutMessage) {
+// A movie file that is there but cannot be played is named to the player once
+// a run (it is not "missing": the loader's own open-failure line stays out);
+// a display format that takes no movie frames is no fault of the file and
+// names nothing.
+TEST_F(LoaderTest, UnreadableMoviesAreNamedOnceAndOtherDisplayFormatsFailQuietly) {
+    ForgetReportedFiles();
+    testing::internal::CaptureStderr();
     world.Add(u"garbage.wmv", std::vector<uint8_t>(4096, 0x33));
-    auto garbage = Play(1, kGfxFmtYUY2, u"garbage.wmv");
-    EXPECT_TRUE(garbage->IsOpenFailed());
+    for (int i = 0; i < 2; ++i) {
+        auto garbage = Play(1, kGfxFmtYUY2, u"garbage.wmv");
+        EXPECT_TRUE(garbage->IsOpenFailed());
+    }
     auto otherFormat = Play(1, kGfxFmtA4R4G4B4);
     EXPECT_TRUE(otherFormat->IsOpenFailed());
     // Cut short, the file no longer matches its header and its length is unknown.
@@ -246,6 +255,10 @@ TEST_F(LoaderTest, UnreadableMoviesAndOtherFormatsFailWithoutMessage) {
     auto truncated = Play(0, kGfxFmtYUY2, u"truncated.wmv");
     EXPECT_TRUE(truncated->IsOpenFailed());
     EXPECT_TRUE(world.errors.empty());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "meridalune: The movie file garbage.wmv cannot be played: it is not a movie or it is damaged.\n"
+              "meridalune: The movie file truncated.wmv cannot be played: it is not a movie or it is damaged.\n");
+    ForgetReportedFiles();
 }
 
 TEST_F(LoaderTest, LoopingMovieWithoutDecodableFramesEndsInsteadOfSpinning) {

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
+#include <thread>
 
+#include "GameEngine/frame/system/ProblemReport.h"
 #include "GameEngine/media/sound/IntroLoopCodec.h"
 #include "SoundTestSupport.h"
 #include "common/IFaceHolder.h"
@@ -180,6 +183,28 @@ TEST_P(Music, MissingFilesAndSecondOpens) {
     IFaceHolder<IBGMACM> unnamed;
     unnamed.Attach(NewCodec(GetParam()));
     EXPECT_FALSE(unnamed->Open(u"", nullptr));
+}
+
+// A file that opens but holds no Ogg Vorbis is named to the player once a run,
+// however often it is asked for; the codec then plays nothing.
+TEST_P(Music, AnUndecodableFileIsNamedOnceARun) {
+    ForgetReportedFiles();
+    files.Add(u"junk_loop.ogg", Bytes(4000, 0x5A));
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 3; ++i) {
+        IFaceHolder<IBGMACM> c;
+        c.Attach(NewCodec(GetParam()));
+        c->Open(u"junk_loop.ogg", nullptr);
+        // The decoder thread has given up once the codec is ready.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!c->IsReady() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+        ASSERT_TRUE(c->IsReady());
+        EXPECT_FALSE(c->IsOpen());
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "meridalune: The sound file junk_loop.ogg cannot be played: it is not a mono or stereo Ogg Vorbis sound, "
+              "or it is damaged.\n");
+    ForgetReportedFiles();
 }
 
 INSTANTIATE_TEST_SUITE_P(Both, Music, testing::Values(Kind::Stream, Kind::Reader),

@@ -10,13 +10,24 @@
 // restarts the game from a point reached, a super skip runs to an ending with
 // its feeling gauge and save offer, the title shows the ending, the gallery
 // replays an unlocked scene, and the exit question ends the program.
+//
+// And a player whose game folder holds damaged files: each file the program
+// cannot use is named once, with its path and what is wrong, on the error
+// output and in the error log, and nothing of the player's is lost.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "GameEngine/frame/files/FileHeaderRecord.h"
+#include "GameEngine/frame/files/PackIndexFormat.h"
+#include "resources/CipherCode.h"
 #include "tests/frame/app/playthrough/Player.h"
+#include "tools/packbuilder/FolderPack.h"
+#include "tools/samplegame/StoryData.h"
 
 using namespace play;
 
@@ -132,6 +143,72 @@ bool VersionQuestion(const probe::Frame& f) {
 std::string Read(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// ---- A damaged game ----------------------------------------------------------
+
+const std::vector<uint8_t>& PackKey() {
+    static const std::vector<uint8_t> key(std::begin(resources::kCipherCode), std::end(resources::kCipherCode));
+    return key;
+}
+
+// Patch 0 of the pack `base` ("<base>.GPK.000"), made by the pack builder, holds
+// these files in place of the pack's own (or beside them).
+void WritePatch(const std::filesystem::path& packs, const std::string& base,
+                const std::vector<std::pair<std::string, std::string>>& files) {
+    const std::filesystem::path source = packs.parent_path() / ("patch-" + base);
+    std::filesystem::remove_all(source);
+    for (const auto& [name, bytes] : files) {
+        std::filesystem::create_directories((source / name).parent_path());
+        std::ofstream(source / name, std::ios::binary) << bytes;
+    }
+    std::string error;
+    ASSERT_TRUE(packbuilder::BuildPackFromFolder(source.string(), (packs / (base + ".GPK.000")).string(), {}, PackKey(),
+                                                 &error))
+        << error;
+    std::filesystem::remove_all(source);
+}
+
+// Gives the first entry of a pack's index a part number no pack has, as a
+// damaged index would: the program refuses that entry alone.
+void DamageFirstIndexEntry(const std::filesystem::path& pack) {
+    std::string file = Read(pack);
+    constexpr size_t kRecord = FileHeaderRecord::kSize;
+    ASSERT_GE(file.size(), 2 * kRecord);
+    FileHeaderRecord record;
+    ASSERT_TRUE(FileHeaderRecord::TryParse(reinterpret_cast<const uint8_t*>(&file[file.size() - 2 * kRecord]), &record));
+    const size_t blobAt = file.size() - 2 * kRecord - record.value;
+    std::vector<uint8_t> index = PACKFILE::UnpackIndexBlob(
+        std::vector<uint8_t>(file.begin() + long(blobAt), file.end() - long(2 * kRecord)), PackKey().data(), PackKey().size());
+    std::vector<PACKFILE::IndexEntry> entries;
+    PACKFILE::IndexEntry e;
+    for (size_t pos = 0; PACKFILE::DecodeIndexEntry(index.data(), index.size(), pos, &e) == PACKFILE::EntryRead::Entry;)
+        entries.push_back(e);
+    ASSERT_FALSE(entries.empty());
+    entries[0].part = 16;
+    const std::vector<uint8_t> blob =
+        PACKFILE::PackIndexBlob(PACKFILE::EncodeIndexEntries(entries), PackKey().data(), PackKey().size());
+    std::string out = file.substr(0, blobAt) + std::string(blob.begin(), blob.end());
+    uint8_t bytes[kRecord];
+    FileHeaderRecord{kFourCCPidx, uint32_t(blob.size())}.Serialize(bytes);
+    out.append(reinterpret_cast<const char*>(bytes), kRecord);
+    FileHeaderRecord::PackTrailer().Serialize(bytes);
+    out.append(reinterpret_cast<const char*>(bytes), kRecord);
+    std::ofstream(pack, std::ios::binary | std::ios::trunc) << out;
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// The run's error log ("[LogCreate]" is on in the sample game), all of it.
+std::string ErrorLogs(const std::filesystem::path& root) {
+    std::string all;
+    for (const auto& e : std::filesystem::directory_iterator(root))
+        if (e.path().filename().string().rfind("Err", 0) == 0) all += Read(e.path());
+    return all;
 }
 
 }  // namespace
@@ -265,4 +342,111 @@ TEST(Playthrough, APlayerGoesThroughEveryScreenAndComesBack) {
         EXPECT_EQ(run.WaitExit(), 0) << run.Stderr();
     }
     EXPECT_TRUE(std::filesystem::exists(root / "Save" / "Flag.dat"));
+}
+
+// One thing after another damaged in a player's game folder, as a new player
+// would meet them: each file the program cannot use is named once a run, with
+// its path and what is wrong, on the error output and in the error log; the
+// player's settings are kept, and a save that cannot be written is told.
+TEST(Playthrough, DamagedFilesAreNamedAndNothingIsLost) {
+    GameFolder folder("damaged", launch::Packs::Copied);
+    ASSERT_TRUE(folder.Ready()) << folder.Error();
+    const std::filesystem::path root = folder.Root(), packs = root / "Packs";
+    std::string absurdMap(64, '\x01');
+    const uint32_t dims[2] = {5000000, 7};
+    std::memcpy(absurdMap.data(), dims, sizeof dims);
+    auto lines = [](const std::string& err, const std::string& what) { return Count(err, "meridalune: " + what); };
+
+    // Start-up: broken user settings, logo movie, title music and title click
+    // map, and a pack index entry that cannot be used.
+    const std::string damagedSettings = "DFLT these are not settings";
+    std::ofstream(root / "Config.DAT", std::ios::binary) << damagedSettings;
+    WritePatch(packs, "Movie00", {{"Logo.wmv", std::string(8000, '3')}});
+    WritePatch(packs, "BGM", {{"title_loop.ogg", std::string(5000, 'Z')}});
+    WritePatch(packs, "System", {{"Title/Title.cmap", absurdMap}, {"Title/Title_Wide.cmap", absurdMap},
+                                 {"Title/Title_Wide_Full.cmap", absurdMap}, {"Title/Title_Wide_Note.cmap", absurdMap}});
+    WritePatch(packs, "Ini", {{"Extra.ini", "[A]=\"1\"\r\n"}});
+    DamageFirstIndexEntry(packs / "Ini.GPK.000");
+    const std::string settingsFile = (root / "Config.DAT").string();
+    const std::vector<std::string> startUp = {
+        "The user settings file " + settingsFile + " is damaged; it was kept as " + settingsFile +
+            ".damaged and the default settings are used",
+        "The movie file Movie00/Logo.wmv cannot be played: it is not a movie or it is damaged.",
+        "The sound file BGM/title_loop.ogg cannot be played: it is not a mono or stereo Ogg Vorbis sound, or it is "
+        "damaged.",
+        ".CMAP cannot be used: it is damaged (5000000 x 7 cells in 64 bytes).",
+        "The pack " + (packs / "Ini.GPK.000").string() + " is damaged: 1 of its entries cannot be used and are left out, "
+            "the first Extra.ini (part number above 15).",
+    };
+    {
+        Program run(folder);
+        ASSERT_TRUE(run.Started());
+        ASSERT_TRUE(run.WaitFor("start-up problems named", [&](const probe::Frame&) {
+            const std::string err = run.Stderr();
+            return std::all_of(startUp.begin(), startUp.end(), [&](const std::string& l) { return Count(err, l) > 0; });
+        })) << run.Stderr();
+        // The title is up, however often its pictures and map are asked for.
+        ASSERT_TRUE(run.WaitForSettled("title", Title));
+        run.Send("quit\n");
+        EXPECT_EQ(run.WaitExit(), 0) << run.Stderr();
+        const std::string err = run.Stderr(), log = ErrorLogs(root);
+        for (const std::string& l : startUp) {
+            EXPECT_EQ(Count(err, l), 1u) << l << "\n" << err;
+            EXPECT_EQ(Count(log, l), 1u) << l << "\n" << log;
+        }
+        EXPECT_EQ(Count(err, "cannot be used: it is damaged"), 1u) << "one map, named once\n" << err;
+    }
+    // The damaged settings were kept; the run's own were saved beside them.
+    EXPECT_EQ(Read(root / "Config.DAT.damaged"), damagedSettings);
+    EXPECT_EQ(Read(root / "Config.DAT").substr(0, 4), "DFLT");
+    for (const char* patch : {"Movie00", "BGM", "System", "Ini"}) std::filesystem::remove(packs / (std::string(patch) + ".GPK.000"));
+    for (const auto& e : std::filesystem::directory_iterator(root))
+        if (e.path().filename().string().rfind("Err", 0) == 0) std::filesystem::remove(e.path());
+
+    // A title picture that is not a PNG.
+    WritePatch(packs, "System", {{"Title/Title.png", "GIF89a this is no PNG"}});
+    {
+        Program run(folder);
+        ASSERT_TRUE(run.Started());
+        const std::string said = "The picture file TITLE/TITLE.PNG cannot be shown: it is not a PNG picture or it is damaged.";
+        ASSERT_TRUE(run.WaitFor("the title picture named", [&](const probe::Frame&) { return lines(run.Stderr(), said) > 0; }))
+            << run.Stderr();
+        run.Send("quit\n");
+        EXPECT_EQ(run.WaitExit(), 0) << run.Stderr();
+        EXPECT_EQ(lines(run.Stderr(), said), 1u) << run.Stderr();
+    }
+    std::filesystem::remove(packs / "System.GPK.000");
+
+    // A garbled first script, and user settings that cannot be written: the
+    // settings screen says so in a box when it closes, and the end of the run
+    // says so again; what stands in the way is left as it is.
+    // (The sample game is in English: its scripts are the English ones.)
+    WritePatch(packs, "Script",
+               {{"English/" + samplegame::FirstScript() + ".eng.tcs", std::string("\x89PNG\r\n\x1a\n no command here")}});
+    {
+        Program run(folder);
+        ASSERT_TRUE(run.Started());
+        ASSERT_TRUE(run.WaitForSettled("title", Title)) << run.Stderr();
+        std::filesystem::remove(root / "Config.DAT");
+        std::filesystem::create_directory(root / "Config.DAT");
+        std::ofstream(root / "Config.DAT" / "mine") << "mine";
+        ASSERT_TRUE(run.ClickUntil("settings", kTitleX[3], kTitleRow, ScreenWithTabs));
+        ASSERT_TRUE(run.ClickUntil("title again", 400, 300, Title, "right"));
+        const std::string notSaved = "The settings could not be saved.";
+        ASSERT_TRUE(run.WaitFor("the failed save told", [&](const probe::Frame&) {
+            return Count(run.Stderr(), notSaved) >= 2;  // the line, and the box
+        })) << run.Stderr();
+        EXPECT_EQ(lines(run.Stderr(), "[Script Engine] " + notSaved + "\n" + settingsFile + ": Is a directory"), 1u)
+            << run.Stderr();
+        const std::string script = "The script file " + samplegame::FirstScript() + " holds no commands; it is empty or damaged.";
+        ASSERT_TRUE(run.ClickUntil("new game", kTitleX[0], kTitleRow, [&](const probe::Frame&) {
+            return lines(run.Stderr(), script) > 0;
+        })) << run.Stderr();
+        run.Send("quit\n");
+        EXPECT_EQ(run.WaitExit(), 0) << run.Stderr();
+        const std::string err = run.Stderr();
+        EXPECT_EQ(lines(err, script), 1u) << err;
+        EXPECT_EQ(lines(err, notSaved + " " + settingsFile + ": Is a directory"), 2u) << "the menu's save and the last\n" << err;
+    }
+    EXPECT_EQ(Read(root / "Config.DAT" / "mine"), "mine");
 }

@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "GameEngine/frame/system/ErrorLog.h"
+#include "GameEngine/frame/system/ProblemReport.h"
+#include "platform/core/Text.h"
+#include "tests/frame/system/TempDir.h"
+
+namespace {
+
+int Lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+
+class ProblemReportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_tmp.Ok());
+        ForgetReportedFiles();
+    }
+    void TearDown() override {
+        ForgetReportedFiles();
+        SetProblemLanguageSource(nullptr);
+        SetErrorLogEnabled(false);
+        SetErrorLogName(u"");
+    }
+    TempDir m_tmp;
+};
+
+// A file is named once in a run, whatever the case or slashes of its path, on
+// stderr and in the error log; another file gets its own line.
+TEST_F(ProblemReportTest, EachFileIsNamedOnce) {
+    const std::string log = m_tmp.Path() + "/errors.txt";
+    SetErrorLogEnabled(true);
+    SetErrorLogName(Utf8ToWide(log));
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(ReportFileProblem(u"Image/Title.png", u"the picture Image/Title.png is not a PNG"));
+    EXPECT_FALSE(ReportFileProblem(u"image\\title.PNG", u"the picture image\\title.PNG is not a PNG"));
+    EXPECT_FALSE(ReportFileProblem(u"Image/Title.png", u"again"));
+    EXPECT_TRUE(ReportFileProblem(u"Image/Menu.png", u"the picture Image/Menu.png is not a PNG"));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said,
+              "meridalune: the picture Image/Title.png is not a PNG\n"
+              "meridalune: the picture Image/Menu.png is not a PNG\n");
+    std::ifstream f(log);
+    std::stringstream s;
+    s << f.rdbuf();
+    EXPECT_EQ(s.str(), "the picture Image/Title.png is not a PNG\nthe picture Image/Menu.png is not a PNG\n");
+
+    // A new run (here: forgetting) names it again.
+    ForgetReportedFiles();
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(ReportFileProblem(u"Image/Title.png", u"once more"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "meridalune: once more\n");
+}
+
+// Lines follow the player's language once the engine says which it is.
+TEST_F(ProblemReportTest, LinesAreInThePlayersLanguage) {
+    static bool english = false;
+    EXPECT_TRUE(ProblemsInEnglish());  // nothing known yet
+    SetProblemLanguageSource([] { return english; });
+    testing::internal::CaptureStderr();
+    ReportFileProblemf(u"a.ogg", u"The sound file %s cannot be decoded.", u"サウンドファイル「%s」を再生できません。", u"a.ogg");
+    english = true;
+    ReportFileProblemf(u"b.ogg", u"The sound file %s cannot be decoded.", u"サウンドファイル「%s」を再生できません。", u"b.ogg");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "meridalune: サウンドファイル「a.ogg」を再生できません。\n"
+              "meridalune: The sound file b.ogg cannot be decoded.\n");
+}
+
+// Endless distinct failures (a fuzz run, a folder of broken files) cannot grow
+// the memory or the output without bound; threads reporting at once each get
+// their file named exactly once.
+TEST_F(ProblemReportTest, NamingIsBoundedAndThreadSafe) {
+    testing::internal::CaptureStderr();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([] {
+            for (int i = 0; i < 3000; ++i) {
+                const std::u16string path = Utf8ToWide("f" + std::to_string(i));
+                ReportFileProblem(path, path);
+            }
+        });
+    for (auto& t : threads) t.join();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Lines(said), 3000);
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 10000; ++i) {
+        const std::u16string path = Utf8ToWide("g" + std::to_string(i));
+        ReportFileProblem(path, path);
+    }
+    const std::string more = testing::internal::GetCapturedStderr();
+    EXPECT_LT(Lines(more), 2000);
+    const std::string last = "meridalune: more files cannot be used; they are not named one by one\n";
+    ASSERT_GE(more.size(), last.size());
+    EXPECT_EQ(more.substr(more.size() - last.size()), last);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(ReportFileProblem(u"h", u"h"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+}  // namespace
