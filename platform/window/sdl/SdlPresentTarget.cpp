@@ -31,7 +31,10 @@ SdlPresentTarget::~SdlPresentTarget() {
 
 bool SdlPresentTarget::IsOccluded() {
     uint32_t f = SDL_GetWindowFlags(m_window);
-    return (f & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0;
+    if ((f & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) == 0) return false;
+    // Nothing is shown, but the drawer is still held to the display's pace.
+    m_pacer.WaitFrame();
+    return true;
 }
 
 int SdlPresentTarget::WatchEvents(void* self, SDL_Event* e) {

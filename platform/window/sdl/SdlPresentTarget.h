@@ -26,6 +26,7 @@ public:
     ~SdlPresentTarget() override;
 
     bool PresentFrame(const uint32_t* pixels, int width, int height, int pitch) override;
+    // A hidden or minimised window; the drawer waits one display period.
     bool IsOccluded() override;
     // The window keeps the picture it shows, paced to the display's refresh
     // rate; false once the window was uncovered, resized or shown again.
