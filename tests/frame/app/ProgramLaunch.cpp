@@ -67,7 +67,12 @@ pid_t Spawn(const fs::path& folder, const std::vector<std::string>& environment,
         "HOME=" + (folder / "home").string(),
         "PATH=/usr/bin:/bin",
     };
-    env.insert(env.end(), environment.begin(), environment.end());
+    // A variable the caller gives replaces the default of the same name.
+    for (const std::string& e : environment) {
+        const std::string name = e.substr(0, e.find('=') + 1);
+        std::erase_if(env, [&](const std::string& d) { return d.rfind(name, 0) == 0; });
+        env.push_back(e);
+    }
     for (char** e = environ; *e; ++e) {
         const std::string v(*e);
         for (const char* prefix : {"ASAN_OPTIONS=", "UBSAN_OPTIONS=", "TSAN_OPTIONS=", "LSAN_OPTIONS="})

@@ -51,7 +51,8 @@ private:
 
 // Starts the program of the folder in the folder, headless with the null sound
 // sink, its settings and lock in the folder's own places; `environment` adds
-// variables ("NAME=value"), and the sanitizers' settings of the test run apply
+// variables ("NAME=value", replacing a default of the same name), and the
+// sanitizers' settings of the test run apply
 // to the program too. Its error output goes to the file `errors`, its standard
 // output nowhere. The process id, or -1 when it could not be started.
 pid_t Spawn(const fs::path& folder, const std::vector<std::string>& environment, const fs::path& errors);
