@@ -16,7 +16,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,9 +27,12 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/core/PlayProbe.h"
 #include "tests/frame/app/ProgramLaunch.h"
+
+extern char** environ;
 
 namespace {
 
@@ -149,25 +151,28 @@ void IdleTitleHeadless(benchmark::State& state) {
 class VirtualDisplay {
 public:
     VirtualDisplay() {
-        for (int n = 70; n < 120 && m_pid <= 0; ++n) {
-            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-            const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-            struct stat st;
-            if (stat(socket.c_str(), &st) == 0 || stat(lock.c_str(), &st) == 0) continue;
-            m_display = ":" + std::to_string(n);
-            std::string exe = "/usr/bin/Xvfb";
-            std::string screen = "1280x1024x24";
-            char* argv[] = {exe.data(), m_display.data(), const_cast<char*>("-screen"), const_cast<char*>("0"),
-                            screen.data(), const_cast<char*>("-nolisten"), const_cast<char*>("tcp"), nullptr};
-            posix_spawn_file_actions_t actions;
-            posix_spawn_file_actions_init(&actions);
-            posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-            posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-            if (posix_spawn(&m_pid, exe.c_str(), &actions, nullptr, argv, environ) != 0) m_pid = -1;
-            posix_spawn_file_actions_destroy(&actions);
-            for (int i = 0; i < 100 && m_pid > 0 && stat(socket.c_str(), &st) != 0; ++i) Pause(50);
-            if (m_pid > 0 && stat(socket.c_str(), &st) != 0) Stop();
-        }
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        // The server writes its display number to the descriptor once it takes connections.
+        std::vector<std::string> args = {"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                                         "1280x1024x24", "-nolisten", "tcp"};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        std::string number;
+        char c;
+        while (m_pid > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (number.empty()) Stop();
+        m_display = ":" + number;
     }
     ~VirtualDisplay() { Stop(); }
     bool Ready() const { return m_pid > 0; }
