@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Clock.h"
 #include "platform/gfx/PresentTarget.h"
 #include "platform/window/WindowSystem.h"
 #include "platform/window/sdl/SdlBackend.h"
@@ -190,6 +191,7 @@ TEST_F(SdlBackendTest, PointerPositionAndClicksInARealWindowComeFromTheWindowsEv
 // pixels again.
 TEST_F(SdlBackendTest, APictureIsRepeatedUntilTheWindowChanges) {
     if (!Installed("/usr/bin/Xvfb")) GTEST_SKIP() << "needs Xvfb (scripts/setup-deps.sh installs it for the tests)";
+    ScopedClockSource realTime(nullptr);  // the display's pace is real time
     ASSERT_TRUE(display.Start());
     ResetWindowSystem();
     std::string error;
@@ -201,6 +203,10 @@ TEST_F(SdlBackendTest, APictureIsRepeatedUntilTheWindowChanges) {
     ASSERT_NE(RegisterClass({u"SdlTestClass", &Record, 0}), 0);
     Handle h = CreateWindow(u"SdlTestClass", u"frames", WS_POPUP | WS_VISIBLE, 0, 50, 50, 320, 240);
     ASSERT_NE(h, nullptr);
+    // SDL's own software renderer: a GL driver of the virtual server would
+    // bring threads of its own that the thread checker cannot see into.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     auto target = sdl->CreatePresentTarget(h);
     ASSERT_TRUE(target);
     const std::vector<uint32_t> frame(64 * 48, 0xFF3060C0u);
@@ -236,6 +242,8 @@ TEST_F(SdlBackendTest, APictureIsRepeatedUntilTheWindowChanges) {
     EXPECT_TRUE(asked);
     EXPECT_TRUE(showUntilRepeated());
     target.reset();
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "");
 }
 
 }  // namespace
