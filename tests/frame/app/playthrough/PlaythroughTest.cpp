@@ -296,8 +296,10 @@ TEST(Playthrough, PacedAndUnpacedRunsShowTheSameScreens) {
         ASSERT_TRUE(run.ClickUntil("new game", kTitleX[0], kTitleRow, SceneWithText));
         ASSERT_TRUE(run.WaitForSettled("first text settled", SceneWithText));
         keep("first text");
-        // The pointer rests on the menu bar; the bar fades in, frame by frame.
-        run.Send("move 400 40\nwait 300\nmove 401 40\n");
+        // The pointer rests on the menu bar between two of its buttons (so no
+        // button lights up by the timing of the moves); the bar fades in,
+        // frame by frame.
+        run.Send("move 460 40\nwait 300\nmove 461 40\n");
         ASSERT_TRUE(run.WaitForSettled("menu bar", MenuBar));
         keep("menu bar");
     };
