@@ -61,7 +61,10 @@ Layers MakeLayers(int w, int h) {
 class DeviceFrame {
 public:
     explicit DeviceFrame(const Layers& l) : m_w(l.w), m_h(l.h) {
-        m_system.Attach(CreateSoftwareGfxSystem(GfxDisplayConfig::ForDesktop(1920, 1080)));
+        // Every frame is drawn: the same frame again would not be.
+        GfxDisplayConfig config = GfxDisplayConfig::ForDesktop(1920, 1080);
+        config.skipUnchangedFrames = false;
+        m_system.Attach(CreateSoftwareGfxSystem(config));
         GfxPresentParams p;
         p.backBufferWidth = uint32_t(l.w);
         p.backBufferHeight = uint32_t(l.h);

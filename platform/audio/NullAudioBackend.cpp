@@ -20,12 +20,14 @@ public:
     uint64_t framesDone = 0;
 };
 
-// Pumps the sink every few milliseconds until stopped.
+// Pumps the sink every 20 ms until stopped, as often as a sound card of that
+// period asks for sound and no more often: each wake-up costs more than the
+// mixing it does.
 class NullAudioBackend::PumpThread : public Thread {
 public:
     explicit PumpThread(NullAudioBackend* owner) : m_owner(owner) {}
     uint32_t Run() override {
-        while (!m_stop.Wait(5)) m_owner->Pump();
+        while (!m_stop.Wait(20)) m_owner->Pump();
         return 0;
     }
     void Stop() {

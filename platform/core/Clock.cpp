@@ -29,6 +29,8 @@ ClockSource* GetClockSource() {
     return s ? s : &System();
 }
 
+bool ClockIsReal() { return g_source.load() == nullptr; }
+
 uint32_t TimeGetTime() { return static_cast<uint32_t>(GetClockSource()->NowMicros() / 1000); }
 
 int64_t QueryPerformanceCounter() { return static_cast<int64_t>(GetClockSource()->NowMicros()); }

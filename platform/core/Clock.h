@@ -30,6 +30,9 @@ private:
 // the source alive while it is installed.
 void SetClockSource(ClockSource* source);
 ClockSource* GetClockSource();
+// Whether the installed source is the system's steady clock: waiting for it to
+// move means sleeping. A test's source moves only when the test moves it.
+bool ClockIsReal();
 
 // Milliseconds, wrapping at 2^32 (the multimedia timer's role).
 uint32_t TimeGetTime();

@@ -124,6 +124,14 @@ void FrameWriter::Publish(const uint32_t* pixels, int width, int height, int pit
     EndUpdate(&head->sequence);
 }
 
+void FrameWriter::Repeat() {
+    auto* head = reinterpret_cast<FrameHead*>(m_map.Data());
+    if (!head) return;
+    BeginUpdate(&head->sequence);
+    Store(&head->presented, Load(&head->presented) + 1);
+    EndUpdate(&head->sequence);
+}
+
 bool SoundWriter::Open(const std::string& folder) {
     if (!m_map.Open(Join(folder, kSoundFile), sizeof(SoundHead))) return false;
     Store(&reinterpret_cast<SoundHead*>(m_map.Data())->magic, kSoundMagic);

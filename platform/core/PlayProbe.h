@@ -66,6 +66,8 @@ public:
     bool Open(const std::string& folder);
     // Copies a top-down frame of 32-bit pixels, pitch bytes apart.
     void Publish(const uint32_t* pixels, int width, int height, int pitch);
+    // The frame published last was presented once more.
+    void Repeat();
 
 private:
     SharedMapping m_map;

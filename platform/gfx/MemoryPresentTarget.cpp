@@ -20,6 +20,13 @@ bool MemoryPresentTarget::PresentFrame(const uint32_t* pixels, int width, int he
     return true;
 }
 
+bool MemoryPresentTarget::RepeatFrame() {
+    if (m_frames == 0) return false;
+    ++m_frames;
+    ++m_repeats;
+    return true;
+}
+
 bool MemoryPresentTarget::WritePng(const std::string& path) const {
     if (m_pixels.empty()) return false;
     FILE* f = std::fopen(path.c_str(), "wb");

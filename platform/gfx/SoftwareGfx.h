@@ -24,6 +24,9 @@ struct GfxDisplayConfig {
     bool pow2Only = false;        // caps: textures must have power-of-two sizes
     bool yuvTextures = false;     // YUY2/UYVY accepted as texture formats
     bool yuvSurfaces = true;      // YUY2/UYVY off-screen surfaces convertible to RGB
+    // A frame that would come out the same as the one shown last is not drawn
+    // again: Present hands the target a repeat (PresentTarget.h) instead.
+    bool skipUnchangedFrames = true;
 
     // One adapter whose monitor is at (x, y) with the desktop size w x h.
     static GfxAdapterConfig AdapterForDesktop(int w, int h, int x = 0, int y = 0);

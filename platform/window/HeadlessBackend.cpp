@@ -6,6 +6,7 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/Diagnostics.h"
+#include "platform/core/FramePacer.h"
 #include "platform/core/PlayProbe.h"
 #include "platform/window/DeviceInput.h"
 #include "platform/core/Text.h"
@@ -109,15 +110,26 @@ int HeadlessBackend::MessageBox(const std::u16string& text, const std::u16string
 
 namespace {
 // Keeps the last frame and writes it out as a PNG picture when it goes away;
-// hands every frame to a watching program's probe as well.
+// hands every frame to a watching program's probe as well. Frames are shown at
+// most 60 times a second, as a display of that rate would show them, unless
+// the run is unpaced.
 class PngOnCloseTarget : public MemoryPresentTarget {
 public:
-    PngOnCloseTarget(std::string path, const std::string& probeFolder) : m_path(std::move(path)) {
+    PngOnCloseTarget(std::string path, const std::string& probeFolder, bool paced)
+        : m_path(std::move(path)), m_paced(paced) {
         if (!probeFolder.empty() && m_probe.Open(probeFolder)) m_probing = true;
     }
     bool PresentFrame(const uint32_t* pixels, int width, int height, int pitch) override {
+        if (m_paced) m_pacer.WaitFrame();
         if (m_probing) m_probe.Publish(pixels, width, height, pitch);
         return MemoryPresentTarget::PresentFrame(pixels, width, height, pitch);
+    }
+    bool RepeatFrame() override {
+        // Unpaced, every frame is drawn and handed over as before.
+        if (!m_paced || !MemoryPresentTarget::RepeatFrame()) return false;
+        m_pacer.WaitFrame();
+        if (m_probing) m_probe.Repeat();
+        return true;
     }
     ~PngOnCloseTarget() override {
         if (m_path.empty() || FrameCount() == 0) return;
@@ -130,6 +142,8 @@ public:
 
 private:
     std::string m_path;
+    bool m_paced;
+    FramePacer m_pacer;
     probe::FrameWriter m_probe;
     bool m_probing = false;
 };
@@ -142,7 +156,9 @@ std::unique_ptr<IPresentTarget> HeadlessBackend::CreatePresentTarget(Handle) {
         std::lock_guard<std::mutex> g(m_lock);
         probeFolder = m_probe;
     }
-    return std::make_unique<PngOnCloseTarget>(path ? path : "", probeFolder);
+    const char* unpaced = std::getenv("MERIDALUNE_UNPACED");
+    const bool paced = !unpaced || !*unpaced || std::string(unpaced) == "0";
+    return std::make_unique<PngOnCloseTarget>(path ? path : "", probeFolder, paced);
 }
 
 }  // namespace wnd

@@ -52,7 +52,11 @@ public:
     void SetScreenSaverEnabled(bool enabled) override { m_screenSaver = enabled; }
     // Frames go to memory; with MERIDALUNE_FRAME_PNG set, the last one is written
     // to that file when the target is destroyed; with a probe, each one is
-    // copied to the probe's frame file too.
+    // copied to the probe's frame file too. Frames are paced to 60 a second
+    // (FramePacer.h: only while the program clock is the real one), and an
+    // unchanged frame is shown again without being drawn; with
+    // MERIDALUNE_UNPACED set to a value other than 0, every frame is drawn and
+    // handed over as fast as the program makes them.
     std::unique_ptr<IPresentTarget> CreatePresentTarget(Handle h) override;
 
 private:

@@ -482,11 +482,21 @@ void DrawTriangle(const Pipeline& p, Vertex a, Vertex b, Vertex c) {
 
 }  // namespace
 
-GfxResult DrawPrimitives(const DrawSetup& setup, GfxPrimitiveType type, uint32_t count, const uint8_t* vertices,
-                         uint32_t stride) {
+namespace {
+Stage StageZero(const DeviceStates& st) {
+    const auto& s0 = st.stage[0];
+    return Stage{s0[kGfxTssColorOp], s0[kGfxTssColorArg1], s0[kGfxTssColorArg2],
+                 s0[kGfxTssAlphaOp], s0[kGfxTssAlphaArg1], s0[kGfxTssAlphaArg2],
+                 st.render[kGfxRsSpecularEnable] != 0};
+}
+}  // namespace
+
+GfxResult CheckDraw(const DrawSetup& setup, GfxPrimitiveType type, uint32_t count, bool hasVertices, uint32_t stride,
+                    uint32_t* vertexCount) {
     const DeviceStates& st = *setup.states;
     SoftSurface* rt = setup.target;
-    if (!rt || !vertices || !rt->Is32Bit() || rt->IsLocked()) return kGfxErrInvalidCall;
+    *vertexCount = 0;
+    if (!rt || !hasVertices || !rt->Is32Bit() || rt->IsLocked()) return kGfxErrInvalidCall;
     uint32_t nverts;
     switch (type) {
     case kGfxPrimTriangleList: nverts = count * 3; break;
@@ -496,20 +506,29 @@ GfxResult DrawPrimitives(const DrawSetup& setup, GfxPrimitiveType type, uint32_t
     }
     if (count == 0) return kGfxOk;
     if (count > (1u << 24)) return kGfxErrInvalidCall;
-
-    uint32_t texIndex = st.stage[0][kGfxTssTexCoordIndex] & 0xFFFF;
     VertexLayout layout;
-    if (!ParseLayout(st.fvf, texIndex, &layout)) return kGfxErrInvalidCall;
+    if (!ParseLayout(st.fvf, st.stage[0][kGfxTssTexCoordIndex] & 0xFFFF, &layout)) return kGfxErrInvalidCall;
     if (stride < 16) return kGfxErrInvalidCall;
+    if (setup.texture && StageZero(st).UsesTexture() && (setup.texture->IsLocked() || setup.texture == rt))
+        return kGfxErrInvalidCall;
+    *vertexCount = nverts;
+    return kGfxOk;
+}
+
+GfxResult DrawPrimitives(const DrawSetup& setup, GfxPrimitiveType type, uint32_t count, const uint8_t* vertices,
+                         uint32_t stride) {
+    uint32_t nverts;
+    if (GfxResult r = CheckDraw(setup, type, count, vertices != nullptr, stride, &nverts); r != kGfxOk || !nverts)
+        return r;
+    const DeviceStates& st = *setup.states;
+    SoftSurface* rt = setup.target;
+    VertexLayout layout;
+    ParseLayout(st.fvf, st.stage[0][kGfxTssTexCoordIndex] & 0xFFFF, &layout);
 
     Pipeline p;
-    const auto& s0 = st.stage[0];
-    p.stage = Stage{s0[kGfxTssColorOp], s0[kGfxTssColorArg1], s0[kGfxTssColorArg2],
-                    s0[kGfxTssAlphaOp], s0[kGfxTssAlphaArg1], s0[kGfxTssAlphaArg2],
-                    st.render[kGfxRsSpecularEnable] != 0};
+    p.stage = StageZero(st);
     if (setup.texture && p.stage.UsesTexture()) {
         SoftSurface* tex = setup.texture;
-        if (tex->IsLocked() || tex == rt) return kGfxErrInvalidCall;
         p.textured = true;
         p.sampler.texels = tex->ArgbView(&p.sampler.pitch, &p.sampler.alphaMask);
         p.sampler.w = int(tex->Width());

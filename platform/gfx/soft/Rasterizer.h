@@ -17,6 +17,11 @@ struct DrawSetup {
     SoftSurface* texture = nullptr;  // bound to stage 0, or null
 };
 
+// The checks of DrawPrimitives alone: kGfxOk with the number of vertices the
+// draw reads (0 for a draw of nothing), or the error the draw would give.
+GfxResult CheckDraw(const DrawSetup& setup, GfxPrimitiveType type, uint32_t count, bool hasVertices, uint32_t stride,
+                    uint32_t* vertexCount);
+
 GfxResult DrawPrimitives(const DrawSetup& setup, GfxPrimitiveType type, uint32_t count,
                          const uint8_t* vertices, uint32_t stride);
 

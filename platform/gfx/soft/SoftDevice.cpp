@@ -12,40 +12,10 @@
 
 namespace gfxsoft {
 
-void DeviceStates::SetDefaults() {
-    render.fill(0);
-    render[kGfxRsZEnable] = 0;
-    render[kGfxRsLighting] = 1;
-    render[kGfxRsCullMode] = kGfxCullCCW;
-    render[kGfxRsAlphaBlendEnable] = 0;
-    render[kGfxRsSrcBlend] = kGfxBlendOne;
-    render[kGfxRsDestBlend] = kGfxBlendZero;
-    render[kGfxRsBlendOp] = kGfxBlendOpAdd;
-    render[kGfxRsSpecularEnable] = 0;
-    render[kGfxRsColorVertex] = 1;
-    render[kGfxRsSeparateAlphaBlendEnable] = 0;
-    render[kGfxRsSrcBlendAlpha] = kGfxBlendOne;
-    render[kGfxRsDestBlendAlpha] = kGfxBlendZero;
-    render[kGfxRsBlendOpAlpha] = kGfxBlendOpAdd;
-    for (auto& s : sampler) {
-        s.fill(0);
-        s[kGfxSampAddressU] = s[kGfxSampAddressV] = s[kGfxSampAddressW] = kGfxTaddressWrap;
-        s[kGfxSampMagFilter] = s[kGfxSampMinFilter] = kGfxTexfPoint;
-        s[kGfxSampMipFilter] = kGfxTexfNone;
-    }
-    for (uint32_t i = 0; i < stage.size(); ++i) {
-        auto& t = stage[i];
-        t.fill(0);
-        t[kGfxTssColorOp] = i == 0 ? kGfxTopModulate : kGfxTopDisable;
-        t[kGfxTssColorArg1] = kGfxTaTexture;
-        t[kGfxTssColorArg2] = kGfxTaCurrent;
-        t[kGfxTssAlphaOp] = i == 0 ? kGfxTopSelectArg1 : kGfxTopDisable;
-        t[kGfxTssAlphaArg1] = kGfxTaTexture;
-        t[kGfxTssAlphaArg2] = kGfxTaCurrent;
-        t[kGfxTssTexCoordIndex] = i;
-    }
-    fvf = 0;
-}
+namespace {
+// Most vertex and state bytes a held-back frame keeps before it is drawn.
+constexpr size_t kMostHeldBytes = size_t(32) << 20;
+}  // namespace
 
 void StateMask::SetAll() {
     render.fill(true);
@@ -64,6 +34,7 @@ SoftDevice::SoftDevice(IGfxSystem* system, const GfxDisplayConfig& config, uint3
 
 SoftDevice::~SoftDevice() {
     m_core->device = nullptr;
+    m_frame.Reset();
     if (m_recording) m_recording->Release();
     for (auto& t : m_textures)
         if (t) t->Release();
@@ -83,10 +54,19 @@ GfxResult SoftDevice::MakeBackBuffer(const GfxPresentParams& params) {
         bb->Release();
         return kGfxErrOutOfMemory;
     }
+    ForgetFrames();
     if (m_backBuffer) m_backBuffer->Release();
     m_backBuffer = bb;
     m_params = params;
     return kGfxOk;
+}
+
+void SoftDevice::ForgetFrames() {
+    m_frame.Reset();
+    m_holding = false;
+    m_frameDrawn = false;
+    m_shownValid = false;
+    m_targetHasShown = false;
 }
 
 void SoftDevice::ResetStates() {
@@ -118,6 +98,9 @@ GfxResult SoftDevice::Reset(GfxPresentParams* params) {
     CriticalSectionLock lock(m_lock);
     if (!params) return kGfxErrInvalidCall;
     if (m_coop == Coop::Lost) return kGfxErrDeviceLost;
+    // A frame not presented is given up, and the next one is drawn whole
+    // (the held-back frame must not keep default-pool storage alive).
+    ForgetFrames();
     // Like any fixed-function device: default-pool storage must be gone first.
     if (m_core->defaultPool.load() != 0 || Recording()) {
         m_coop = Coop::NotReset;
@@ -138,15 +121,72 @@ GfxResult SoftDevice::Present(const GfxRect* /*src*/, const GfxRect* /*dst*/) {
     if (m_coop != Coop::Ok) return kGfxErrDeviceLost;
     if (m_inScene) return kGfxErrInvalidCall;
     IPresentTarget* target = m_params.deviceWindow;
+    const bool occluded = target && target->IsOccluded();
+    // A frame drawn from a whole clear with the same operations on the same
+    // pixels as the one shown last comes out as that frame, which the back
+    // buffer still holds: it need not be drawn, nor handed over again.
+    const bool clean = m_frame.StartsClean() && !m_frameDrawn;
+    const bool same = clean && m_shownValid && m_frame.Signature() == m_shown;
+    if (same && (!target || occluded || (m_targetHasShown && target->RepeatFrame()))) {
+        m_frame.Reset();
+        m_holding = false;
+        return kGfxOk;
+    }
+    if (clean) m_frame.TakeSignature(&m_shown);
+    m_shownValid = clean;
+    DrawHeldFrame();
+    m_frameDrawn = false;
     if (!target) return kGfxOk;
-    if (target->IsOccluded()) return kGfxOk;
+    if (occluded) {
+        m_targetHasShown = false;
+        return kGfxOk;
+    }
     if (!target->PresentFrame(reinterpret_cast<const uint32_t*>(m_backBuffer->Data()), int(m_backBuffer->Width()),
                               int(m_backBuffer->Height()), int(m_backBuffer->Pitch()))) {
         // The window can no longer show frames: lost until reset.
         m_coop = Coop::NotReset;
+        m_targetHasShown = false;
         return kGfxErrDeviceLost;
     }
+    m_targetHasShown = true;
     return kGfxOk;
+}
+
+void SoftDevice::DrawHeldFrame() {
+    for (const FrameOp& op : m_frame.Ops()) {
+        switch (op.kind) {
+        case FrameOp::kClear:
+            ClearSurface(m_backBuffer, op.wholeTarget ? nullptr : m_frame.Rects(op), op.rectCount, op.color);
+            break;
+        case FrameOp::kDraw: {
+            DrawSetup setup;
+            setup.target = m_backBuffer;
+            setup.states = &m_frame.States(op);
+            setup.texture = op.read;
+            DrawPrimitives(setup, op.type, op.count, m_frame.Vertices(op), op.stride);
+            break;
+        }
+        case FrameOp::kStretch:
+            StretchSurface(op.source, op.sourceRect, m_backBuffer, op.destRect, op.filter == kGfxTexfLinear);
+            break;
+        }
+    }
+    if (!m_frame.Empty()) m_frameDrawn = true;
+    m_frame.Reset();
+    m_holding = false;
+}
+
+void SoftDevice::BeforeWrite(SoftSurface* surface) {
+    if (!m_holding.load()) return;
+    CriticalSectionLock lock(m_lock);
+    if (m_frame.Reads(surface)) DrawHeldFrame();
+}
+
+void SoftDevice::BeforeOwnWrite(SoftSurface* surface) {
+    if (m_holding.load() && m_frame.Reads(surface)) {
+        CriticalSectionLock lock(m_lock);
+        DrawHeldFrame();
+    }
 }
 
 void SoftDevice::SimulateLoss(bool lost) {
@@ -247,6 +287,11 @@ GfxResult SoftDevice::GetRenderTargetData(IGfxSurface* renderTarget, IGfxSurface
     if (!src || !dst || dst->Pool() != kGfxPoolSystemMem || src->Width() != dst->Width() ||
         src->Height() != dst->Height() || src->Format() != dst->Format() || dst->IsLocked())
         return kGfxErrInvalidCall;
+    if (src == m_backBuffer && m_holding.load()) {
+        CriticalSectionLock lock(m_lock);
+        DrawHeldFrame();
+    }
+    BeforeOwnWrite(dst);
     for (uint32_t y = 0; y < src->Height(); ++y)
         std::memcpy(dst->Data() + size_t(y) * dst->Pitch(), src->Data() + size_t(y) * src->Pitch(),
                     size_t(src->Width()) * 4);
@@ -271,6 +316,19 @@ GfxResult SoftDevice::StretchRect(IGfxSurface* src, const GfxRect* srcRect, IGfx
     GfxRect sr = srcRect ? *srcRect : GfxRect{0, 0, int32_t(s->Width()), int32_t(s->Height())};
     GfxRect dr = dstRect ? *dstRect : GfxRect{0, 0, int32_t(d->Width()), int32_t(d->Height())};
     if (!ValidRect(sr, s->Width(), s->Height()) || !ValidRect(dr, d->Width(), d->Height())) return kGfxErrInvalidCall;
+    CriticalSectionLock lock(m_lock);
+    if (s == m_backBuffer) DrawHeldFrame();
+    if (d == m_backBuffer && m_config.skipUnchangedFrames && !m_frameDrawn) {
+        m_frame.AddStretch(s, sr, dr, filter);
+        m_holding = true;
+        return kGfxOk;
+    }
+    BeforeOwnWrite(d);
+    StretchSurface(s, sr, d, dr, filter == kGfxTexfLinear);
+    return kGfxOk;
+}
+
+void SoftDevice::StretchSurface(SoftSurface* s, const GfxRect& sr, SoftSurface* d, const GfxRect& dr, bool linear) {
     uint32_t pitch, mask;
     const uint32_t* view = s->ArgbView(&pitch, &mask);
     uint32_t sw = uint32_t(sr.right - sr.left), sh = uint32_t(sr.bottom - sr.top);
@@ -284,10 +342,8 @@ GfxResult SoftDevice::StretchRect(IGfxSurface* src, const GfxRect* srcRect, IGfx
         from = tmp.data();
         pitch = sw;
     }
-    ScaleCopy(from, pitch, sw, sh, d->Row32(uint32_t(dr.top)) + dr.left, d->Pitch() / 4, dw, dh,
-              filter == kGfxTexfLinear);
+    ScaleCopy(from, pitch, sw, sh, d->Row32(uint32_t(dr.top)) + dr.left, d->Pitch() / 4, dw, dh, linear);
     d->MarkDirty();
-    return kGfxOk;
 }
 
 GfxResult SoftDevice::Clear(uint32_t count, const GfxRect* rects, uint32_t flags, GfxColor color, float /*z*/,
@@ -295,6 +351,25 @@ GfxResult SoftDevice::Clear(uint32_t count, const GfxRect* rects, uint32_t flags
     if (!(flags & kGfxClearTarget)) return kGfxOk;  // no depth or stencil buffers here
     SoftSurface* rt = m_renderTarget;
     if (rt->Format() == kGfxFmtX8R8G8B8) color |= 0xFF000000u;
+    if (rects && count == 0) return kGfxOk;
+    CriticalSectionLock lock(m_lock);
+    if (rt == m_backBuffer && m_config.skipUnchangedFrames) {
+        // A whole clear starts a frame afresh: it is held back again.
+        m_frame.AddClear(count, rects, color, rt->Width(), rt->Height());
+        if (m_frame.StartsClean()) m_frameDrawn = false;
+        if (!m_frameDrawn) {
+            m_holding = true;
+            return kGfxOk;
+        }
+        m_frame.Reset();
+    } else {
+        BeforeOwnWrite(rt);
+    }
+    ClearSurface(rt, rects, count, color);
+    return kGfxOk;
+}
+
+void SoftDevice::ClearSurface(SoftSurface* rt, const GfxRect* rects, uint32_t count, GfxColor color) {
     GfxRect whole{0, 0, int32_t(rt->Width()), int32_t(rt->Height())};
     uint32_t n = rects ? count : 1;
     for (uint32_t i = 0; i < n; ++i) {
@@ -307,7 +382,6 @@ GfxResult SoftDevice::Clear(uint32_t count, const GfxRect* rects, uint32_t flags
         }
     }
     rt->MarkDirty();
-    return kGfxOk;
 }
 
 GfxResult SoftDevice::BeginScene() {
@@ -420,7 +494,22 @@ GfxResult SoftDevice::DrawPrimitiveUP(GfxPrimitiveType type, uint32_t primitiveC
     DrawSetup setup;
     setup.target = m_renderTarget;
     setup.states = &m_states;
-    if (SoftTexture* t = m_textures[0] ? AsSoft(m_textures[0]) : nullptr) setup.texture = t->Level();
+    SoftTexture* texture = m_textures[0] ? AsSoft(m_textures[0]) : nullptr;
+    if (texture) setup.texture = texture->Level();
+    uint32_t vertexCount;
+    if (GfxResult r = CheckDraw(setup, type, primitiveCount, vertices != nullptr, stride, &vertexCount);
+        r != kGfxOk || vertexCount == 0)
+        return r;
+    CriticalSectionLock lock(m_lock);
+    if (HoldingBack()) {
+        m_frame.AddDraw(m_states, texture, type, primitiveCount, static_cast<const uint8_t*>(vertices), stride,
+                        vertexCount);
+        m_holding = true;
+        // A frame that keeps growing without a present is drawn as it comes.
+        if (m_frame.HeldBytes() > kMostHeldBytes) DrawHeldFrame();
+        return kGfxOk;
+    }
+    if (setup.target != m_backBuffer) BeforeOwnWrite(setup.target);
     return DrawPrimitives(setup, type, primitiveCount, static_cast<const uint8_t*>(vertices), stride);
 }
 

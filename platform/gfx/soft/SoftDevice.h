@@ -10,19 +10,11 @@
 #include "platform/core/Sync.h"
 #include "platform/gfx/GfxDevice.h"
 #include "platform/gfx/SoftwareGfx.h"
+#include "platform/gfx/soft/DeviceStates.h"
+#include "platform/gfx/soft/FrameRecord.h"
 #include "platform/gfx/soft/SoftResources.h"
 
 namespace gfxsoft {
-
-// Every settable state of the device, as one copyable value.
-struct DeviceStates {
-    std::array<uint32_t, kGfxRenderStateCount> render{};
-    std::array<std::array<uint32_t, kGfxSamplerStateCount>, kGfxMaxSamplers> sampler{};
-    std::array<std::array<uint32_t, kGfxTextureStageStateCount>, kGfxMaxTextureStages> stage{};
-    uint32_t fvf = 0;
-
-    void SetDefaults();
-};
 
 // Which states a state block carries.
 struct StateMask {
@@ -85,6 +77,11 @@ public:
     GfxResult BeginStateBlock() override;
     GfxResult EndStateBlock(IGfxStateBlock** block) override;
 
+    // Called before the pixels of one of the device's surfaces are written from
+    // outside (a lock): a held-back frame that reads them is drawn first. Any
+    // thread.
+    void BeforeWrite(SoftSurface* surface);
+
     // Hooks (see SoftwareGfx.h).
     void SimulateLoss(bool lost);
     int DefaultPoolCount() const { return m_core->defaultPool.load(); }
@@ -105,6 +102,22 @@ private:
     void ResetStates();
     bool Recording() const { return m_recording != nullptr; }
 
+    // Drawing into the back buffer is held back in m_frame (see FrameRecord.h)
+    // while this is true.
+    bool HoldingBack() const { return m_renderTarget == m_backBuffer && m_config.skipUnchangedFrames && !m_frameDrawn; }
+    // Draws the held-back operations into the back buffer; the rest of the
+    // frame is then drawn as it comes. Under m_lock.
+    void DrawHeldFrame();
+    // The device's own writes to a surface: a held-back frame that reads it
+    // is drawn first.
+    void BeforeOwnWrite(SoftSurface* surface);
+    // Forgets the held-back frame and the frame shown last (the back buffer
+    // or the target changed).
+    void ForgetFrames();
+    static void ClearSurface(SoftSurface* target, const GfxRect* rects, uint32_t count, GfxColor color);
+    static void StretchSurface(SoftSurface* source, const GfxRect& sourceRect, SoftSurface* dest,
+                               const GfxRect& destRect, bool linear);
+
     IGfxSystem* m_system;  // held
     GfxDisplayConfig m_config;
     uint32_t m_adapter;
@@ -120,6 +133,17 @@ private:
     DeviceStates m_states;
     std::array<IGfxTexture*, kGfxMaxTextureStages> m_textures{};  // held
     SoftStateBlock* m_recording = nullptr;  // held while recording
+
+    // The frame held back since the last present or whole clear; the
+    // signature of the frame shown last and whether it is valid (it was drawn
+    // from a whole clear and the back buffer still holds it) and whether the
+    // target has it.
+    FrameRecord m_frame;
+    std::atomic<bool> m_holding{false};  // m_frame is not empty
+    bool m_frameDrawn = false;           // this frame went to the back buffer as it came
+    std::vector<uint8_t> m_shown;
+    bool m_shownValid = false;
+    bool m_targetHasShown = false;
 };
 
 class SoftStateBlock final : public InterfaceBase<IGfxStateBlock> {

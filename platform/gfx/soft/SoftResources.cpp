@@ -25,6 +25,11 @@ SoftSurface::~SoftSurface() {
     if (m_countsInPool) --m_core->defaultPool;
 }
 
+uint64_t NextContentStamp() {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 GfxResult CoreDevice(DeviceCore* core, IGfxDevice** device) {
     if (!device) return kGfxErrInvalidCall;
     SoftDevice* d = core->device.load();
@@ -43,7 +48,7 @@ bool SoftSurface::Allocate() {
     } catch (const std::bad_alloc&) {
         return false;
     }
-    m_viewDirty = true;
+    MarkDirty();
     return true;
 }
 
@@ -74,6 +79,8 @@ GfxResult SoftSurface::LockRect(GfxLockedRect* locked, const GfxRect* rect, uint
         left = uint32_t(rect->left);
         top = uint32_t(rect->top);
     }
+    // A frame the device holds back may still have to draw from these pixels.
+    if (SoftDevice* d = m_core->device.load()) d->BeforeWrite(this);
     locked->pitch = int32_t(m_pitch);
     locked->bits = m_data.data() + size_t(top) * m_pitch + size_t(left) * uint32_t(BytesPerPixel(m_format));
     m_locked = true;
@@ -83,7 +90,7 @@ GfxResult SoftSurface::LockRect(GfxLockedRect* locked, const GfxRect* rect, uint
 GfxResult SoftSurface::UnlockRect() {
     if (!m_locked) return kGfxErrInvalidCall;
     m_locked = false;
-    m_viewDirty = true;
+    MarkDirty();
     return kGfxOk;
 }
 

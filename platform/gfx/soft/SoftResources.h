@@ -22,6 +22,11 @@ struct DeviceCore {
     std::atomic<SoftDevice*> device{nullptr};
 };
 
+// A number no other content of any surface has had: every surface takes a new
+// one when its pixels are made or written, so an equal number means the same
+// storage with the same pixels.
+uint64_t NextContentStamp();
+
 class SoftSurface final : public InterfaceBase<IGfxSurface> {
 public:
     // countsInPool: counts as a live default-pool resource.
@@ -54,7 +59,13 @@ public:
     // formats, a converted copy (refreshed after writes) otherwise. `alphaMask`
     // is OR-ed into every texel (0xFF000000 for X8R8G8B8).
     const uint32_t* ArgbView(uint32_t* pitchPixels, uint32_t* alphaMask);
-    void MarkDirty() { m_viewDirty = true; }
+    // The pixels were written (draws, clears, copies, unlocks).
+    void MarkDirty() {
+        m_viewDirty = true;
+        m_stamp = NextContentStamp();
+    }
+    // The content stamp of the pixels as they are now (NextContentStamp).
+    uint64_t Stamp() const { return m_stamp.load(); }
 
 protected:
     ~SoftSurface() override;
@@ -71,6 +82,7 @@ private:
     std::vector<uint32_t> m_view;
     bool m_viewDirty = true;
     bool m_locked = false;
+    std::atomic<uint64_t> m_stamp{NextContentStamp()};
 };
 
 class SoftTexture final : public InterfaceBase<IGfxTexture> {

@@ -17,9 +17,14 @@ constexpr uint32_t kHandOverWaitMs = 100;
 
 SdlPresentTarget::SdlPresentTarget(SdlBackend* backend, SDL_Window* window) : m_backend(backend), m_window(window) {
     m_backend->AddPresentTarget(this);
+    m_windowId = SDL_GetWindowID(window);
+    SDL_DisplayMode mode;
+    if (SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate > 0) m_refreshRate = uint32_t(mode.refresh_rate);
+    SDL_AddEventWatch(&SdlPresentTarget::WatchEvents, this);
 }
 
 SdlPresentTarget::~SdlPresentTarget() {
+    SDL_DelEventWatch(&SdlPresentTarget::WatchEvents, this);
     m_backend->RemovePresentTarget(this);
     if (m_texture) SDL_DestroyTexture(m_texture);
     if (m_renderer) SDL_DestroyRenderer(m_renderer);
@@ -27,11 +32,41 @@ SdlPresentTarget::~SdlPresentTarget() {
 
 bool SdlPresentTarget::IsOccluded() {
     uint32_t f = SDL_GetWindowFlags(m_window);
-    return (f & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0;
+    if ((f & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) == 0) return false;
+    // Nothing is shown, but the drawer is still held to the display's pace.
+    m_pacer.WaitFrame();
+    return true;
+}
+
+int SdlPresentTarget::WatchEvents(void* self, SDL_Event* e) {
+    auto* t = static_cast<SdlPresentTarget*>(self);
+    if (e->type != SDL_WINDOWEVENT || e->window.windowID != t->m_windowId) return 1;
+    switch (e->window.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED: t->m_repaint = true; break;
+        default: break;
+    }
+    return 1;
+}
+
+bool SdlPresentTarget::RepeatFrame() {
+    if (m_repaint.load()) return false;
+    if (m_pacer.Rate() != m_refreshRate.load()) m_pacer.SetRate(m_refreshRate.load());
+    m_pacer.WaitFrame();
+    return true;
 }
 
 bool SdlPresentTarget::PresentFrame(const uint32_t* pixels, int width, int height, int pitch) {
     if (!pixels || width < 1 || height < 1 || pitch < width * 4) return false;
+    // The present waits for the display itself; repeats count from it.
+    struct Shown {
+        FramePacer& pacer;
+        ~Shown() { pacer.FrameShown(); }
+    } shown{m_pacer};
     if (IsOwnerThread()) return Show(pixels, width, height, pitch);
     {
         std::lock_guard<std::mutex> g(m_lock);
@@ -64,6 +99,7 @@ void SdlPresentTarget::ShowPending() {
 }
 
 bool SdlPresentTarget::Show(const uint32_t* pixels, int width, int height, int pitch) {
+    m_repaint = false;
     if (!m_renderer) {
         m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (!m_renderer) m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);

@@ -7,10 +7,12 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <vector>
 
+#include "platform/core/FramePacer.h"
 #include "platform/core/Sync.h"
 #include "platform/gfx/PresentTarget.h"
 
@@ -24,7 +26,11 @@ public:
     ~SdlPresentTarget() override;
 
     bool PresentFrame(const uint32_t* pixels, int width, int height, int pitch) override;
+    // A hidden or minimised window; the drawer waits one display period.
     bool IsOccluded() override;
+    // The window keeps the picture it shows, paced to the display's refresh
+    // rate; false once the window was uncovered, resized or shown again.
+    bool RepeatFrame() override;
 
     // On the main thread: shows a frame handed over by another thread.
     void ShowPending();
@@ -37,6 +43,8 @@ private:
     bool Show(const uint32_t* pixels, int width, int height, int pitch);
     // The texture, fitted to the window with black bars, on screen.
     void Draw();
+    // Notes the window events after which the picture must be drawn again.
+    static int WatchEvents(void* self, SDL_Event* e);
 
     SdlBackend* m_backend;
     SDL_Window* m_window;
@@ -49,6 +57,11 @@ private:
     int m_pendingWidth = 0, m_pendingHeight = 0;
     bool m_hasPending = false;
     Event m_shown{false, false};
+
+    uint32_t m_windowId = 0;
+    std::atomic<bool> m_repaint{true};
+    std::atomic<uint32_t> m_refreshRate{60};
+    FramePacer m_pacer;  // the drawing thread's
 };
 
 }  // namespace wnd

@@ -81,7 +81,8 @@ TEST_F(ProblemReportTest, NamingIsBoundedAndThreadSafe) {
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([] {
             for (int i = 0; i < 3000; ++i) {
-                const std::u16string path = Utf8ToWide("f" + std::to_string(i));
+                std::u16string path = u"f";
+                path += Utf8ToWide(std::to_string(i));
                 ReportFileProblem(path, path);
             }
         });
@@ -90,7 +91,8 @@ TEST_F(ProblemReportTest, NamingIsBoundedAndThreadSafe) {
     EXPECT_EQ(Lines(said), 3000);
     testing::internal::CaptureStderr();
     for (int i = 0; i < 10000; ++i) {
-        const std::u16string path = Utf8ToWide("g" + std::to_string(i));
+        std::u16string path = u"g";
+        path += Utf8ToWide(std::to_string(i));
         ReportFileProblem(path, path);
     }
     const std::string more = testing::internal::GetCapturedStderr();

@@ -36,6 +36,11 @@ TEST(PlayProbe, AWatcherReadsTheFramesAndTheSoundARunWrites) {
     frames.Publish(pixels, 4096, 4096, 16);
     ASSERT_TRUE(reader.ReadFrame(&frame));
     EXPECT_EQ(frame.presented, 1u);
+    // A frame shown again counts, and leaves the pixels as they were.
+    frames.Repeat();
+    ASSERT_TRUE(reader.ReadFrame(&frame));
+    EXPECT_EQ(frame.presented, 2u);
+    EXPECT_EQ(frame.pixels, (std::vector<uint32_t>{1, 2, 3, 4, 5, 6}));
 
     const probe::Sound before = reader.ReadSound();
     const int16_t samples[4] = {100, -300, 0, -32768};

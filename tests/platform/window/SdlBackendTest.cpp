@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Clock.h"
 #include "platform/gfx/PresentTarget.h"
 #include "platform/window/Letterbox.h"
 #include "platform/window/WindowSystem.h"
@@ -219,6 +220,51 @@ TEST_F(SdlBackendTest, FullScreenWindowFillsTheScreenAndPointerPositionsStayInCl
     ASSERT_TRUE(PumpUntilScreen(display, [&](const xtest::Screen& s) { return ShowsPictureAt(s, windowed); }));
     ASSERT_TRUE(xtest::XDo({"mousemove", "--sync", std::to_string(left + 100), std::to_string(top + 70)}));
     ASSERT_TRUE(PumpUntil(At(WM_MOUSEMOVE, Point{100, 70})));
+    target.reset();
+}
+
+// The window's present target repeats the picture it shows, at the display's
+// pace, until the window is resized (or uncovered): then it asks for the
+// pixels again.
+TEST_F(SdlBackendTest, APictureIsRepeatedUntilTheWindowChanges) {
+    ScopedClockSource realTime(nullptr);  // the display's pace is real time
+    ASSERT_NO_FATAL_FAILURE(Open(1024, 768));
+    Handle h = CreateWindow(u"SdlTestClass", u"frames", WS_POPUP | WS_VISIBLE, 0, 50, 50, 320, 240);
+    ASSERT_NE(h, nullptr);
+    auto target = GetBackend()->CreatePresentTarget(h);
+    ASSERT_TRUE(target);
+    const std::vector<uint32_t> frame(64 * 48, 0xFF3060C0u);
+    // Shows the frame until the window takes a repeat of it (the window's
+    // first exposure asks for the pixels once more).
+    auto showUntilRepeated = [&] {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < end) {
+            if (!target->PresentFrame(frame.data(), 64, 48, 64 * 4)) return false;
+            Msg m;
+            while (PeekMessage(&m)) DispatchMessage(&m);
+            if (target->RepeatFrame()) return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(showUntilRepeated());
+
+    // Repeats come no faster than the display shows pictures.
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(target->RepeatFrame());
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30 * 1000 / 240));
+
+    // A resized window wants the picture drawn again.
+    ASSERT_TRUE(SetWindowPos(h, 50, 50, 400, 300));
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    bool asked = false;
+    while (!asked && std::chrono::steady_clock::now() < end) {
+        Msg m;
+        while (PeekMessage(&m)) DispatchMessage(&m);
+        asked = !target->RepeatFrame();
+        if (!asked) WaitForInput(20);
+    }
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(showUntilRepeated());
     target.reset();
 }
 

@@ -21,15 +21,14 @@ using Clock = std::chrono::steady_clock;
 
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-// Share of pixels that differ between two frames of one size (1 when the sizes differ).
+}  // namespace
+
 double Difference(const probe::Frame& a, const probe::Frame& b) {
     if (a.width != b.width || a.height != b.height || a.pixels.empty()) return 1.0;
     size_t differ = 0;
     for (size_t i = 0; i < a.pixels.size(); ++i) differ += (a.pixels[i] & 0xFFFFFF) != (b.pixels[i] & 0xFFFFFF);
     return double(differ) / double(a.pixels.size());
 }
-
-}  // namespace
 
 // ---- pixels -------------------------------------------------------------------
 
@@ -83,14 +82,15 @@ bool Alike(const std::vector<Colour>& a, const std::vector<Colour>& b) {
 
 // ---- run ----------------------------------------------------------------------
 
-Program::Program(const GameFolder& folder) : m_root(folder.Root()) {
+Program::Program(const GameFolder& folder, const std::vector<std::string>& environment) : m_root(folder.Root()) {
     static int runs = 0;
     m_run = ++runs;
     m_probe = m_root / ("probe-" + std::to_string(m_run));
     fs::create_directories(m_probe);
     if (!m_reader.Open(m_probe.string())) return;
-    m_pid = launch::Spawn(m_root, {std::string(probe::kEnvironment) + "=" + m_probe.string()},
-                          m_probe / "stderr.txt");
+    std::vector<std::string> env = environment;
+    env.push_back(std::string(probe::kEnvironment) + "=" + m_probe.string());
+    m_pid = launch::Spawn(m_root, env, m_probe / "stderr.txt");
 }
 
 Program::~Program() { launch::Kill(m_pid); }

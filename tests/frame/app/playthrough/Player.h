@@ -49,13 +49,16 @@ int OrangePixels(const probe::Frame& f, int x, int y, int w, int h);
 // grid of blocks, to tell one scene's picture from another.
 std::vector<Colour> Fingerprint(const probe::Frame& f);
 bool Alike(const std::vector<Colour>& a, const std::vector<Colour>& b);
+// Share of pixels that differ between two frames of one size (1 when the sizes differ).
+double Difference(const probe::Frame& a, const probe::Frame& b);
 
 using Check = std::function<bool(const probe::Frame&)>;
 
 // One run of the program in a game folder.
 class Program {
 public:
-    explicit Program(const GameFolder& folder);
+    // `environment` adds variables to the run's ("NAME=value").
+    explicit Program(const GameFolder& folder, const std::vector<std::string>& environment = {});
     ~Program();  // a run still going is killed
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;

@@ -450,3 +450,51 @@ TEST(Playthrough, DamagedFilesAreNamedAndNothingIsLost) {
     }
     EXPECT_EQ(Read(root / "Config.DAT" / "mine"), "mine");
 }
+
+// The same player's input to a run that draws every frame as fast as it can
+// (unpaced) and to one paced to 60 frames a second that shows an unchanged
+// frame again without drawing it: the screens a player stops at come out the
+// same, and the fades that count drawn frames (the menu bar's) end as well.
+TEST(Playthrough, PacedAndUnpacedRunsShowTheSameScreens) {
+    GameFolder folder("paced");
+    ASSERT_TRUE(folder.Ready()) << folder.Error();
+    struct Screens {
+        std::vector<probe::Frame> frames;
+        std::vector<std::string> names;
+    };
+    auto play = [&](const std::vector<std::string>& environment, Screens* out) {
+        Program run(folder, environment);
+        ASSERT_TRUE(run.Started());
+        auto keep = [&](const std::string& name) {
+            out->frames.push_back(run.Frame());
+            out->names.push_back(name);
+        };
+        ASSERT_TRUE(run.WaitForSettled("title", Title)) << run.Stderr();
+        keep("title");
+        ASSERT_TRUE(run.ClickUntil("settings", kTitleX[3], kTitleRow, ScreenWithTabs));
+        ASSERT_TRUE(run.WaitForSettled("settings settled", ScreenWithTabs));
+        keep("settings");
+        ASSERT_TRUE(run.ClickUntil("title again", 400, 300, Title, "right"));
+        ASSERT_TRUE(run.WaitForSettled("title settled again", Title));
+        keep("title again");
+        ASSERT_TRUE(run.ClickUntil("new game", kTitleX[0], kTitleRow, SceneWithText));
+        ASSERT_TRUE(run.WaitForSettled("first text settled", SceneWithText));
+        keep("first text");
+        // The pointer rests on the menu bar between two of its buttons (so no
+        // button lights up by the timing of the moves); the bar fades in,
+        // frame by frame.
+        run.Send("move 460 40\nwait 300\nmove 461 40\n");
+        ASSERT_TRUE(run.WaitForSettled("menu bar", MenuBar));
+        keep("menu bar");
+    };
+    Screens unpaced, paced;
+    play({"MERIDALUNE_UNPACED=1"}, &unpaced);
+    if (HasFatalFailure()) return;
+    play({}, &paced);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(paced.frames.size(), unpaced.frames.size());
+    for (size_t i = 0; i < paced.frames.size(); ++i) {
+        SCOPED_TRACE(paced.names[i]);
+        EXPECT_LT(Difference(paced.frames[i], unpaced.frames[i]), 0.002);
+    }
+}
