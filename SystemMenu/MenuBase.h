@@ -8,6 +8,7 @@
 // Content coordinates: menus are laid out on an 800 x 450 content area; the
 // layout turns them into screen pixels (scale, offsetY).
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -139,7 +140,9 @@ protected:
     int keyDecide = 0, keyCancel = 0;
     int chipLoaded = 0;
     int keyNavigation = 0;
-    int closeRequest = 0;
+    // Set by the host's close button and quit key on the main thread while the
+    // engine thread runs an in-game screen.
+    std::atomic<int> closeRequest{0};
     int keepBgm = 0;
     float offsetY = 0;
     float scale = 1.0f;
