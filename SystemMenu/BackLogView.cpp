@@ -355,6 +355,9 @@ int32_t BackLogView::Init(IGfxDevice* newDevice, IEngine* newEngine) {
         MapRubySprites();
     }
     entryCount = std::max(0, engine->GetBackLogCount());
+    // The view opens on the newest message, not on the newest entry: drawn
+    // before a scene change or route point logged after it, a long message
+    // would begin above the view and lose its speaker's name.
     currentEntry = NewestShown();
     Redraw(currentEntry);
     closeRequest = 0;
@@ -398,15 +401,12 @@ int BackLogView::NewestShown() {
     return entryCount - 1;
 }
 
+// Every entry counts as a step, shown or not: a scene change or a route point
+// takes a step of its own, on which the view shows the messages before it
+// ending at the middle and those after it starting there.
 void BackLogView::MoveCurrent(int delta) {
     if (entryCount <= 0) return;
-    const int step = delta < 0 ? -1 : 1;
-    int left = std::abs(delta);
-    for (int n = currentEntry + step; left > 0 && n >= 0 && n < entryCount; n += step) {
-        if (!IsShown(n)) continue;
-        currentEntry = n;
-        --left;
-    }
+    currentEntry = std::clamp(currentEntry + delta, 0, entryCount - 1);
     Redraw(currentEntry);
 }
 

@@ -226,6 +226,7 @@ void menuBase::CursorStep() {
 }
 
 bool menuBase::DecideStep() {
+    if (!loaded && !PicksWithoutPicture()) return true;
     int item;
     if (leftClick) {
         item = HitTest();

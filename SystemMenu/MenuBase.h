@@ -8,6 +8,7 @@
 // Content coordinates: menus are laid out on an 800 x 450 content area; the
 // layout turns them into screen pixels (scale, offsetY).
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -106,8 +107,15 @@ protected:
     // Whether an item may be picked; menus with gaps override it.
     virtual bool IsItemValid(int item) { return item >= 0; }
     // A left click on the highlighted item or the decide key: decide sound for
-    // a valid item, then Select. False when Select finished the menu.
+    // a valid item, then Select. False when Select finished the menu. A screen
+    // whose base picture did not load shows nothing to pick from: the keys
+    // still move its highlight, but a pick does nothing there, unless the
+    // screen has no other way to be left (PicksWithoutPicture).
     bool DecideStep();
+    // Screens without a cancel (the title, the device notice, the feeling
+    // gauge popup) keep their picks without the picture: a pick is the
+    // player's only way on from them.
+    virtual bool PicksWithoutPicture() const { return false; }
     // A right click or the cancel key: the cancel sound, and true for a menu
     // that can be cancelled to leave.
     bool CancelStep();
@@ -132,7 +140,9 @@ protected:
     int keyDecide = 0, keyCancel = 0;
     int chipLoaded = 0;
     int keyNavigation = 0;
-    int closeRequest = 0;
+    // Set by the host's close button and quit key on the main thread while the
+    // engine thread runs an in-game screen.
+    std::atomic<int> closeRequest{0};
     int keepBgm = 0;
     float offsetY = 0;
     float scale = 1.0f;

@@ -28,6 +28,7 @@ public:
 protected:
     void DrawContents() override;
     bool IsItemValid(int item) override { return IsSelectable(item); }
+    bool PicksWithoutPicture() const override { return true; }
 
 private:
     void ChooseClickMap();

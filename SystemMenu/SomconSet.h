@@ -19,6 +19,7 @@ public:
 protected:
     void DrawContents() override;
     bool IsItemValid(int item) override { return item == 0; }
+    bool PicksWithoutPicture() const override { return true; }
 
 private:
     IFaceHolder<ISprite> itemSprite;

@@ -25,6 +25,7 @@ public:
 protected:
     void DrawContents() override;
     bool IsItemValid(int item) override;
+    bool PicksWithoutPicture() const override { return true; }
 
 private:
     void PlaceSprites(float itemGrow, float lockedGrow);

@@ -180,6 +180,10 @@ public:
     // A fade of the fade sprite over ms since the fade start: in from or out to
     // black. True when it has completed.
     bool Fade(bool in, uint32_t ms);
+    // A screen or popup opening over the game ends an opening fade still under
+    // way, whose sprite would otherwise stay over the screen at the level it
+    // had (the fade only moves while the game runs).
+    void EndOpeningFade();
     void SetState(int state) { m_state = state; }
     int GetSubstate() const { return m_substate; }
     void SetSubstate(int s) { m_substate = s; }

@@ -86,6 +86,10 @@ void FILMEngine::SetSystemInt(const char16_t* name, int value) {
 void FILMEngine::ClearGameFlags() {
     if (m_gameFlags) m_gameFlags->Clear();
 }
+// The route library clears the log when the story moves into another route or
+// ends. Only the messages and the script start positions go: the route points
+// of the play stay, since the route map restarts the game at any point passed
+// so far (earlier routes included) and every later save carries them.
 void FILMEngine::ClearBackLog() { m_backLog.ClearMessages(); }
 void FILMEngine::SetFeelingChanged(int flag) { m_feelingChanged = flag; }
 int FILMEngine::GetEditionMode() { return 0; }
@@ -243,6 +247,7 @@ int FILMEngine::ApplyRenderStates() { return FILM::ApplyRenderStates() ? 1 : 0; 
 int FILMEngine::OpenMenu(int type) {
     if (m_state.load() == kStateMenu) return 0;
     Pause();
+    EndOpeningFade();
     m_menuRequest = type;
     m_menuType = type;
     m_substate = 0;
@@ -269,8 +274,11 @@ int FILMEngine::OpenReturnDialog(int kind) {
         return m_state.load() != kStateMenu && PostMessage(kMsgTitle, 0, kind) ? 1 : 0;
     if (m_state.load() == kStateMenu) return 0;
     Pause();
+    EndOpeningFade();
+    // Asked again while the question is up, the popup starts over with the
+    // new kind: the state's own step is the popup step.
     m_popupKind = kind;
-    m_substate = 0;
+    m_popupStep = 0;
     m_state = kStateReturnDialog;
     SetReMenu(0);
     return 1;

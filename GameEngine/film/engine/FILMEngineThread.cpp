@@ -394,9 +394,16 @@ void FILMEngine::EndFadeTick() {
     DX9GraphicBase::RenderFrame();
 }
 
+void FILMEngine::EndOpeningFade() {
+    if (!m_openingFade) return;
+    Fade(true, 0);
+    m_openingFade = false;
+}
+
 int FILMEngine::RequestFullScreenSwitch() {
     if (m_state.load() == kStateScreenSwitch) return 0;
     Pause();
+    EndOpeningFade();
     m_substate = 0;
     m_state = kStateScreenSwitch;
     return 1;
@@ -410,11 +417,7 @@ int FILMEngine::OpenRouteEndSave() {
     m_popupStep = 0;
     m_state = kStateMenu;
     m_popupFromMenu = 1;
-    // The popup opens over a still picture: an opening fade not yet done ends here.
-    if (m_openingFade) {
-        Fade(true, 0);
-        m_openingFade = false;
-    }
+    EndOpeningFade();
     m_mainSlot.Unregister();
     // The feeling-gauge popup leads to the save screen.
     SetReMenu(REQ_SAVE);

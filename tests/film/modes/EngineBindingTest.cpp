@@ -1,7 +1,8 @@
 // The in-game menu states over the program's own engine object, through the
 // binding the mode driver installs: how the game comes back after a menu, a
 // popup and a screen switch (running, or still paused when the player had
-// paused it), and the chapter title shown again after a declined popup.
+// paused it), the chapter title shown again after a declined popup, and a
+// return question asked again while it is up.
 
 #include <gtest/gtest.h>
 
@@ -133,6 +134,32 @@ TEST_F(EngineBindingTest, DeclinedPopupShowsTheChapterTitleAgain) {
     EXPECT_EQ(RunState(), FILM::kStateRunning);
     ExpectGameBack(false);
     EXPECT_FALSE(engine.IsChapterTitleShown()) << "a script without a chapter number shows none";
+}
+
+TEST_F(EngineBindingTest, AReturnQuestionAskedAgainWhileUpStartsThePopupOverWithTheNewKind) {
+    ASSERT_EQ(engine.OpenReturnDialog(REQ_TITLE), 1);
+    FakeScreen& title = lib->GameScreen(REQ_TITLE);
+    title.passes = 1 << 30;  // the player does not answer it
+    for (int i = 0; i < 1000 && engine.GetPopupStep() != 4; ++i) {
+        clock.AdvanceMs(25);
+        states->PopupTick();
+    }
+    ASSERT_EQ(engine.GetPopupStep(), 4) << "the return question is up";
+    ASSERT_EQ(title.inits, 1);
+
+    ASSERT_EQ(engine.OpenReturnDialog(REQ_QUIT), 1);
+    EXPECT_EQ(engine.GetState(), FILM::kStateReturnDialog);
+    EXPECT_EQ(engine.GetPopupKind(), REQ_QUIT);
+    EXPECT_EQ(engine.GetPopupStep(), 0) << "the popup starts over";
+    EXPECT_EQ(engine.GetPauseCount(), 1) << "still one pause";
+    FakeScreen& quit = lib->GameScreen(REQ_QUIT);
+    quit.requestOnFinish = REQ_QUIT;
+    quit.resFlagOnFinish = 0;  // no
+    EXPECT_EQ(RunState(), FILM::kStateRunning);
+    EXPECT_EQ(title.terms, 1) << "the first question was closed";
+    EXPECT_EQ(quit.inits, 1) << "and the quit question asked in its place";
+    EXPECT_GE(quit.processed, 1);
+    ExpectGameBack(false);
 }
 
 }  // namespace

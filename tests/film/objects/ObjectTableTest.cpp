@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "GameEngine/film/objdelete/ObjDelete.h"
@@ -17,6 +19,8 @@ using FILM::ObjectTable;
 
 struct Journal {
     std::vector<std::string> lines;
+    // The thread on which each object (by tag) was destroyed.
+    std::map<std::string, std::thread::id> goneOn;
 };
 
 // An object that writes its calls (and its destruction) into a journal.
@@ -37,7 +41,10 @@ public:
     float OriginScale() const { return m_scale; }
 
 protected:
-    ~Probe() override { Note("gone"); }
+    ~Probe() override {
+        Note("gone");
+        m_j->goneOn[m_tag] = std::this_thread::get_id();
+    }
 
 private:
     void Note(const std::string& what) { m_j->lines.push_back(m_tag + ": " + what); }
@@ -117,6 +124,7 @@ TEST_F(ObjectTableTest, FinishedObjectsLeaveOnePerCallAndPassTheirVoicesToTheBac
     table.RemoveFinished(10, 3);
     EXPECT_EQ(Take(), (std::vector<std::string>{"a: voices to newest as BGS3", "a: gone"}))
         << "with the deferred release thread stopped, the table's reference goes at once";
+    EXPECT_EQ(journal.goneOn["a"], std::this_thread::get_id());
     EXPECT_EQ(table.Find(u"BGS1"), nullptr);
     // Those still waiting are no longer drawn.
     table.BuildDrawList(10);
@@ -145,10 +153,12 @@ TEST_F(ObjectTableTest, ObjectsLeaveThroughTheDeferredReleaseThread) {
     FILM::objDelete::Instance().Flush();
     EXPECT_EQ(Take(), (std::vector<std::string>{"finished: gone"}))
         << "last frame's draw list does not keep it alive on this thread";
+    EXPECT_NE(journal.goneOn["finished"], std::this_thread::get_id()) << "destroyed on the deferred release thread";
 
     ASSERT_TRUE(table.Clear());
     FILM::objDelete::Instance().Flush();
     EXPECT_EQ(Take(), (std::vector<std::string>{"fade: gone"}));
+    EXPECT_NE(journal.goneOn["fade"], std::this_thread::get_id());
     EXPECT_EQ(table.Count(), 0u);
     EXPECT_EQ(kept->RefCount(), 1) << "the table gave up exactly its own reference";
     FILM::objDelete::Instance().Stop();

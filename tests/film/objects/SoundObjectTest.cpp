@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <functional>
 #include <memory>
+#include <mutex>
 
 #include "GameEngine/film/objects/BgmSound.h"
 #include "GameEngine/film/objects/TickRate.h"
@@ -37,6 +41,94 @@ int Peak(const std::vector<int16_t>& v) {
     for (int16_t s : v) p = std::max(p, std::abs(int(s)));
     return p;
 }
+
+// Holds back every reader that passes it until opened (bounded, so a test
+// that fails never hangs on it).
+class Gate {
+public:
+    void Pass() {
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_opened.wait_for(lock, std::chrono::seconds(30), [&] { return m_open; });
+    }
+    void Open() {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_open = true;
+        }
+        m_opened.notify_all();
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_opened;
+    bool m_open = false;
+};
+
+// A streamed file whose first read waits at the gate.
+class GatedStream final : public InterfaceBase<IStreamFile> {
+public:
+    GatedStream(IStreamFile* inner, Gate* gate) : m_gate(gate) { m_inner.Attach(inner); }
+    const char16_t* GetName() override { return m_inner->GetName(); }
+    uint32_t Read(void* buffer, uint32_t size) override {
+        m_gate->Pass();
+        return m_inner->Read(buffer, size);
+    }
+    bool Seek(uint64_t position) override { return m_inner->Seek(position); }
+    bool SeekRelative(int64_t delta) override { return m_inner->SeekRelative(delta); }
+    uint64_t Tell() override { return m_inner->Tell(); }
+    uint64_t GetSize() override { return m_inner->GetSize(); }
+    uint32_t GetAttribute() override { return m_inner->GetAttribute(); }
+    FileHandleValue GetHandle() override { return m_inner->GetHandle(); }
+    bool SetPriority(int level) override { return m_inner->SetPriority(level); }
+    uint32_t GetAvailable() override { return m_inner->GetAvailable(); }
+
+private:
+    IFaceHolder<IStreamFile> m_inner;
+    Gate* m_gate;
+};
+
+// A file reader whose opening waits at the gate.
+class GatedReader final : public SoundFileReader {
+public:
+    GatedReader(std::unique_ptr<SoundFileReader> inner, Gate* gate) : m_inner(std::move(inner)), m_gate(gate) {}
+    bool Open() override {
+        m_gate->Pass();
+        return m_inner->Open();
+    }
+    uint64_t Read(void* buffer, uint64_t size) override { return m_inner->Read(buffer, size); }
+    bool Seek(uint64_t position) override { return m_inner->Seek(position); }
+    uint64_t Tell() override { return m_inner->Tell(); }
+    uint64_t GetSize() override { return m_inner->GetSize(); }
+    void Close() override { m_inner->Close(); }
+
+private:
+    std::unique_ptr<SoundFileReader> m_inner;
+    Gate* m_gate;
+};
+
+// Opens through the opener installed before it, every file behind the gate;
+// installs itself while alive.
+class GatedOpener final : public SoundFileOpener {
+public:
+    explicit GatedOpener(Gate* gate) : m_gate(gate), m_inner(GetSoundFileOpener()) { SetSoundFileOpener(this); }
+    ~GatedOpener() override { SetSoundFileOpener(m_inner); }
+    IStreamFile* OpenStream(const char16_t* path, uint32_t ringSize) override {
+        IStreamFile* inner = m_inner->OpenStream(path, ringSize);
+        if (!inner) return nullptr;
+        auto* gated = new GatedStream(inner, m_gate);
+        gated->AddRef();
+        return gated;
+    }
+    std::unique_ptr<SoundFileReader> OpenReader(const char16_t* path) override {
+        std::unique_ptr<SoundFileReader> inner = m_inner->OpenReader(path);
+        if (!inner) return nullptr;
+        return std::make_unique<GatedReader>(std::move(inner), m_gate);
+    }
+
+private:
+    Gate* m_gate;
+    SoundFileOpener* m_inner;
+};
 
 class SoundObjectTest : public testing::Test {
 protected:
@@ -270,6 +362,56 @@ TEST_F(SoundObjectTest, FilesThatCannotBeOpenedAreLoggedAndNeverPlay) {
     const auto errors = lines.Errors();
     EXPECT_EQ(errors, (std::vector<std::u16string>{u"ファイル「nothing.ogg」を開くことができません。",
                                                    u" Unable to open file ../voice.ogg", u" Unable to open file "}));
+}
+
+// Play asked for right after Load, while each decoder is still opening its
+// file (held back at the gate): the sound starts as soon as the decoder can.
+TEST_F(SoundObjectTest, PlayRightAfterLoadStartsOnceTheDecoderHasOpened) {
+    using Make = std::function<std::unique_ptr<FILMOBJ::SoundObject>(bool* loaded)>;
+    const struct {
+        const char* kind;
+        Make make;
+    } cases[] = {
+        {"music",
+         [](bool* loaded) {
+             auto s = std::make_unique<BgmSound>(0, 1000, BgmSound::kKindMusic);
+             *loaded = s->Load(u"bgm_loop", u"bgm_int", 1);
+             return std::unique_ptr<FILMOBJ::SoundObject>(std::move(s));
+         }},
+        {"effect",
+         [](bool* loaded) {
+             auto s = std::make_unique<BgmSound>(0, 1000, BgmSound::kKindEffect);
+             *loaded = s->Load(u"se", nullptr, 0);
+             return std::unique_ptr<FILMOBJ::SoundObject>(std::move(s));
+         }},
+        {"voice",
+         [](bool* loaded) {
+             auto s = std::make_unique<VoiceSound>(0, 1000, 0);
+             *loaded = s->Load(u"voice", 0);
+             return std::unique_ptr<FILMOBJ::SoundObject>(std::move(s));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Gate gate;
+        GatedOpener opener(&gate);
+        bool loaded = false;
+        std::unique_ptr<FILMOBJ::SoundObject> sound = c.make(&loaded);
+        // However the checks below end, the decoder is let through before the
+        // sound goes.
+        struct OpenAtEnd {
+            Gate& gate;
+            ~OpenAtEnd() { gate.Open(); }
+        } openAtEnd{gate};
+        ASSERT_TRUE(loaded);
+        ASSERT_FALSE(sound->IsReady()) << "the decoder is still opening";
+        EXPECT_TRUE(sound->Play(0));
+        EXPECT_TRUE(sound->IsPlaying());
+        gate.Open();
+        ASSERT_TRUE(WaitReady(sound.get()));
+        Sync(sound.get());
+        EXPECT_GT(Peak(Run(300)), 1000) << "it sounds";
+    }
 }
 
 }  // namespace

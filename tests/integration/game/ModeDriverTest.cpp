@@ -65,13 +65,15 @@ TEST_F(ModeDriverTest, FullScreenAndBackInAGameLeaveTheDisplayFlagClear) {
     FILM::FILMEngine& e = run.Engine();
     for (const int full : {1, 0}) {
         SCOPED_TRACE(full ? "to full screen" : "back to the window");
+        // Left set by something before, the display flag is settled anew by the switch.
+        SetVistaDisplay(1);
         run.Key(wnd::VK_RETURN, false, true);  // Alt+Enter
         ASSERT_TRUE(run.RunUntil([&] { return e.GetState() == FILM::kStateScreenSwitch; })) << Describe();
         ASSERT_TRUE(run.RunUntil([&] { return e.GetState() == FILM::kStateRunning && e.GetPauseCount() == 0; }))
             << Describe();
         EXPECT_EQ(DX9GraphicBase::IsFullScreen(), full);
         // This platform never reports the system version that wants objects
-        // released on the thread that drops them.
+        // released on the thread that drops them: every switch clears the flag.
         EXPECT_EQ(CheckVistaDisplay(), 0);
         const uint64_t ticks = e.GetTicksDone();
         ASSERT_TRUE(run.RunFor(500));

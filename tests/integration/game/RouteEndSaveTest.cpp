@@ -1,7 +1,8 @@
 // The save offer at the end of a route, as a player meets it: the feeling
 // gauge popup, then the save screen, then the game goes on (mid-story) or the
 // title comes back with the picture of the ending reached; the same after a
-// return-to-title question the player declined; and a load of the slot saved
+// return-to-title question the player declined; a quit question declined over
+// the save screen of an ending, which comes back; and a load of the slot saved
 // there, whose first music is the track that was playing.
 
 #include <gtest/gtest.h>
@@ -121,6 +122,36 @@ TEST_F(RouteEndSaveTest, AtAnEndingTheGaugePopupLeadsToTheSaveScreenThenToTheTit
                                                 << ColourAt(kLeftX, kMiddleY);
     EXPECT_TRUE(Shows(colour::kTitleScreen, kRightX));
     EXPECT_NE(run.Engine().GetSystemBool(u"EndClear"), 0);
+}
+
+TEST_F(RouteEndSaveTest, AQuitQuestionDeclinedOverTheSaveScreenOfAnEndingLeadsBackToIt) {
+    ASSERT_TRUE(PlayFrom(kEndingScene, 32, 14));
+    // A return-to-title question declined earlier in the scene: the question
+    // popup then last led back to the game itself.
+    ASSERT_TRUE(run.RunUntil([&] { return Shows(colour::kSceneA); })) << "the opening fade is over";
+    run.Key('T', true);
+    ASSERT_TRUE(run.RunUntil([&] { return run.GamePopupOpen(); })) << Describe();
+    run.Key(wnd::VK_BACK);
+    ASSERT_TRUE(GameGoesOn());
+    ASSERT_TRUE(FeelingPopupOpens());
+    ASSERT_TRUE(AnswerFeelingPopup(0));
+    ASSERT_TRUE(run.RunUntil([&] { return run.GameMenuOpen(); })) << Describe();
+    EXPECT_TRUE(Shows(colour::kSaveScreen)) << std::hex << ColourAt(kRightX, kMiddleY);
+
+    // Ctrl+Q over the save screen, answered no.
+    run.Key('Q', true);
+    ASSERT_TRUE(run.RunUntil([&] { return run.GamePopupOpen(); })) << Describe();
+    EXPECT_TRUE(Shows(colour::kQuitQuestion)) << std::hex << ColourAt(kRightX, kMiddleY);
+    run.Key(wnd::VK_BACK);
+    ASSERT_TRUE(run.RunUntil([&] { return run.Popup() == nullptr && run.GameMenuOpen(); })) << Describe();
+    ASSERT_TRUE(run.RunFor(700));
+    EXPECT_TRUE(run.GameMenuOpen()) << Describe();
+    EXPECT_TRUE(Shows(colour::kSaveScreen)) << "the save screen again, " << Describe();
+
+    // It still saves, and the title follows.
+    ASSERT_TRUE(SaveInFirstSlotAndLeave());
+    ASSERT_TRUE(run.RunUntil([&] { return run.Mode() == 2 && run.Menu() != nullptr; }))
+        << "the title after the ending; " << Describe();
 }
 
 TEST_F(RouteEndSaveTest, ADeclinedReturnToTitleQuestionIsNotAskedAgainAtTheRouteEnd) {

@@ -167,11 +167,15 @@ std::string SceneScript(const char* picture, int seconds, const std::string& ext
 }
 
 bool WriteSmallGame(const std::string& folder, const GamePlan& plan, std::string* error) {
+    GameFiles all;
+    AddSettings(all, plan);
+    AddPictures(all);
+    if (!AddSounds(all, error)) return false;
+    for (const Script& s : plan.scripts) all.AddText("Script", s.name + ".tcs", s.text);
     GameFiles files;
-    AddSettings(files, plan);
-    AddPictures(files);
-    if (!AddSounds(files, error)) return false;
-    for (const Script& s : plan.scripts) files.AddText("Script", s.name + ".tcs", s.text);
+    for (const auto& [pack, entries] : all.Packs())
+        for (const auto& [path, bytes] : entries)
+            if (!plan.leftOut.count(pack + "/" + path)) files.Add(pack, path, bytes);
     const fs::path packs = fs::path(folder) / "Packs";
     std::error_code ec;
     fs::create_directories(packs, ec);

@@ -8,6 +8,7 @@
 // its scenes, so the library leads from one to the next.
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,9 @@ struct GamePlan {
     // The first script of a new game.
     std::string startScript = "00/00-01-A00";
     std::vector<Script> scripts;
+    // Files of the game left out, by virtual path ("System/SaveLoad/Save.png"),
+    // as in a damaged installation.
+    std::set<std::string> leftOut;
 };
 
 // Writes "<folder>/Packs/<pack>.GPK"; false with *error set on failure.

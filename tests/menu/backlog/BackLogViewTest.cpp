@@ -120,31 +120,82 @@ TEST_F(BackLogTest, TheNewestEntryOpensCentredWithOlderOnesBeforeIt) {
     EXPECT_TRUE(at(u'古', 1212 - (start - 162 + 21), 161));
 }
 
-TEST_F(BackLogTest, TheViewOpensOnTheNewestMessageAndStepsOverEntriesItDoesNotShow) {
+TEST_F(BackLogTest, TheViewOpensOnTheNewestMessageAndEveryEntryIsAStep) {
     // A scene change and a route point follow the last message, as when the log
     // is opened at the start of a scene.
     engine.backLog = {{2, u"", u"一"}, {1, u"", u""}, {2, u"", u"二"}, {1, u"", u""}, {3, u"", u""},
                       {2, u"", u"三"}, {1, u"", u""}, {3, u"", u""}};
     Open();
     EXPECT_EQ(view.CurrentEntry(), 5);
-    // The newest message is the one drawn round the middle (one line: room 162).
     auto xOf = [&](char16_t ch) {
         for (const Glyph& g : engine.glyphs)
             if (g.ch == ch) return g.x;
         return -1;
     };
-    const int middle = 1212 - (380 - 81 + 21);
-    EXPECT_EQ(xOf(u'三'), middle);
-    // Every step lands on a message, which is then the one in the middle; the ends hold.
+    // Where a one-line message (room 162) lands: centred on the middle when it
+    // is the current entry; when an entry that takes no room is current, the
+    // message after it begins at the middle and the one before it ends there.
+    const int centred = 1212 - (380 - 81 + 21), after = 1212 - (380 + 21), before = 1212 - (380 - 162 + 21);
+    EXPECT_EQ(xOf(u'三'), centred);
+    // Scene changes and route points take a step each, as messages do; the ends hold.
+    constexpr int kWheelBack = -1;
     struct Step {
         int button, expected;
         char16_t shown;
-    } steps[] = {{1, 2, u'二'}, {1, 0, u'一'}, {1, 0, u'一'}, {2, 2, u'二'}, {3, 5, u'三'}, {0, 0, u'一'}, {3, 5, u'三'}};
+        int x;
+    } steps[] = {{1, 4, u'三', after},  {kWheelBack, 3, u'三', after}, {0, 0, u'一', centred},
+                 {1, 0, u'一', centred}, {3, 3, u'二', before},          {2, 4, u'二', before},
+                 {3, 7, u'三', before},  {2, 7, u'三', before},          {0, 4, u'三', after},
+                 {1, 3, u'三', after},   {0, 0, u'一', centred}};
     for (const Step& s : steps) {
+        SCOPED_TRACE(s.expected);
         engine.glyphs.clear();
-        EXPECT_EQ(ClickOn(view, CentreOf(kVerticalButtons[s.button])), 1);
+        if (s.button == kWheelBack) {
+            engine.input.wheel = 1;
+            EXPECT_EQ(view.Process(), 1);
+            // The wheel leaves the highlight to the keys until the cursor moves
+            // in both directions.
+            Rest(view, {0.01f, 0.02f});
+        } else {
+            EXPECT_EQ(ClickOn(view, CentreOf(kVerticalButtons[s.button])), 1);
+        }
         EXPECT_EQ(view.CurrentEntry(), s.expected);
-        EXPECT_EQ(xOf(s.shown), middle);
+        EXPECT_EQ(xOf(s.shown), s.x);
+    }
+}
+
+TEST_F(BackLogTest, ALongNamedMessageShowsItsNameInTheFirstViewOfEveryLayout) {
+    // The longest message the view lays out (a name and eight lines, room
+    // 126 + 36 x 9), followed by a scene change and a route point.
+    MapItems(u"System/BackLog/BackLog_Horizon.cmap", {});
+    std::u16string words;
+    for (int i = 0; i < 100; ++i) words += u"abcd ";
+    for (const bool vertical : {true, false}) {
+        for (const bool english : {false, true}) {
+            SCOPED_TRACE(std::string(vertical ? "vertical" : "horizontal") + (english ? ", English" : ", Japanese"));
+            engine.backLogType = vertical ? 1 : 0;
+            engine.english = english ? 1 : 0;
+            const std::u16string name = english ? u"Name" : u"名前";
+            engine.backLog = {{2, u"", english ? u"x" : u"前"},
+                              {2, name, english ? words : Repeat(u"あ", 400)},
+                              {1, u"", u""},
+                              {3, u"", u""}};
+            engine.glyphs.clear();
+            Open();
+            EXPECT_EQ(view.CurrentEntry(), 1);
+            // Drawn from 380 - 225: the name's line at 155 + 21, inside the view.
+            int nameGlyphs = 0;
+            for (const Glyph& g : engine.glyphs)
+                if (g.ch == name[0]) {
+                    ++nameGlyphs;
+                    if (vertical)
+                        EXPECT_EQ(g.x, 1212 - 176);
+                    else
+                        EXPECT_EQ(g.y, 176 - 6);
+                }
+            EXPECT_EQ(nameGlyphs, 1) << "the speaker's name is on the first view";
+            view.Term();
+        }
     }
 }
 

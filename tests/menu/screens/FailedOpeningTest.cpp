@@ -1,6 +1,8 @@
 // Every screen opened again after a visit that left an item highlighted, this
 // time without its base picture: the highlight and the key navigation of the
-// earlier visit are gone before the failure, so a single Return picks nothing.
+// earlier visit are gone before the failure, so a single Return picks nothing;
+// keys that move the highlight of the unseen screen pick nothing either, where
+// the screen can be cancelled.
 
 #include <string>
 #include <vector>
@@ -22,6 +24,20 @@ protected:
             if (screen.HoverItem() >= 0) return true;
         }
         return false;
+    }
+    // Opens the screen once with its pictures, to learn its base picture, then
+    // again without it; false when the second opening did not fail.
+    bool OpenWithoutPicture(MENU::menuBase& screen) {
+        engine.missingFiles.clear();
+        engine.opened.clear();
+        if (screen.Init(&device, &engine) != 1) return false;
+        const std::u16string base = FirstPicture(engine.opened);
+        screen.Term();
+        if (base.empty()) return false;
+        engine.missingFiles.insert(base);
+        engine.menuRequests.clear();
+        engine.sounds.clear();
+        return screen.Init(&device, &engine) == 0;
     }
     // The base picture: the first picture the screen opened.
     static std::u16string FirstPicture(const std::vector<std::u16string>& opened) {
@@ -63,6 +79,57 @@ TEST_F(FailedOpeningTest, NoScreenKeepsAHighlightWhenItsPicturesFail) {
         s.screen->Term();
     }
     EXPECT_EQ(m.saveFeel.SelectedItem(), -1);
+}
+
+TEST_F(FailedOpeningTest, KeyMovedPicksDoNothingWhereTheUnseenScreenCanBeCancelled) {
+    MENU::MenuSet& m = MENU::Menus();
+    IMenuBase* save = nullptr;
+    setSystemInit(REQ_SAVE, &save);  // the save/load screen in save mode
+    ASSERT_EQ(save, &m.saveLoad);
+    const struct {
+        const char* name;
+        MENU::menuBase* screen;
+    } screens[] = {
+        {"exit popup", &m.exit},     {"settings", &m.config},  {"save", &m.saveLoad}, {"back log", &m.backLog},
+        {"route map", &m.routeMap},  {"gallery", &m.scene},    {"replay variants", &m.sceneCheck},
+    };
+    for (const auto& s : screens) {
+        SCOPED_TRACE(s.name);
+        ASSERT_TRUE(OpenWithoutPicture(*s.screen));
+        engine.logCalls = true;
+        engine.calls.clear();
+        // Each direction key, then Return on whatever it highlighted.
+        for (int InputScript::*key : {&InputScript::keyRight, &InputScript::down, &InputScript::keyRight,
+                                      &InputScript::down, &InputScript::keyLeft, &InputScript::up}) {
+            Press(*s.screen, key);
+            EXPECT_EQ(Press(*s.screen, &InputScript::decide), 1) << "the screen stays";
+        }
+        EXPECT_TRUE(engine.menuRequests.empty());
+        EXPECT_TRUE(engine.sounds.empty());
+        for (const std::string& call : engine.calls)
+            EXPECT_TRUE(call.rfind("SaveGame", 0) != 0 && call.rfind("SetStartRequest", 0) != 0) << call;
+        engine.logCalls = false;
+        // The cancel key still leaves it.
+        EXPECT_EQ(Press(*s.screen, &InputScript::cancel), 0);
+        s.screen->Term();
+    }
+}
+
+TEST_F(FailedOpeningTest, ScreensWithoutACancelStillLeaveByTheKeysWithoutTheirPicture) {
+    MENU::MenuSet& m = MENU::Menus();
+    // The title: the right key highlights its first item, new game, and Return picks it.
+    ASSERT_TRUE(OpenWithoutPicture(m.title));
+    Press(m.title, &InputScript::keyRight);
+    EXPECT_EQ(Press(m.title, &InputScript::decide), 0);
+    EXPECT_EQ(getNextMode(MODE_TITLE, &engine), MODE_GAME);
+    m.title.Term();
+    // The device notice: any direction key highlights its one item, which
+    // leads back to the settings screen.
+    ASSERT_TRUE(OpenWithoutPicture(m.somcon));
+    Press(m.somcon, &InputScript::down);
+    EXPECT_EQ(Press(m.somcon, &InputScript::decide), 0);
+    EXPECT_EQ(engine.menuRequests, std::vector<int>{REQ_CONFIG});
+    m.somcon.Term();
 }
 
 // The case as a player meets it: yes was highlighted at the last visit, the

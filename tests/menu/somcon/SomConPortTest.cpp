@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -131,8 +132,9 @@ TEST(SomConPortPaths, OnlySerialDevicesAreTaken) {
 
 TEST(SomConPortPaths, WhatIsNotACharacterDeviceIsNeverOpened) {
     // A family of names in a private folder: a plain file and a named pipe
-    // with serial-looking names are refused by their kind, before any open (a
-    // pipe opened for writing would have no reader and fail differently).
+    // with serial-looking names are refused by their kind, before any open.
+    // The folder is watched for opens: the refusal must come without one
+    // (either would fail later as not being a terminal).
     char dir[] = "/tmp/ml_port_XXXXXX";
     ASSERT_NE(::mkdtemp(dir), nullptr);
     const std::string family = std::string(dir) + "/ttyS";
@@ -141,11 +143,18 @@ TEST(SomConPortPaths, WhatIsNotACharacterDeviceIsNeverOpened) {
     const std::string file = family + "1", pipe = family + "2";
     ::close(::open(file.c_str(), O_CREAT | O_WRONLY, 0600));
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, dir, IN_OPEN), 0);
     ASSERT_TRUE(port.SetPortPath(1, file));
     ASSERT_TRUE(port.SetPortPath(2, pipe));
     EXPECT_FALSE(port.Open(1));
     EXPECT_FALSE(port.Open(2));
     EXPECT_FALSE(port.IsOpen());
+    // The events of the opens, had there been any, are queued by now.
+    alignas(inotify_event) char events[4096];
+    EXPECT_EQ(::read(watch, events, sizeof events), -1) << "a file in the folder was opened";
+    ::close(watch);
     // A link to a device is not taken either.
     const std::string link = family + "3";
     ASSERT_EQ(::symlink("/dev/null", link.c_str()), 0);
