@@ -83,15 +83,6 @@ protected:
         run.Key(wnd::VK_BACK);
         return true;
     }
-
-    // Back in the game: running, not paused, its clock moving.
-    bool GameGoesOn() {
-        FILM::FILMEngine& e = run.Engine();
-        if (!run.RunUntil([&] { return e.GetState() == FILM::kStateRunning && e.GetPauseCount() == 0; }))
-            return false;
-        const uint64_t ticks = e.GetTicksDone();
-        return run.RunFor(500) && e.GetTicksDone() > ticks + 5;
-    }
 };
 
 TEST_F(RouteEndSaveTest, MidStoryTheGaugePopupLeadsToTheSaveScreenAndTheGameGoesOn) {

@@ -137,6 +137,7 @@ bool ProgramRun::Start(const std::string& folder, const RunOptions& options, std
     SetModuleDirectory(Utf8ToWide(folder));
     SetStartDirectory(Utf8ToWide(folder));
 
+    m_ended = false;
     m_clockScope = std::make_unique<ScopedClockSource>(&m_clock);
     m_sink.SetLockstep(true, kLockstepWaitMs);
     m_sink.SetCapture(true);
