@@ -2,8 +2,8 @@
 // file damaged on disk is listed, and choosing it names the slot and what is
 // wrong while the load screen stays (in game, where the game goes on after it,
 // and on the title side); with the slot file name of the settings refused, the
-// slots saved before stay listed, a save is told as failed, and nothing is
-// written or lost.
+// slot saved before stays listed and is named when chosen, a save over it is
+// told as failed, and nothing is written or lost.
 
 #include <gtest/gtest.h>
 
@@ -54,7 +54,6 @@ Bytes FileBytes(const fs::path& p) {
 // The messages in the language of the small game (the engine's English
 // setting is off): "page P, row R" reads "Pページの R番".
 const std::u16string kSlot1 = u"1\u30da\u30fc\u30b8\u306e1\u756a";
-const std::u16string kSlot2 = u"1\u30da\u30fc\u30b8\u306e2\u756a";
 const std::u16string kCannotLoad = u"\u306e\u30bb\u30fc\u30d6\u30c7\u30fc\u30bf\u3092\u8aad\u307f\u8fbc\u3081\u307e\u305b\u3093\u3002\n";
 const std::u16string kCannotSave = u"\u306b\u30bb\u30fc\u30d6\u3067\u304d\u307e\u305b\u3093\u3067\u3057\u305f\u3002\n";
 const std::u16string kDamaged = u"/Save/Slot00.dat: \u30b9\u30ed\u30c3\u30c8\u30d5\u30a1\u30a4\u30eb\u304c\u58ca\u308c\u3066\u3044\u307e\u3059";
@@ -79,31 +78,29 @@ protected:
         return fs::path(folder) / "Save" / name;
     }
 
-    // Picks row `row` (0 for the first) of the open save or load screen.
-    void PickRow(int row) {
-        for (int i = 0; i <= row; ++i) {
-            run.Key(wnd::VK_DOWN);
-            run.Step();
-        }
+    // Picks the first row of the open save or load screen (the down key from
+    // no row highlights it).
+    void PickFirstRow() {
+        run.Key(wnd::VK_DOWN);
+        run.Step();
         run.Key(wnd::VK_RETURN);
     }
 
-    // In the game: saves in a row of the save screen and goes back to the game.
-    bool SaveInRow(int row) {
+    // In the game: saves in the first row of the save screen and goes back to the game.
+    bool SaveInFirstRow() {
         run.Key('S', true);
         if (!run.RunUntil([&] { return run.GameMenuOpen(); })) {
             ADD_FAILURE() << "no save screen; " << Describe();
             return false;
         }
-        PickRow(row);
-        if (!run.RunUntil([&] { return fs::exists(SlotFile(row)) && fs::file_size(SlotFile(row)) > 0; })) {
+        PickFirstRow();
+        if (!run.RunUntil([&] { return fs::exists(SlotFile(0)) && fs::file_size(SlotFile(0)) > 0; })) {
             ADD_FAILURE() << "nothing saved; " << Describe();
             return false;
         }
         run.Key(wnd::VK_BACK);
         return GameGoesOn();
     }
-
 
     // From the title: the load screen, its picture on screen.
     bool LoadScreenFromTitle() {
@@ -145,7 +142,7 @@ TEST_F(SaveSlotTest, ADamagedSlotIsNamedWhenChosenAndTheLoadScreenStays) {
     ASSERT_TRUE(StartProgram(Plan()));
     ASSERT_TRUE(NewGameFromTitle());
     ASSERT_TRUE(run.RunUntil([&] { return Shows(colour::kSceneA); }));
-    ASSERT_TRUE(SaveInRow(0));
+    ASSERT_TRUE(SaveInFirstRow());
     ASSERT_EQ(boxes.Count(), 0u);
 
     // The slot file is cut in half on disk.
@@ -160,7 +157,7 @@ TEST_F(SaveSlotTest, ADamagedSlotIsNamedWhenChosenAndTheLoadScreenStays) {
     ASSERT_TRUE(run.RunUntil([&] { return run.GameMenuOpen() && Shows(colour::kLoadScreen); })) << Describe();
     EXPECT_TRUE(RowShowsCaption(0)) << "the damaged slot is listed";
     EXPECT_FALSE(RowShowsCaption(1));
-    PickRow(0);
+    PickFirstRow();
     EXPECT_EQ(NextBox(0), kSlot1 + kCannotLoad + kDamaged);
     ASSERT_TRUE(run.RunFor(1000));
     EXPECT_TRUE(run.GameMenuOpen()) << Describe();
@@ -182,7 +179,7 @@ TEST_F(SaveSlotTest, ADamagedSlotIsNamedWhenChosenAndTheLoadScreenStays) {
     run.Key(wnd::VK_RETURN);
     ASSERT_TRUE(LoadScreenFromTitle()) << Describe();
     EXPECT_TRUE(RowShowsCaption(0));
-    PickRow(0);
+    PickFirstRow();
     EXPECT_EQ(NextBox(1), kSlot1 + kCannotLoad + kDamaged);
     ASSERT_TRUE(run.RunFor(1000));
     EXPECT_EQ(run.Mode(), MODE_LOAD) << Describe();
@@ -192,50 +189,51 @@ TEST_F(SaveSlotTest, ADamagedSlotIsNamedWhenChosenAndTheLoadScreenStays) {
     EXPECT_EQ(FileBytes(SlotFile(0)), bytes);
 }
 
-TEST_F(SaveSlotTest, WithTheSlotFileNameRefusedASaveIsToldAsFailedAndTheSlotsSavedBeforeStayListed) {
+TEST_F(SaveSlotTest, WithTheSlotFileNameRefusedTheSlotSavedBeforeStaysListedAndASaveOverItIsToldAsFailed) {
     ASSERT_TRUE(StartProgram(Plan()));
     ASSERT_TRUE(NewGameFromTitle());
     ASSERT_TRUE(run.RunUntil([&] { return Shows(colour::kSceneA); }));
-    ASSERT_TRUE(SaveInRow(0));
+    ASSERT_TRUE(SaveInFirstRow());
     const Bytes saved = FileBytes(SlotFile(0));
 
     // A patch names a slot file outside the game folder.
     GamePlan refused = Plan();
     refused.slotFileName = "/../escape-outside/Slot%02d.dat";
     ASSERT_TRUE(RestartProgram(refused));
+    ASSERT_TRUE(NewGameFromTitle()) << Describe();
+    ASSERT_TRUE(run.RunUntil([&] { return Shows(colour::kSceneA); }));
 
     // The slot saved before is listed from its caption; chosen, it is named
     // with what is wrong, and the load screen stays.
-    ASSERT_TRUE(LoadScreenFromTitle()) << Describe();
+    run.Key('L', true);
+    ASSERT_TRUE(run.RunUntil([&] { return run.GameMenuOpen() && Shows(colour::kLoadScreen); })) << Describe();
     EXPECT_TRUE(RowShowsCaption(0)) << "the slot saved before is listed";
-    PickRow(0);
+    PickFirstRow();
     EXPECT_EQ(NextBox(0), kSlot1 + kCannotLoad + kNameRefused);
     ASSERT_TRUE(run.RunFor(1000));
-    EXPECT_EQ(run.Mode(), MODE_LOAD) << Describe();
+    EXPECT_TRUE(run.GameMenuOpen()) << Describe();
     run.Key(wnd::VK_BACK);
+    ASSERT_TRUE(GameGoesOn()) << Describe();
 
-    // A save in the second row is told as failed, like any failed save; the
-    // save screen stays.
-    ASSERT_TRUE(NewGameFromTitle()) << Describe();
-    ASSERT_TRUE(run.RunUntil([&] { return Shows(colour::kSceneA); }));
+    // A save over it is told as failed, like any failed save; the save screen
+    // stays.
     run.Key('S', true);
-    ASSERT_TRUE(run.RunUntil([&] { return run.GameMenuOpen(); })) << Describe();
-    PickRow(1);
-    EXPECT_EQ(NextBox(1), kSlot2 + kCannotSave + kNameRefused);
+    ASSERT_TRUE(run.RunUntil([&] { return run.GameMenuOpen() && Shows(colour::kSaveScreen); })) << Describe();
+    PickFirstRow();
+    EXPECT_EQ(NextBox(1), kSlot1 + kCannotSave + kNameRefused);
     ASSERT_TRUE(run.RunFor(1000));
     EXPECT_TRUE(run.GameMenuOpen()) << Describe();
     EXPECT_TRUE(Shows(colour::kSaveScreen)) << Describe();
     run.Key(wnd::VK_BACK);
     ASSERT_TRUE(GameGoesOn()) << Describe();
 
-    // Nothing was written anywhere, and the slot saved before is still listed.
+    // Nothing was written anywhere, and the slot saved before is whole and
+    // still listed.
     EXPECT_FALSE(fs::exists(fs::path(folder).parent_path() / "escape-outside"));
-    EXPECT_FALSE(fs::exists(SlotFile(1)));
     EXPECT_EQ(FileBytes(SlotFile(0)), saved);
     run.Key('L', true);
     ASSERT_TRUE(run.RunUntil([&] { return run.GameMenuOpen() && Shows(colour::kLoadScreen); })) << Describe();
     EXPECT_TRUE(RowShowsCaption(0));
-    EXPECT_FALSE(RowShowsCaption(1));
     EXPECT_EQ(boxes.Count(), 2u);
 }
 
