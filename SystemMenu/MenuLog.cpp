@@ -17,10 +17,15 @@ void LogTextureError(IEngine* engine, const char16_t* owner, bool frameBuffer) {
 }
 
 void LogSaveError(IEngine* engine, int slot) {
-    const std::string digits = std::to_string(slot);
-    const std::u16string number(digits.begin(), digits.end());
-    engine->LogError(engine->GetUseEnglish() ? u"Unable to save to slot %s.\n" : u"スロット%sにセーブできませんでした。\n",
-                     number.c_str());
+    // The slot as the screen shows it: page and row, from 1.
+    auto number = [](int n) {
+        const std::string digits = std::to_string(n);
+        return std::u16string(digits.begin(), digits.end());
+    };
+    const std::u16string page = number(slot / 10 + 1), row = number(slot % 10 + 1);
+    const bool english = engine->GetUseEnglish();
+    const std::u16string place = english ? u"page " + page + u", row " + row : page + u"ページの" + row + u"番";
+    engine->LogError(english ? u"Unable to save to %s.\n" : u"%sにセーブできませんでした。\n", place.c_str());
 }
 
 }  // namespace MENU

@@ -13,7 +13,7 @@ void LogFileError(IEngine* engine, const char16_t* path);
 // not be made, "<owner> : Unable to generate frame buffer." (one Japanese text
 // for both).
 void LogTextureError(IEngine* engine, const char16_t* owner, bool frameBuffer = false);
-// "Unable to save to slot <slot>."
+// "Unable to save to page <p>, row <r>." (slot 0 is page 1, row 1).
 void LogSaveError(IEngine* engine, int slot);
 
 }  // namespace MENU

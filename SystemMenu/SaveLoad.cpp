@@ -173,8 +173,10 @@ void SaveLoad::RefreshCaptions() {
     comments.clear();
     for (int i = 0; i < kRows; ++i) {
         char16_t date[kTextCapacity] = {}, chapter[kTextCapacity] = {}, comment[kTextCapacity] = {};
+        // A slot the engine cannot load is listed too (answer 2), so that no
+        // save seems lost; picking it tells the player what is wrong.
         slotUsed[i] = engine->GetSaveInfo(page * kRows + i, date, kTextCapacity, chapter, kTextCapacity, comment,
-                                          kTextCapacity) == 1;
+                                          kTextCapacity);
         if (!slotUsed[i]) continue;
         const int y = 48 * i + 2;
         DrawText(Terminated(date, kTextCapacity), english ? 21 : 20, 0, y, kChapterX);
@@ -394,7 +396,16 @@ void SaveLoad::SaveToSlot(int row) {
 
 bool SaveLoad::LoadFromSlot(int row) {
     if (!SlotUsed(row)) return false;
-    engine->SetStartRequest(page * kRows + row);
+    const int slot = page * kRows + row;
+    // Asked to start from a slot it cannot load, the engine tells the player
+    // which slot and why; the screen then stays, the game that runs goes on,
+    // and no start is left asked for.
+    engine->SetStartRequest(slot);
+    if (engine->GetSaveInfo(slot, nullptr, 0, nullptr, 0, nullptr, 0) != 1) {
+        engine->SetStartRequest(-1);
+        engine->PlaySystemSe(kSoundCancel);
+        return false;
+    }
     engine->SetMenuRequest(REQ_LEAVE_GAME);
     return true;
 }

@@ -96,6 +96,7 @@ private:
     IFaceHolder<ISprite> backHighlight, routeMapHighlight;
     IFaceHolder<ISprite> popupBox;
     GlyphCanvas captions;
+    // Per row, GetSaveInfo's answer: 0 empty, 1 used, 2 used but cannot be loaded.
     int slotUsed[kRows] = {};
     IFaceHolder<ISprite> dateSprites[kRows], chapterSprites[kRows], commentSprites[kRows];
     IFaceHolder<ISprite> popupLines[3];

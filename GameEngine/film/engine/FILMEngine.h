@@ -137,6 +137,10 @@ public:
     // (readable from any thread).
     uint32_t GetCurrentTick() const { return m_tickSeen.load(); }
     uint64_t GetTicksDone() const { return m_ticksDone.load(); }
+    // The game start has started the clock and waits for it to move past 0
+    // (readable from any thread): with a hand-driven clock, one move now gives
+    // the run's first tick; a move before it is not counted.
+    bool IsAwaitingFirstTick() const { return m_awaitingFirstTick.load(); }
     // Thread messages taken from the queue so far, acted on or dropped.
     uint64_t GetMessagesHandled() const { return m_messagesHandled.load(); }
     void StartClock() { m_clock.Start(); }
@@ -413,6 +417,7 @@ private:
     EngineClock m_clock;
     std::atomic<uint32_t> m_tickSeen{0};
     std::atomic<uint64_t> m_ticksDone{0};
+    std::atomic<bool> m_awaitingFirstTick{false};
     std::atomic<uint64_t> m_messagesHandled{0};
     std::atomic<int> m_speedIndex{0};
     int m_savedSpeedIndex = 0;

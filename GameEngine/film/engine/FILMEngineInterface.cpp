@@ -105,7 +105,13 @@ IFile* FILMEngine::OpenFile(const char16_t* path) { return path ? OpenGameFile(p
 // ---- Menus (17-60) ----
 
 int FILMEngine::GetStartRequest() { return m_startRequest.load(); }
-void FILMEngine::SetStartRequest(int request) { m_startRequest = request; }
+void FILMEngine::SetStartRequest(int request) {
+    // A save slot that cannot be loaded is named to the player now, while the
+    // screen that asked for it is open; the screen learns of it from
+    // GetSaveInfo and stays.
+    if (request >= 0 && request < SaveData::kSlotCount && m_saveData) m_saveData->ConfirmLoadable(request);
+    m_startRequest = request;
+}
 void FILMEngine::SetMenuRequest(int code) { m_menuRequest = code; }
 
 void FILMEngine::PlaySystemSe(int kind) {

@@ -72,7 +72,9 @@ bool FILMEngine::StartGame() {
 
     m_clock.Start();
     m_mainSlot.Begin(0);
+    m_awaitingFirstTick = true;
     while (m_clock.GetTime() == 0) SleepMs(1);
+    m_awaitingFirstTick = false;
 
     m_openingFade = true;
     if (!m_listMode.load()) {
@@ -284,9 +286,11 @@ bool FILMEngine::ScriptChangeTick() {
     case 5:
         m_changeKind = 0;
         m_substate = 0;
-        m_state = kStateRunning;
         m_openingFade = true;
+        // The clock runs again before the running state shows: a time that
+        // passes from then on counts for the game.
         Resume();
+        m_state = kStateRunning;
         return true;
     case 6: {
         const uint32_t target = m_mainSlot.GetChangeTarget();

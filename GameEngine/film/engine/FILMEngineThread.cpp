@@ -434,8 +434,9 @@ void FILMEngine::LeaveMenuState() {
         return;
     }
     if (routeEnd) m_mainSlot.Register();
-    m_state = kStateRunning;
+    // The clock runs again before the running state shows.
     Resume();
+    m_state = kStateRunning;
 }
 
 void FILMEngine::BeginEndFade() {

@@ -46,6 +46,8 @@ bool InGameStates::FadeStep(bool out, int* step, uint32_t ms, bool white) {
     return done;
 }
 
+// Called before the running state is set again, so that the game's clock runs
+// by the time anyone sees that state.
 void InGameStates::ResumeUnlessUserPaused() {
     if (!m_game->IsUserPaused()) m_game->Resume();
 }
@@ -136,8 +138,8 @@ bool InGameStates::MenuTick() {
     case 8:
         if (FadeStep(false, &step, kFadeMs, true)) {
             m_game->SetSubstate(0);
-            m_game->SetState(kStateRunning);
             ResumeUnlessUserPaused();
+            m_game->SetState(kStateRunning);
             return true;
         }
         break;
@@ -259,8 +261,8 @@ bool InGameStates::PopupPass(bool inGame) {
         if (inGame) {
             if (kind == REQ_SAVEFEEL) m_game->RegisterMainSlot();
             m_game->ShowHud();
-            m_game->SetState(kStateRunning);
             ResumeUnlessUserPaused();
+            m_game->SetState(kStateRunning);
         }
         if (!m_game->GetScriptListMode()) {
             const int shown = MenuLib().checkScriptNo(m_game->Engine());
@@ -351,8 +353,8 @@ bool InGameStates::ScreenSwitchTick() {
     default:
         m_game->ShowHud();
         m_game->SetSubstate(0);
-        m_game->SetState(kStateRunning);
         ResumeUnlessUserPaused();
+        m_game->SetState(kStateRunning);
         return true;
     }
     m_game->SetSubstate(step);

@@ -1,5 +1,8 @@
 #include "GameEngine/film/savedata/SaveData.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <map>
@@ -7,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "GameEngine/film/backlog/BackLogImageCheck.h"
 #include "GameEngine/film/data/MemoryStream.h"
 #include "GameEngine/film/data/WholeFileStream.h"
 #include "GameEngine/frame/files/WritableFile.h"
@@ -27,13 +31,16 @@ namespace {
 constexpr size_t kMaxNameUnits = 1024;
 // "SP%03d" with its terminator.
 constexpr size_t kMaxPointNameUnits = 11;
-// A flag file is read whole; one larger than this is not ours.
+// A flag file or a slot file is read whole; one larger than this is not ours.
 constexpr uint64_t kMaxFlagFileBytes = 64u << 20;
+constexpr uint64_t kMaxSlotFileBytes = 64u << 20;
 // The previous good flag file and a damaged one set aside, beside the flag file.
 constexpr char16_t kPreviousSuffix[] = u".prev";
 constexpr char16_t kDamagedSuffix[] = u".damaged";
 
 bool IsSlot(int slot) { return slot >= 0 && slot < SaveData::kSlotCount; }
+
+constexpr char16_t kSlotFileKey[] = u"[SaveFileName]";
 
 std::u16string ErrorText(int error) { return Utf8ToWide(std::generic_category().message(error)); }
 
@@ -90,6 +97,18 @@ FlagFileState ReadFlagFile(const std::u16string& path, FlagsHash* store, std::ve
     IFaceHolder<MemoryStream> image(new MemoryStream(read));
     if (bytes) *bytes = std::move(read);
     return store->Load(image.Get()) ? FlagFileState::Good : FlagFileState::Damaged;
+}
+
+// What tells one version of a file from another: device, inode, size and
+// modification time; false when the file cannot be looked at.
+bool FileIdentity(const std::u16string& path, uint64_t (&identity)[4]) {
+    struct stat st {};
+    if (::stat(NativePath(MakeLocalPath(path)).c_str(), &st) != 0) return false;
+    identity[0] = uint64_t(st.st_dev);
+    identity[1] = uint64_t(st.st_ino);
+    identity[2] = uint64_t(st.st_size);
+    identity[3] = uint64_t(st.st_mtim.tv_sec) * 1000000000u + uint64_t(st.st_mtim.tv_nsec);
+    return true;
 }
 
 // The plain name and the host folder of a program path.
@@ -157,25 +176,81 @@ void SaveData::SetSystemString(std::u16string_view name, std::u16string_view val
 
 // ---- Save and slot information -----------------------------------------------
 
-void SaveData::ReportSaveFailure(int slot, const std::u16string& path, const std::u16string& reason) const {
-    const bool english = UseEnglish();
-    const std::u16string text =
-        english ? Format(u"The game could not be saved in slot %d.\n%s: %s", slot, path, reason)
-                : Format(u"\u30b9\u30ed\u30c3\u30c8%d\u306b\u30bb\u30fc\u30d6\u3067\u304d\u307e\u305b\u3093"
-                         u"\u3067\u3057\u305f\u3002\n%s: %s",
-                         slot, path, reason);
+std::u16string SaveData::SlotPlace(int slot) const {
+    const int page = slot / kSlotsPerPage + 1, row = slot % kSlotsPerPage + 1;
+    return UseEnglish() ? Format(u"page %d, row %d", page, row) : Format(u"%d\u30da\u30fc\u30b8\u306e%d\u756a", page, row);
+}
+
+void SaveData::TellPlayer(const std::u16string& text) const {
     std::u16string line = text;
     for (auto& c : line)
         if (c == u'\n') c = u' ';
     ReportProblem(line);
-    // The player is told at once; the old slot stays as it was.
-    ShowMessageBox(text, english ? u"Script Engine" : u"\u30b9\u30af\u30ea\u30d7\u30c8\u30a8\u30f3\u30b8\u30f3",
+    ShowMessageBox(text, UseEnglish() ? u"Script Engine" : u"\u30b9\u30af\u30ea\u30d7\u30c8\u30a8\u30f3\u30b8\u30f3",
                    kMbOk | kMbIconError);
 }
 
+void SaveData::ReportSaveFailure(int slot, const std::u16string& problem) const {
+    // The player is told at once; the old slot stays as it was.
+    TellPlayer(UseEnglish() ? Format(u"The game could not be saved in %s.\n%s", SlotPlace(slot), problem)
+                            : Format(u"%s\u306b\u30bb\u30fc\u30d6\u3067\u304d\u307e\u305b\u3093\u3067\u3057\u305f"
+                                     u"\u3002\n%s",
+                                     SlotPlace(slot), problem));
+}
+
+bool SaveData::IsNameRefused(int slot) const {
+    if (!SlotFilePath(slot).empty()) return false;
+    // The format was taken but leads outside for this slot, or it was refused.
+    if (!m_settings.slotFileFormat.empty()) return true;
+    for (const std::u16string& key : m_settings.refusedKeys)
+        if (key == kSlotFileKey) return true;
+    return false;
+}
+
+std::u16string SaveData::NameProblem(int slot) const {
+    if (!SlotFilePath(slot).empty()) return {};
+    const bool english = UseEnglish();
+    if (IsNameRefused(slot))
+        return Format(u"%s: %s", kSlotFileKey,
+                      english ? u"the engine setting names a place outside the game folder"
+                              : u"\u30a8\u30f3\u30b8\u30f3\u8a2d\u5b9a\u304c\u30b2\u30fc\u30e0\u306e\u30d5\u30a9"
+                                u"\u30eb\u30c0\u306e\u5916\u3092\u6307\u3057\u3066\u3044\u307e\u3059");
+    return Format(u"%s: %s", kSlotFileKey,
+                  english ? u"the engine settings do not name the slot files"
+                          : u"\u30a8\u30f3\u30b8\u30f3\u8a2d\u5b9a\u306b\u3042\u308a\u307e\u305b\u3093");
+}
+
+bool SaveData::IsWholeSlotFile(int slot, const std::u16string& path) {
+    uint64_t identity[4] = {};
+    const bool known = FileIdentity(path, identity);
+    std::lock_guard<std::mutex> lock(m_checksLock);
+    if (known) {
+        auto it = m_checks.find(slot);
+        if (it != m_checks.end() && std::equal(identity, identity + 4, it->second.identity)) return it->second.whole;
+    }
+    ReadFile file(path);
+    std::vector<uint8_t> bytes;
+    bool whole = false;
+    if (file.ReadAll(&bytes, kMaxSlotFileBytes)) {
+        IFaceHolder<MemoryStream> image(new MemoryStream(std::move(bytes)));
+        whole = IsWholeBackLogImage(image.Get());
+    }
+    if (known) {
+        FileCheck& check = m_checks[slot];
+        std::copy(identity, identity + 4, check.identity);
+        check.whole = whole;
+    }
+    return whole;
+}
+
 int SaveData::SaveGame(int slot, const char16_t* date, const char16_t* chapter, const char16_t* comment) {
+    if (!IsSlot(slot) || !m_backLog) return 0;
     const std::u16string path = SlotFilePath(slot);
-    if (path.empty() || !m_backLog) return 0;
+    if (path.empty()) {
+        // Nothing is written; the slots saved before keep their files and captions.
+        ReportSaveFailure(slot, NameProblem(slot));
+        return 0;
+    }
     SlotCaption caption;
     caption.caption = date ? date : u"";
     caption.caption += chapter ? chapter : u"";
@@ -186,18 +261,21 @@ int SaveData::SaveGame(int slot, const char16_t* date, const char16_t* chapter, 
     // file: slot and caption are replaced together or not at all.
     IFaceHolder<MemoryStream> image(new MemoryStream());
     if (!m_backLog->Write(image.Get())) {
-        ReportSaveFailure(slot, path, UseEnglish() ? u"the play cannot be written as a slot file"
-                                                   : u"\u30d7\u30ec\u30a4\u306e\u8a18\u9332\u3092\u66f8\u3051\u307e\u305b\u3093");
+        ReportSaveFailure(slot, Format(u"%s: %s", path,
+                                       UseEnglish() ? u"the play cannot be written as a slot file"
+                                                    : u"\u30d7\u30ec\u30a4\u306e\u8a18\u9332\u3092\u66f8\u3051\u307e\u305b\u3093"));
         return 0;
     }
     std::vector<uint8_t> bytes = image->Bytes();
     if (!caption.AppendTo(bytes)) {
-        ReportSaveFailure(slot, path, UseEnglish() ? u"the caption is too long" : u"\u898b\u51fa\u3057\u304c\u9577\u3059\u304e\u307e\u3059");
+        ReportSaveFailure(slot, Format(u"%s: %s", path,
+                                       UseEnglish() ? u"the caption is too long"
+                                                    : u"\u898b\u51fa\u3057\u304c\u9577\u3059\u304e\u307e\u3059"));
         return 0;
     }
     int error = 0;
     if (!ReplaceFile(path, bytes, &error)) {
-        ReportSaveFailure(slot, path, ErrorText(error));
+        ReportSaveFailure(slot, Format(u"%s: %s", path, ErrorText(error)));
         return 0;
     }
 
@@ -214,15 +292,20 @@ int SaveData::SaveGame(int slot, const char16_t* date, const char16_t* chapter, 
 
 int SaveData::GetSaveInfo(int slot, char16_t* date, int dateCapacity, char16_t* chapter, int chapterCapacity,
                           char16_t* comment, int commentCapacity) {
+    if (!IsSlot(slot)) return 0;
     const std::u16string path = SlotFilePath(slot);
-    if (path.empty()) return 0;
-    {
+    if (path.empty()) {
+        // Without a name the slots saved before are known by their captions
+        // alone, and cannot be loaded until the setting is mended.
+        if (!IsNameRefused(slot)) return 0;
+    } else {
         // The slot is used when its file exists.
         ReadFile file(path);
         if (!file.Stream()) return 0;
     }
     const std::u16string caption = GetSystemString(CaptionFlagName(slot));
     if (caption.size() <= 1) return 0;
+    const int used = !path.empty() && IsWholeSlotFile(slot, path) ? 1 : kSlotUnreadable;
 
     // The chapter text is the last 3 characters in Japanese mode, 2 in English
     // mode. A shorter caption is all chapter.
@@ -240,7 +323,24 @@ int SaveData::GetSaveInfo(int slot, char16_t* date, int dateCapacity, char16_t* 
     copy(dateText, date, dateCapacity);
     copy(chapterText, chapter, chapterCapacity);
     copy(commentText, comment, commentCapacity);
-    return 1;
+    return used;
+}
+
+bool SaveData::ConfirmLoadable(int slot) {
+    if (GetSaveInfo(slot, nullptr, 0, nullptr, 0, nullptr, 0) != kSlotUnreadable) return true;
+    const bool english = UseEnglish();
+    const std::u16string path = SlotFilePath(slot);
+    const std::u16string problem =
+        path.empty() ? NameProblem(slot)
+                     : Format(u"%s: %s", path,
+                              english ? u"the slot file is damaged"
+                                      : u"\u30b9\u30ed\u30c3\u30c8\u30d5\u30a1\u30a4\u30eb\u304c\u58ca\u308c"
+                                        u"\u3066\u3044\u307e\u3059");
+    TellPlayer(english ? Format(u"The game in %s cannot be loaded.\n%s", SlotPlace(slot), problem)
+                       : Format(u"%s\u306e\u30bb\u30fc\u30d6\u30c7\u30fc\u30bf\u3092\u8aad\u307f\u8fbc\u3081"
+                                u"\u307e\u305b\u3093\u3002\n%s",
+                                SlotPlace(slot), problem));
+    return false;
 }
 
 // ---- Loads -------------------------------------------------------------------
@@ -302,7 +402,11 @@ bool SaveData::SetAsideDamagedFlagFile() const {
 }
 
 int SaveData::LoadFlags() {
-    if (m_settings.flagFileName.empty()) return 0;
+    if (m_settings.flagFileName.empty()) {
+        // The captions still come from the slot files, so the slots stay listed.
+        RecoverCaptions();
+        return 0;
+    }
     RemoveTemporaryFiles();
     const FlagFileState state = ReadFlagFile(m_settings.flagFileName, m_systemFlags.Get());
     if (state != FlagFileState::Good) {

@@ -17,8 +17,18 @@
 // stands in for it. Temporary files that an interrupted save left behind are
 // removed at start. Failures are reported on stderr and in the error log, and
 // a failed save is shown to the player.
+//
+// A slot the screen lists may still be one that cannot be loaded: its file is
+// damaged, or the settings' slot file name was refused (the captions in the
+// system flags still tell the slots saved before). Such a slot stays listed,
+// so that no save seems lost, and the screen hears of it (GetSaveInfo answers
+// kSlotUnreadable); a start request for it tells the player which slot and
+// what is wrong before the game that runs is left. The player counts slots by
+// page and row, from 1, and every message names them so.
 
 #include <cstdint>
+#include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -38,6 +48,8 @@ public:
     static constexpr int kSlotCount = kPages * kSlotsPerPage;
     // The pause after a load or a jump, before play goes on.
     static constexpr uint32_t kSettleMs = 250;
+    // What GetSaveInfo answers for a listed slot that cannot be loaded.
+    static constexpr int kSlotUnreadable = 2;
 
     // Holds references to both flag stores; the back log and the host must
     // outlive this object.
@@ -53,9 +65,15 @@ public:
     // Writes the slot file and the caption, then the flag file; 1 on success.
     int SaveGame(int slot, const char16_t* date, const char16_t* chapter, const char16_t* comment);
     // 1 and the caption of a used slot (a buffer is filled only when its text is
-    // shorter than its capacity); 0 for an empty slot.
+    // shorter than its capacity); kSlotUnreadable and the caption of a slot
+    // that is listed but cannot be loaded; 0 for an empty slot.
     int GetSaveInfo(int slot, char16_t* date, int dateCapacity, char16_t* chapter, int chapterCapacity,
                     char16_t* comment, int commentCapacity);
+
+    // Whether a start request for the slot can be carried out: true for a
+    // slot that loads, or one that is not listed. Otherwise the player is told
+    // which slot cannot be loaded and why, and the answer is false.
+    bool ConfirmLoadable(int slot);
 
     // ---- Game start ----
     // Reads a slot file into the back log and restores its play; 1 on success.
@@ -66,9 +84,10 @@ public:
     int JumpToRoutePoint(int point);
 
     // ---- The flag file ----
-    // 0 without a flag file name; otherwise 1, also when the file is missing or
-    // damaged (the previous generation is read instead when it is good, else
-    // the system flags keep what was read). Also removes the temporary files of
+    // 0 without a flag file name (each slot's caption is still taken from its
+    // slot file); otherwise 1, also when the file is missing or damaged (the
+    // previous generation is read instead when it is good, else the system
+    // flags keep what was read). Also removes the temporary files of
     // interrupted saves and takes each slot's caption from its slot file.
     int LoadFlags();
     // 0 without a flag file name or when the file could not be written.
@@ -101,7 +120,21 @@ private:
     void Report(std::u16string_view english, std::u16string_view japanese, const A&... args) const {
         ReportProblem(FormatLimited(1024, UseEnglish() ? english : japanese, args...));
     }
-    void ReportSaveFailure(int slot, const std::u16string& path, const std::u16string& reason) const;
+    // "page P, row R" (from 1) in the language in use.
+    std::u16string SlotPlace(int slot) const;
+    // Shows a failure to the player and reports it as one line.
+    void TellPlayer(const std::u16string& text) const;
+    // problem: "what: why".
+    void ReportSaveFailure(int slot, const std::u16string& problem) const;
+    // The slot has no file name because the setting, or the name it gives for
+    // this slot, leads outside the game.
+    bool IsNameRefused(int slot) const;
+    // Why the slot has no file name (the setting refused or missing), as
+    // "[SaveFileName]: why"; empty when it has one.
+    std::u16string NameProblem(int slot) const;
+    // Whether the slot file at path holds a whole image; remembered while the
+    // file stays the same.
+    bool IsWholeSlotFile(int slot, const std::u16string& path);
     bool SetAsideDamagedFlagFile() const;
     void RecoverCaptions();
     void RemoveTemporaryFiles() const;
@@ -114,6 +147,13 @@ private:
     IFaceHolder<FlagsHash> m_systemFlags;
     SaveSettings m_settings;
     std::u16string m_replayEnd;
+    // What IsWholeSlotFile found, by slot, with the file it looked at.
+    struct FileCheck {
+        uint64_t identity[4] = {};
+        bool whole = false;
+    };
+    std::mutex m_checksLock;
+    std::map<int, FileCheck> m_checks;
 };
 
 }  // namespace FILM

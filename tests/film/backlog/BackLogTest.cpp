@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "GameEngine/film/backlog/BackLog.h"
+#include "GameEngine/film/backlog/BackLogImageCheck.h"
 #include "GameEngine/film/data/BinaryArchive.h"
 #include "GameEngine/film/data/MemoryStream.h"
 #include "GameEngine/frame/system/ErrorLog.h"
@@ -40,6 +41,12 @@ int FlagInt(FlagsHash* flags, std::u16string_view name) {
     int v = f->GetInt();
     f->Release();
     return v;
+}
+
+// The check a save screen's load makes before the game is left.
+bool Whole(const Bytes& bytes) {
+    IFaceHolder<MemoryStream> in(new MemoryStream(bytes));
+    return IsWholeBackLogImage(in.Get());
 }
 
 Bytes Written(const BackLog& log) {
@@ -146,12 +153,15 @@ TEST_F(BackLogTest, AScriptChangeThatEndsTheImageIsLoggedOnlyWhenItPlays) {
 TEST_F(BackLogTest, EveryCutImageFailsCleanly) {
     Fill();
     const Bytes image = Written(log);
+    EXPECT_TRUE(Whole(image));
     for (size_t n = 0; n < image.size(); ++n) {
         BackLog other;
         FakeBackLogHost otherHost(&other);
         other.SetHost(&otherHost);
-        EXPECT_FALSE(ReadBytes(other, Bytes(image.begin(), image.begin() + static_cast<long>(n)))) << n;
-        EXPECT_FALSE(ReplayBytes(other, Bytes(image.begin(), image.begin() + static_cast<long>(n)))) << n;
+        const Bytes cut(image.begin(), image.begin() + static_cast<long>(n));
+        EXPECT_FALSE(ReadBytes(other, cut)) << n;
+        EXPECT_FALSE(ReplayBytes(other, cut)) << n;
+        EXPECT_FALSE(Whole(cut)) << n;
     }
 }
 
@@ -181,6 +191,7 @@ TEST_F(BackLogTest, RefusedImages) {
         FakeBackLogHost otherHost(&other);
         other.SetHost(&otherHost);
         EXPECT_FALSE(ReadBytes(other, c.bytes)) << c.what;
+        EXPECT_FALSE(Whole(c.bytes)) << c.what;
     }
 }
 

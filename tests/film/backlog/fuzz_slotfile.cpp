@@ -1,4 +1,8 @@
-// Reads arbitrary bytes as a slot file, in both the load and the replay form.
+// Reads arbitrary bytes as a slot file, in both the load and the replay form,
+// and checks them as the save screen does before a load.
+//
+// What a load or a replay accepts, the check accepts too: a slot the check
+// refuses is one that cannot be loaded.
 //
 // Whatever a load accepted is a play: saved, it must load again; and from then
 // on saving and loading must be stable. (The first save is not yet the same
@@ -11,6 +15,7 @@
 #include <vector>
 
 #include "GameEngine/film/backlog/BackLog.h"
+#include "GameEngine/film/backlog/BackLogImageCheck.h"
 #include "GameEngine/film/data/MemoryStream.h"
 #include "common/IFaceHolder.h"
 #include "platform/core/Diagnostics.h"
@@ -44,9 +49,16 @@ bool Load(const uint8_t* data, size_t size, std::vector<uint8_t>* savedAfter) {
     return true;
 }
 
+bool Checked(const uint8_t* data, size_t size) {
+    IFaceHolder<MemoryStream> in(new MemoryStream(data, size));
+    return IsWholeBackLogImage(in.Get());
+}
+
 void ReadAll(const uint8_t* data, size_t size) {
+    const bool whole = Checked(data, size);
     std::vector<uint8_t> first, second, third;
     if (Load(data, size, &first)) {
+        if (!whole) std::abort();
         if (!Load(first.data(), first.size(), &second)) std::abort();
         // Only the route points' numbers may change, and those keep their sizes.
         if (second.size() != first.size()) std::abort();
@@ -58,7 +70,7 @@ void ReadAll(const uint8_t* data, size_t size) {
     test::FakeBackLogHost host(&replay);
     replay.SetHost(&host);
     IFaceHolder<MemoryStream> in(new MemoryStream(data, size));
-    replay.Replay(in.Get());
+    if (replay.Replay(in.Get()) && !whole) std::abort();
 }
 
 }  // namespace

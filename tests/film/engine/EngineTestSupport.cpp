@@ -195,25 +195,28 @@ void EngineTest::InitEngine() {
 }
 
 bool EngineTest::WaitFor(const std::function<bool()>& condition) {
-    for (int i = 0; i < 3000; ++i) {
-        if (condition()) return true;
+    // Bounded by real time, not by a count of sleeps: on a loaded machine a
+    // sleep of 1 ms can take much longer, and a sanitized engine thread is slow.
+    const auto deadline = std::chrono::steady_clock::now() + kWaitLimit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return condition();
         SleepMs(1);
     }
-    return condition();
+    return true;
 }
 
 bool EngineTest::StartGame(int startRequest) {
     const uint64_t before = engine.GetTicksDone();
     if (!engine.Start(startRequest)) return false;
-    // The engine waits for its clock to move past 0 once the script is loaded.
-    for (int i = 0; i < 2000; ++i) {
-        if (engine.GetTicksDone() > before) return true;
-        if (engine.GetState() == FILM::kStateIdle) return false;
-        clock.AdvanceMicros(kTickMicros);
-        // Give the engine time to see the move before the clock moves again.
-        for (int j = 0; j < 50 && engine.GetTicksDone() == before; ++j) SleepMs(1);
-    }
-    return false;
+    // The engine loads the first script, starts its clock and waits for it to
+    // move. The clock is moved once, then: a move made before the engine's
+    // clock runs is not counted, and a second move would leave the clock a
+    // tick ahead of the work done, so that every later step lands a tick late.
+    if (!WaitFor([&] { return engine.IsAwaitingFirstTick() || engine.GetState() == FILM::kStateIdle; }) ||
+        !engine.IsAwaitingFirstTick())
+        return false;
+    clock.AdvanceMicros(kTickMicros);
+    return WaitFor([&] { return engine.GetTicksDone() > before; });
 }
 
 bool EngineTest::Step() {

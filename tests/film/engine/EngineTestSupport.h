@@ -5,6 +5,7 @@
 // reads real script files, and stand-in in-game menu states.
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -191,6 +192,8 @@ class EngineTest : public testing::Test {
 protected:
     // One tick of the clock at speed 1, a hair long so steps never fall short.
     static constexpr uint64_t kTickMicros = 41667;
+    // How long a wait for the engine thread lasts at most (real time).
+    static constexpr std::chrono::seconds kWaitLimit{60};
 
     void SetUp() override;
     void TearDown() override;
@@ -206,12 +209,12 @@ protected:
     // game did not start.
     bool StartGame(int startRequest = -1);
     // Advances the clock one tick of the running speed and waits until the
-    // engine has done it; false when it did not within a few seconds.
+    // engine has done it; false when it did not within kWaitLimit.
     bool Step();
     bool StepTicks(int n);
     // Advances the millisecond clock (fades) without waiting.
     void AdvanceMs(uint64_t ms) { clock.AdvanceMs(ms); }
-    // Waits until the condition holds (polling), up to a few seconds.
+    // Waits until the condition holds (polling), up to kWaitLimit.
     bool WaitFor(const std::function<bool()>& condition);
     // Posts the stop message and joins the engine thread.
     void StopEngine();

@@ -412,7 +412,7 @@ TEST_F(SaveDataTest, ASaveThatCannotBeWrittenIsReportedAndKeepsTheOldSlot) {
         EXPECT_EQ(saves.SaveGame(4, u"12/25/2026", u"03", u"new"), 0);
         const std::string said = testing::internal::GetCapturedStderr();
         SetAtomicFileStepHook(before);
-        EXPECT_NE(said.find("could not be saved in slot 4"), std::string::npos) << said;
+        EXPECT_NE(said.find("could not be saved in page 1, row 5"), std::string::npos) << said;
         ASSERT_EQ(boxes.shown.size(), 1u);
         EXPECT_NE(boxes.shown[0].find(u"/Save/save004.dat: No space left on device"), std::u16string::npos);
         EXPECT_EQ(FileBytes(root / "Save" / "save004.dat"), oldSlot);
@@ -467,6 +467,142 @@ TEST_F(SaveDataTest, SaveNamesStayInsideTheGameFolder) {
     // A format that gives an outside path for some slot only is refused for it.
     saves.Configure(Names(u"/Save/%d/../s.dat", u"SAVE%02d", u"/Save/flags.dat"));
     EXPECT_EQ(saves.SlotFilePath(3), u"");
+}
+
+TEST_F(SaveDataTest, ARefusedSlotNameIsToldAtTheSaveAndTheSlotsSavedBeforeStayListed) {
+    Play();
+    ASSERT_EQ(saves.SaveGame(0, u"12/24/2026", u"01", u"first"), 1);
+    ASSERT_EQ(saves.SaveGame(23, u"12/25/2026", u"02", u""), 1);
+    const Bytes first = FileBytes(root / "Save" / "save000.dat"), second = FileBytes(root / "Save" / "save023.dat");
+    // A patch replaced the settings: the slot file name now leads outside.
+    testing::internal::CaptureStderr();
+    saves.Configure(SaveSettings::FromText(
+        SettingsText(u"[SaveFileName]=\"/../escape-outside/s%02d.dat\"\r\n[SaveConfig]=\"SaveCaption%02d\"\r\n"
+                     u"[FlagFileName]=\"/Save/flags.dat\"\r\n")));
+    testing::internal::GetCapturedStderr();
+
+    // A save is refused and told like any failed save, naming the slot as the
+    // screen numbers it.
+    struct Case {
+        int slot;
+        bool english;
+        const char16_t* told;
+    } cases[] = {
+        {0, true, u"The game could not be saved in page 1, row 1.\n[SaveFileName]: the engine setting names a place "
+                  u"outside the game folder"},
+        {9, true, u"could not be saved in page 1, row 10."},
+        {10, true, u"could not be saved in page 2, row 1."},
+        {99, true, u"could not be saved in page 10, row 10."},
+        {23, false, u"3\u30da\u30fc\u30b8\u306e4\u756a\u306b\u30bb\u30fc\u30d6\u3067\u304d\u307e\u305b\u3093"
+                    u"\u3067\u3057\u305f\u3002\n[SaveFileName]: \u30a8\u30f3\u30b8\u30f3\u8a2d\u5b9a\u304c"},
+    };
+    for (const Case& c : cases) {
+        engine.english = c.english;
+        boxes.shown.clear();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(saves.SaveGame(c.slot, u"12/26/2026", u"03", u"new"), 0);
+        const std::string said = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(boxes.shown.size(), 1u) << c.slot;
+        EXPECT_NE(boxes.shown[0].find(c.told), std::u16string::npos) << WideToUtf8(boxes.shown[0]);
+        EXPECT_NE(said.find(WideToUtf8(c.told).substr(0, 20)), std::string::npos) << said;
+    }
+    engine.english = true;
+
+    // Nothing was lost: the slots saved before keep their files and captions,
+    // stay listed, and are told as not loadable when chosen.
+    EXPECT_EQ(FileBytes(root / "Save" / "save000.dat"), first);
+    EXPECT_EQ(FileBytes(root / "Save" / "save023.dat"), second);
+    char16_t date[32] = {}, comment[32] = {};
+    EXPECT_EQ(saves.GetSaveInfo(0, date, 32, nullptr, 0, comment, 32), SaveData::kSlotUnreadable);
+    EXPECT_EQ(std::u16string(date), u"12/24/2026");
+    EXPECT_EQ(std::u16string(comment), u"first");
+    EXPECT_EQ(saves.GetSaveInfo(23, nullptr, 0, nullptr, 0, nullptr, 0), SaveData::kSlotUnreadable);
+    EXPECT_EQ(saves.GetSaveInfo(9, nullptr, 0, nullptr, 0, nullptr, 0), 0) << "the refused saves listed nothing new";
+    boxes.shown.clear();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(saves.ConfirmLoadable(23));
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0], u"The game in page 3, row 4 cannot be loaded.\n[SaveFileName]: the engine setting names "
+                              u"a place outside the game folder");
+    EXPECT_TRUE(saves.ConfirmLoadable(9)) << "an empty slot is not told";
+    EXPECT_EQ(boxes.shown.size(), 1u);
+
+    // Mended, the same slots load again.
+    saves.Configure(Names(u"/Save/save%03d.dat", u"SaveCaption%02d", u"/Save/flags.dat"));
+    EXPECT_EQ(saves.GetSaveInfo(23, nullptr, 0, nullptr, 0, nullptr, 0), 1);
+    EXPECT_TRUE(saves.ConfirmLoadable(23));
+    EXPECT_EQ(saves.LoadGame(23), 1);
+}
+
+TEST_F(SaveDataTest, ADamagedSlotStaysListedAndIsToldWhenChosen) {
+    Play();
+    ASSERT_EQ(saves.SaveGame(14, u"12/24/2026", u"01", u""), 1);
+    const fs::path file = root / "Save" / "save014.dat";
+    const Bytes good = FileBytes(file);
+    const size_t image = Image(engine.backLog).size();
+    struct Case {
+        const char* what;
+        std::function<void(Bytes&)> damage;
+    } cases[] = {
+        {"cut inside the image", [&](Bytes& b) { b.resize(image / 2); }},
+        {"cut before its end record", [&](Bytes& b) { b.resize(image - 1); }},
+        {"a wrong magic", [](Bytes& b) { b[0] = 'X'; }},
+        {"a record of no known type", [](Bytes& b) { b[4] = 0x09; }},
+    };
+    for (const Case& c : cases) {
+        Bytes bytes = good;
+        c.damage(bytes);
+        std::ofstream(file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(bytes.data()),
+                                                                      std::streamsize(bytes.size()));
+        char16_t date[32] = {};
+        EXPECT_EQ(saves.GetSaveInfo(14, date, 32, nullptr, 0, nullptr, 0), SaveData::kSlotUnreadable) << c.what;
+        EXPECT_EQ(std::u16string(date), u"12/24/2026") << c.what;
+        for (bool english : {true, false}) {
+            engine.english = english;
+            boxes.shown.clear();
+            testing::internal::CaptureStderr();
+            EXPECT_FALSE(saves.ConfirmLoadable(14)) << c.what;
+            const std::string said = testing::internal::GetCapturedStderr();
+            ASSERT_EQ(boxes.shown.size(), 1u) << c.what;
+            const std::u16string told =
+                english ? u"The game in page 2, row 5 cannot be loaded.\n/Save/save014.dat: the slot file is damaged"
+                        : u"2\u30da\u30fc\u30b8\u306e5\u756a\u306e\u30bb\u30fc\u30d6\u30c7\u30fc\u30bf\u3092"
+                          u"\u8aad\u307f\u8fbc\u3081\u307e\u305b\u3093\u3002\n/Save/save014.dat: \u30b9\u30ed"
+                          u"\u30c3\u30c8\u30d5\u30a1\u30a4\u30eb\u304c\u58ca\u308c\u3066\u3044\u307e\u3059";
+            EXPECT_EQ(boxes.shown[0], told) << c.what;
+            EXPECT_NE(said.find("/Save/save014.dat"), std::string::npos) << said;
+        }
+        engine.english = true;
+        // What the check refuses, a load refuses too; the file is left as it is.
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(saves.LoadGame(14), 0) << c.what;
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(FileBytes(file), bytes) << c.what;
+    }
+
+    // Saved over, the slot is whole again and nothing is told.
+    boxes.shown.clear();
+    ASSERT_EQ(saves.SaveGame(14, u"12/25/2026", u"02", u""), 1);
+    EXPECT_EQ(saves.GetSaveInfo(14, nullptr, 0, nullptr, 0, nullptr, 0), 1);
+    EXPECT_TRUE(saves.ConfirmLoadable(14));
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(SaveDataTest, WithTheFlagFileNameRefusedTheCaptionsComeFromTheSlotFiles) {
+    Play();
+    ASSERT_EQ(saves.SaveGame(2, u"12/24/2026", u"01", u"kept"), 1);
+    testing::internal::CaptureStderr();
+    Start next(SaveSettings::FromText(
+        SettingsText(u"[SaveFileName]=\"/Save/save%03d.dat\"\r\n[SaveConfig]=\"SaveCaption%02d\"\r\n"
+                     u"[FlagFileName]=\"/../escape-outside/Flag.dat\"\r\n")));
+    EXPECT_EQ(next.saves.LoadFlags(), 0);
+    testing::internal::GetCapturedStderr();
+    char16_t date[32] = {}, comment[32] = {};
+    ASSERT_EQ(next.saves.GetSaveInfo(2, date, 32, nullptr, 0, comment, 32), 1);
+    EXPECT_EQ(std::u16string(date), u"12/24/2026");
+    EXPECT_EQ(std::u16string(comment), u"kept");
+    EXPECT_EQ(next.saves.LoadGame(2), 1);
 }
 
 TEST_F(SaveDataTest, TemporaryFilesOfInterruptedSavesAreRemovedAtStart) {

@@ -47,7 +47,9 @@ protected:
     bool FeelingPopupOpens() {
         if (!run.RunUntil([&] { return run.GamePopupOpen(); })) return false;
         EXPECT_EQ(run.Engine().GetPopupKind(), REQ_SAVEFEEL);
-        EXPECT_TRUE(Shows(colour::kFeelingPopup)) << std::hex << ColourAt(kRightX, kMiddleY);
+        // The popup takes input from the pass before its first frame is shown.
+        EXPECT_TRUE(run.RunUntil([&] { return Shows(colour::kFeelingPopup); }))
+            << std::hex << ColourAt(kRightX, kMiddleY);
         return true;
     }
 
@@ -72,7 +74,8 @@ protected:
             ADD_FAILURE() << "no save screen; " << Describe();
             return false;
         }
-        EXPECT_TRUE(Shows(colour::kSaveScreen)) << std::hex << ColourAt(kRightX, kMiddleY);
+        EXPECT_TRUE(run.RunUntil([&] { return Shows(colour::kSaveScreen); }))
+            << std::hex << ColourAt(kRightX, kMiddleY);
         run.Key(wnd::VK_DOWN);
         run.Step();
         run.Key(wnd::VK_RETURN);
@@ -83,15 +86,6 @@ protected:
         }
         run.Key(wnd::VK_BACK);
         return true;
-    }
-
-    // Back in the game: running, not paused, its clock moving.
-    bool GameGoesOn() {
-        FILM::FILMEngine& e = run.Engine();
-        if (!run.RunUntil([&] { return e.GetState() == FILM::kStateRunning && e.GetPauseCount() == 0; }))
-            return false;
-        const uint64_t ticks = e.GetTicksDone();
-        return run.RunFor(500) && e.GetTicksDone() > ticks + 5;
     }
 };
 
@@ -160,7 +154,8 @@ TEST_F(RouteEndSaveTest, ADeclinedReturnToTitleQuestionIsNotAskedAgainAtTheRoute
     run.Key('T', true);
     ASSERT_TRUE(run.RunUntil([&] { return run.GamePopupOpen(); }));
     EXPECT_EQ(run.Engine().GetState(), FILM::kStateReturnDialog);
-    EXPECT_TRUE(Shows(colour::kReturnQuestion)) << std::hex << ColourAt(kRightX, kMiddleY);
+    EXPECT_TRUE(run.RunUntil([&] { return Shows(colour::kReturnQuestion); }))
+        << std::hex << ColourAt(kRightX, kMiddleY);
     run.Key(wnd::VK_BACK);  // no
     ASSERT_TRUE(GameGoesOn());
     EXPECT_TRUE(Shows(colour::kSceneA));
@@ -187,7 +182,7 @@ TEST_F(RouteEndSaveTest, LoadingASlotWhoseFirstTrackWasTheLastOnePlayedPlaysIt) 
     // the same track.
     run.Key('L', true);
     ASSERT_TRUE(run.RunUntil([&] { return run.GameMenuOpen(); }));
-    EXPECT_TRUE(Shows(colour::kLoadScreen));
+    EXPECT_TRUE(run.RunUntil([&] { return Shows(colour::kLoadScreen); }));
     run.Key(wnd::VK_DOWN);
     run.Step();
     run.Key(wnd::VK_RETURN);

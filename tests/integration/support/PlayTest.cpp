@@ -28,6 +28,15 @@ bool PlayTest::StartProgram(const GamePlan& plan, const RunOptions& options) {
                                            std::to_string(++count) + "-" + test->name()))
                  .string();
     fs::remove_all(folder);
+    return WriteAndStart(plan, options);
+}
+
+bool PlayTest::RestartProgram(const GamePlan& plan, const RunOptions& options) {
+    run.Finish();
+    return WriteAndStart(plan, options);
+}
+
+bool PlayTest::WriteAndStart(const GamePlan& plan, const RunOptions& options) {
     std::string error;
     if (!WriteSmallGame(folder, plan, &error)) {
         ADD_FAILURE() << "the game could not be written: " << error;
@@ -38,6 +47,13 @@ bool PlayTest::StartProgram(const GamePlan& plan, const RunOptions& options) {
         return false;
     }
     return true;
+}
+
+bool PlayTest::GameGoesOn() {
+    FILM::FILMEngine& e = run.Engine();
+    if (!run.RunUntil([&] { return e.GetState() == FILM::kStateRunning && e.GetPauseCount() == 0; })) return false;
+    const uint64_t ticks = e.GetTicksDone();
+    return run.RunFor(500) && e.GetTicksDone() > ticks + 5;
 }
 
 void PlayTest::TearDown() {

@@ -30,6 +30,11 @@ protected:
     // Writes the game and starts the program on it; false (and a test failure)
     // when either fails.
     bool StartProgram(const GamePlan& plan, const RunOptions& options = RunOptions());
+    // Ends the program and starts it again on the same folder with the game
+    // written anew from plan; what the program saved there stays.
+    bool RestartProgram(const GamePlan& plan, const RunOptions& options = RunOptions());
+    // In the game: running, not paused, its clock moving.
+    bool GameGoesOn();
     // Runs until the title screen takes input.
     bool WaitForTitle();
     // From the title screen: its first item, "New Game", and on until the first
@@ -43,6 +48,10 @@ protected:
 
     ProgramRun run;
     std::string folder;
+
+private:
+    // Writes the game into the folder and starts the program on it.
+    bool WriteAndStart(const GamePlan& plan, const RunOptions& options);
 };
 
 }  // namespace integration

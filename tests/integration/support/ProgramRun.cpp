@@ -87,6 +87,12 @@ void RunClock::SetFree() {
     m_free = true;
 }
 
+void RunClock::Hold() {
+    if (!m_free.load()) return;
+    m_now = NowMicros();
+    m_free = false;
+}
+
 void FrameStore::Keep(const uint32_t* pixels, int width, int height, int pitch) {
     {
         std::lock_guard<std::mutex> lock(m_lock);
@@ -137,6 +143,11 @@ bool ProgramRun::Start(const std::string& folder, const RunOptions& options, std
     SetModuleDirectory(Utf8ToWide(folder));
     SetStartDirectory(Utf8ToWide(folder));
 
+    // A run started again after Finish has its clock under the test's hand
+    // again: moving with real time, a loaded machine would let input latches
+    // and fades run out between two steps.
+    m_ended = false;
+    m_clock.Hold();
     m_clockScope = std::make_unique<ScopedClockSource>(&m_clock);
     m_sink.SetLockstep(true, kLockstepWaitMs);
     m_sink.SetCapture(true);

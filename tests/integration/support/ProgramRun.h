@@ -45,6 +45,8 @@ public:
     uint64_t NowMicros() override;
     void Advance(uint64_t micros) { m_now += micros; }
     void SetFree();
+    // Back under the test's hand, from the time it shows now.
+    void Hold();
 
 private:
     std::atomic<uint64_t> m_now{10'000'000};

@@ -85,9 +85,9 @@ bool AddMusic(GameFiles& files, const std::string& name, double hz, std::string*
     return AddSound(files, name + "_int", hz, 0.5, error) && AddSound(files, name + "_loop", hz, 2.0, error);
 }
 
-std::string EngineIni() {
+std::string EngineIni(const GamePlan& plan) {
     return Entry("ScriptVersion", "1.0") + Entry("ScriptFolder", "Script/") + Entry("FontData", "System/Font.dat") +
-           Entry("SaveFolder", "/Save") + Entry("SaveFileName", "/Save/Slot%02d.dat") +
+           Entry("SaveFolder", "/Save") + Entry("SaveFileName", plan.slotFileName) +
            Entry("SaveConfig", "SAVE%02d") + Entry("FlagFileName", "/Save/Flag.dat") +
            Entry("SystemBase", "System/Base.png") + Entry("PopupFile", "System/Loading.png") +
            Entry("SeClick", "SysSe/click") + Entry("TextInput", "0") + Entry("Select1", "Stay") +
@@ -123,7 +123,7 @@ void AddSettings(GameFiles& files, const GamePlan& plan) {
                       Entry("DisplayPixelMode", "X8R8G8B8"));
     files.AddText("Ini", "DX8Sound.ini", samplegame::SoundIni());
     files.AddText("Ini", "Dummy.ini", Entry("Dummy", "0"));
-    files.AddText("Ini", "FILMEngine.ini", EngineIni());
+    files.AddText("Ini", "FILMEngine.ini", EngineIni(plan));
     if (plan.startSettings) files.AddText("Ini", "StartScript.ini", StartIni(plan));
     files.AddText("Ini", "EndList.ini", EndListIni());
     files.AddText("Ini", "FeelingScript.ini", Entry("Number", "2") + Entry("flag0", "001") + Entry("flag1", "002"));

@@ -65,6 +65,8 @@ struct GamePlan {
     bool startSettings = true;
     // The first script of a new game.
     std::string startScript = "00/00-01-A00";
+    // The engine settings' "[SaveFileName]".
+    std::string slotFileName = "/Save/Slot%02d.dat";
     std::vector<Script> scripts;
     // Files of the game left out, by virtual path ("System/SaveLoad/Save.png"),
     // as in a damaged installation.

@@ -81,6 +81,36 @@ TEST_F(SaveLoadTest, LoadingTakesUsedSlotsOnlyAndThePageStaysForTheNextOpening) 
     EXPECT_EQ(getNextMode(MODE_LOAD, &engine), MODE_GAME);
 }
 
+TEST_F(SaveLoadTest, ASlotThatCannotBeLoadedIsListedAndPickingItKeepsTheScreen) {
+    engine.slots[3] = {u"12/24/2026 20:15", u"01", u"", 2};
+    engine.slots[4] = {u"12/25/2026(Fri.)09:00", u"02", u""};
+    Open(false);
+    // Listed with its caption like any used slot, so that no save seems lost.
+    EXPECT_TRUE(screen.SlotUsed(3));
+    EXPECT_EQ(engine.TextAt(48 * 3 + 2, 0, 1024), u"12/24/2026 20:15");
+
+    engine.logCalls = true;
+    engine.sounds.clear();
+    EXPECT_EQ(ClickOn(screen, CentreOf(RowArea(3))), 1);
+    // The engine is asked for the slot (and tells the player why it cannot
+    // load it); the screen then takes the request back, sounds the refusal and
+    // stays, and the menu is not left.
+    std::vector<std::string> requests;
+    for (const std::string& call : engine.calls)
+        if (call.rfind("SetStartRequest", 0) == 0) requests.push_back(call);
+    EXPECT_EQ(requests, (std::vector<std::string>{"SetStartRequest 3", "SetStartRequest -1"}));
+    EXPECT_EQ(engine.startRequest, -1);
+    EXPECT_TRUE(engine.menuRequests.empty());
+    EXPECT_EQ(engine.sounds, (std::vector<int>{2, 0}));
+    EXPECT_EQ(screen.Process(), 1);
+    EXPECT_TRUE(screen.SlotUsed(3));
+
+    // The loadable slot beside it still loads.
+    EXPECT_EQ(ClickOn(screen, CentreOf(RowArea(4))), 0);
+    EXPECT_EQ(engine.startRequest, 4);
+    EXPECT_EQ(engine.menuRequests, std::vector<int>{REQ_LEAVE_GAME});
+}
+
 TEST_F(SaveLoadTest, SavingWithoutCommentsSavesAtTheNextTickAndStaysOpen) {
     Open(true);
     ClickOn(screen, CentreOf(PageButton(1)));
@@ -121,8 +151,13 @@ TEST_F(SaveLoadTest, AFailedSaveIsSoundedAndLoggedAndTheRowKeepsItsSlot) {
     // The cancel sound after the click, and one line in the error log.
     EXPECT_EQ(engine.sounds.back(), 0);
     ASSERT_FALSE(engine.logged.empty());
-    EXPECT_EQ(engine.logged.back(), u"\u30b9\u30ed\u30c3\u30c8%s\u306b\u30bb\u30fc\u30d6\u3067\u304d\u307e\u305b"
-                                    u"\u3093\u3067\u3057\u305f\u3002\n|15");
+    // The slot as the screen numbers it: page 2, row 6.
+    EXPECT_EQ(engine.logged.back(), u"%s\u306b\u30bb\u30fc\u30d6\u3067\u304d\u307e\u305b"
+                                    u"\u3093\u3067\u3057\u305f\u3002\n|2\u30da\u30fc\u30b8\u306e6\u756a");
+    engine.english = 1;
+    EXPECT_EQ(ClickOn(screen, CentreOf(RowArea(9))), 1);
+    EXPECT_EQ(screen.Process(), 1);
+    EXPECT_EQ(engine.logged.back(), u"Unable to save to %s.\n|page 2, row 10");
     // The row still shows the slot as it was, and the screen stays open.
     EXPECT_TRUE(screen.SlotUsed(5));
     EXPECT_EQ(engine.slots[15].chapter, u"01");

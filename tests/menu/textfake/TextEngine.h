@@ -53,6 +53,9 @@ struct Glyph {
 
 struct SaveSlot {
     std::u16string date, chapter, comment;
+    // What GetSaveInfo answers for it: 1, or 2 for a slot that is listed but
+    // cannot be loaded (its file damaged, or its name refused).
+    int answer = 1;
 };
 
 struct BackLogEntry {
@@ -142,7 +145,7 @@ public:
         Copy(it->second.date, date, dateCap);
         Copy(it->second.chapter, chapter, chapterCap);
         Copy(it->second.comment, comment, commentCap);
-        return 1;
+        return it->second.answer;
     }
     int SaveGame(int slot, const char16_t* date, const char16_t* chapter, const char16_t* comment) override {
         SaveSlot s{date, chapter, comment};
