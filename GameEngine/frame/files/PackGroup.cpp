@@ -54,6 +54,7 @@ void PackGroup::Open(const std::u16string& fileName) {
     m_loaded = false;
     m_map.clear();
     m_entries.clear();
+    m_indexProblems.clear();
     m_name = fileName;
     OpenBase();
     OpenParts();
@@ -128,6 +129,8 @@ void PackGroup::LoadIndex(const std::u16string& path) {
         if (read == PACKFILE::EntryRead::Cut) {
             DebugPrintf(u"%s: the pack index ends inside an entry; the entries before it (%d) are kept\n", path,
                         int64_t(m_entries.size()));
+            m_indexProblems.push_back(Format(u"the index ends inside an entry; the %d entries before it are kept",
+                                             int64_t(m_entries.size())));
             break;
         }
         // Data of the base file must lie before the index; parts are checked
@@ -139,6 +142,7 @@ void PackGroup::LoadIndex(const std::u16string& path) {
         }
         if (read == PACKFILE::EntryRead::Refused) {
             DebugPrintf(u"%s: pack entry %s refused: %s\n", path, e.name, reason);
+            m_indexProblems.push_back(Format(u"entry %s refused: %s", e.name, reason));
             continue;
         }
         auto entry = std::make_shared<PACKFILE::FileIndex>(e);

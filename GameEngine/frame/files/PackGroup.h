@@ -39,6 +39,9 @@ public:
     size_t GetEntryCount() const { return m_entries.size(); }
     // Every entry in index order (for listing).
     std::vector<PACKFILE::PackFileIndex> GetEntries() const;
+    // What the index held that was left out: one line per refused entry, and
+    // one when the index ends inside an entry.
+    const std::vector<std::u16string>& GetIndexProblems() const { return m_indexProblems; }
     // The path of a part file in a folder: folder + name (+ part as "%X" when not 0).
     std::u16string PartPath(const std::u16string& folder, uint16_t part) const;
 
@@ -54,4 +57,5 @@ private:
     bool m_loaded = false;
     std::multimap<uint16_t, std::shared_ptr<PACKFILE::FileIndex>> m_map;
     std::vector<std::shared_ptr<PACKFILE::FileIndex>> m_entries;  // index order
+    std::vector<std::u16string> m_indexProblems;
 };
