@@ -21,15 +21,40 @@ TEST(ScriptCheck, ListsRecordsWithLinesAndFrames) {
 }
 
 // A line feed or a separator inside a quoted argument cannot be told from the
-// end of a record or from the next argument unless it is escaped.
-TEST(ScriptCheck, EscapesWhatWouldSplitARecord) {
-    std::ostringstream out;
-    auto r = CheckScript(Bytes("[PrintText]=\"00:00:01, two\nlines, a|b, back\\slash\ttab, 00:00:02\"\n[Exit]=\"\"\n"),
-                         ScriptCheckForm::Ansi, out);
-    EXPECT_EQ(r.commands, 2u);
-    EXPECT_EQ(out.str(),
-              "1\t[PrintText]\t1-2\t00:00:01 | two\\nlines | a\\|b | back\\\\slash\\ttab | 00:00:02\n"
-              "3\t[Exit]\t0-0\t\n");
+// end of a record or from the next argument unless it is escaped; any other
+// control character would reach the terminal raw (an escape byte starts a
+// terminal command) and is written as its code.
+TEST(ScriptCheck, EscapesWhatWouldSplitARecordAndEveryControlCharacter) {
+    const struct {
+        const char* what;
+        std::string script;
+        ScriptCheckForm form;
+        std::string listing;
+    } cases[] = {
+        {"line breaks, tabs and separators",
+         "[PrintText]=\"00:00:01, two\nlines, a|b, back\\slash\ttab, 00:00:02\"\n[Exit]=\"\"\n", ScriptCheckForm::Ansi,
+         "1\t[PrintText]\t1-2\t00:00:01 | two\\nlines | a\\|b | back\\\\slash\\ttab | 00:00:02\n"
+         "3\t[Exit]\t0-0\t\n"},
+        {"8-bit control bytes",
+         std::string("[Print\x01]=\"\x1B[2J, a\x7F\x08, \x0B\x0C\x1F\"\n"), ScriptCheckForm::Ansi,
+         "1\t[Print\\x01]\t0-0\t\\x1B[2J | a\\x7F\\x08 | \\x0B\\x0C\\x1F\n"},
+        {"a NUL byte", std::string("[A]=\"x\0y\"\n", 10), ScriptCheckForm::Ansi, "1\t[A]\t0-0\tx\\x00y\n"},
+        {"C1 controls in UTF-8, and text around them kept",
+         "\xEF\xBB\xBF[A]=\"\xC2\x85\xC2\x9B""31m, \xC2\xA0\xE3\x81\x82\x1B\"\n", ScriptCheckForm::Unicode,
+         "1\t[A]\t0-0\t\\u0085\\u009B31m | \xC2\xA0\xE3\x81\x82\\x1B\n"},
+        {"tab form", "\xEF\xBB\xBF[A]=a\x1B\tb\x7F;\n", ScriptCheckForm::English, "1\t[A]\t0-0\ta\\x1B | b\\x7F\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ostringstream out;
+        const ScriptCheckResult r = CheckScript(Bytes(c.script), c.form, out);
+        EXPECT_EQ(r.errorLine, 0u);
+        const std::string listing = out.str();
+        EXPECT_EQ(listing, c.listing);
+        // Outside the escapes, only the layout's own tabs and line ends remain.
+        for (unsigned char ch : listing)
+            EXPECT_TRUE(ch == '\t' || ch == '\n' || (ch >= 0x20 && ch != 0x7F)) << int(ch);
+    }
 }
 
 TEST(ScriptCheck, ReportsTheLineOfAnUnfinishedCommand) {
