@@ -14,6 +14,9 @@
 #   ml_export_interface(<shared library> <header> <marker>)
 #       The library exports exactly the functions its interface header declares
 #       on lines that begin with the marker (PANELRY_API ...), nothing else.
+#   ml_write_if_changed(<file> <text>)
+#       Writes a file at configure time only when its text changes, so that an
+#       unchanged file keeps its time stamp and nothing built from it is redone.
 
 set(ML_ROOT ${CMAKE_SOURCE_DIR})
 set(ML_FUZZ_TARGETS "" CACHE INTERNAL "")
@@ -126,7 +129,16 @@ function(ml_export_interface target header marker)
     message(FATAL_ERROR "${header} declares no ${marker} functions")
   endif()
   set(map ${CMAKE_CURRENT_BINARY_DIR}/${target}.exports)
-  file(WRITE ${map} "{\n  global:\n${names}  local: *;\n};\n")
+  # Rewritten at every configure, the map would relink the library and all
+  # that links it.
+  ml_write_if_changed(${map} "{\n  global:\n${names}  local: *;\n};\n")
   target_link_options(${target} PRIVATE "LINKER:--version-script=${map}")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${map})
+endfunction()
+
+function(ml_write_if_changed file text)
+  # The text goes in through one variable, so whatever it holds is written as
+  # it stands.
+  set(ml_text "${text}")
+  file(CONFIGURE OUTPUT ${file} CONTENT "@ml_text@" @ONLY)
 endfunction()

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Plays the sample game: installs what is missing, builds the release program
 # into build/play, writes the sample game's data next to it (when it is missing
-# or older than the generator that makes it) and runs it.
+# or was made by another build of the generator) and runs it.
 #
 # With a display ($DISPLAY or $WAYLAND_DISPLAY) a real window opens; close it,
 # or press Ctrl+Q, and answer the question to end (in full screen, Esc goes
@@ -23,10 +23,19 @@ cmake --build "$BUILD" -j "${JOBS:-$(nproc)}" --target meridalune samplegame
 GAME=$BUILD/GameEngine
 GENERATOR=$BUILD/tools/samplegame/samplegame
 STAMP=$GAME/Packs/.written
-if [[ ! -f "$STAMP" || "$GENERATOR" -nt "$STAMP" ]]; then
+# The stamp holds the checksums of the generator and of the libraries of this
+# build that it loads: a generator linked again into the same bytes keeps the
+# sample, while any change to what it writes makes it write the sample anew.
+generator_sums() {
+  local files=("$GENERATOR")
+  mapfile -t -O 1 files < <(ldd "$GENERATOR" | awk -v build="$BUILD/" 'index($3, build) == 1 { print $3 }')
+  sha256sum "${files[@]}"
+}
+sums=$(generator_sums)
+if [[ ! -f "$STAMP" || "$(cat "$STAMP")" != "$sums" ]]; then
   rm -f "$STAMP"
   "$GENERATOR" "$GAME"
-  touch "$STAMP"
+  printf '%s\n' "$sums" >"$STAMP"
 else
   echo "The sample game in $GAME/Packs is up to date."
 fi
@@ -58,10 +67,24 @@ quit
 EOF
 fi
 echo "No display: running headless on $MERIDALUNE_INPUT."
+# Files older than this mark were not written by this run.
+started=$(mktemp)
+trap 'rm -f "$started"' EXIT
 status=0
 ./meridalune || status=$?
-echo "Program ended with exit code $status. Its output is in $GAME:"
-echo "  last frame shown:  $MERIDALUNE_FRAME_PNG"
+logs=()
+for log in "$GAME"/Err*.txt; do
+  [[ -f "$log" && "$log" -nt "$started" ]] && logs+=("$log")
+done
+if (( status != 0 )); then
+  echo "The program stopped with exit code $status (its reason is above${logs:+, and in ${logs[*]}})."
+  exit $status
+fi
+echo "Program ended with exit code 0. Its output is in $GAME:"
+if [[ -f "$MERIDALUNE_FRAME_PNG" && "$MERIDALUNE_FRAME_PNG" -nt "$started" ]]; then
+  echo "  last frame shown:  $MERIDALUNE_FRAME_PNG"
+else
+  echo "  no frame was written"
+fi
 echo "  user settings:     $GAME/Config.DAT"
-ls "$GAME"/Err*.txt 2>/dev/null | sed 's/^/  error log:         /' || true
-exit $status
+for log in "${logs[@]}"; do echo "  error log:         $log"; done

@@ -15,11 +15,14 @@ if [[ "${MERIDALUNE_WITH_XVFB:-0}" == 1 ]]; then
   PACKAGES+=(xvfb xauth xdotool)
 fi
 
+# One query for all of them (a query each takes seconds on a busy machine).
+declare -A installed=()
+while read -r name status; do
+  [[ "$status" == "install ok installed" ]] && installed[$name]=1
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null || true)
 missing=()
 for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
+  [[ -n "${installed[$p]:-}" ]] || missing+=("$p")
 done
 if (( ${#missing[@]} == 0 )); then
   exit 0

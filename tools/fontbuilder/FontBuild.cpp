@@ -17,6 +17,10 @@ namespace {
 
 bool IsPrintableAscii(char16_t ch) { return ch >= 0x20 && ch < 0x7F; }
 
+// Line breaks, tabs and the other control characters (U+0000 to U+001F, U+007F
+// to U+009F) are never drawn, so they get no glyph and are never missing.
+bool IsControl(char16_t ch) { return ch < 0x20 || (ch >= 0x7F && ch <= 0x9F); }
+
 // The size at which the lowercase letters that get the common step fill it
 // on average, measured at the cell size.
 int SizeForEnglishSteps(const FontBuildOptions& options, std::string* error) {
@@ -64,6 +68,7 @@ bool BuildFontData(const FontBuildOptions& options, FontBuildResult* result, std
     result->missingCharacters.clear();
     for (char16_t ch : std::set<char16_t>(options.characters.begin(), options.characters.end())) {
         if (ch >= 0xD800 && ch <= 0xDFFF) continue;  // halves of pairs have no glyph of their own
+        if (IsControl(ch)) continue;
         const int step = options.englishSteps && IsPrintableAscii(ch) ? FILMOBJ::EnglishLetterStep(ch) : 0;
         if (!raster.Render(ch, options.grey, step, &cell)) {
             result->missingCharacters.push_back(ch);

@@ -12,7 +12,8 @@ struct FontBuildOptions {
     int cellSize = 48;
     int pixelSize = 40;  // chosen by the builder when fitting English steps
     uint8_t grey = 254;
-    // Code units to include; characters the font lacks are left out.
+    // Code units to include; characters the font lacks are left out, and
+    // control characters (never drawn) get no glyph.
     std::vector<char16_t> characters;
     // Lays printable ASCII into the steps the program gives each character of
     // English text, at the size where a common lowercase letter fills its step,

@@ -8,6 +8,8 @@
 // (for instance the game's scripts, in UTF-8); without either, printable ASCII.
 // --english-steps fits the letters to the steps of English text (the size is
 // then chosen to suit them); --require-all fails when the font lacks a character.
+// Control characters (line breaks, tabs and the like) are never drawn and get
+// no glyph.
 
 #include <cstdio>
 #include <cstdlib>

@@ -262,6 +262,7 @@ bool MakeAllSeeds(SeedSet* seeds, std::string* error) {
     // Scripts and their text.
     for (const auto& [name, bytes] : game.Smallest(".tcs", 3)) {
         s["fuzz_script"][name] = *bytes;
+        s["fuzz_script_check"][name] = *bytes;
         s["fuzz_layer"][name] = Prefixed({0, 0, 0, 0}, *bytes);
         s["fuzz_layer"]["english-" + name] = Prefixed({2, 0, 0, 0}, *bytes);
         s["fuzz_utf_text"][name] = *bytes;
@@ -324,6 +325,7 @@ bool MakeAllSeeds(SeedSet* seeds, std::string* error) {
     };
     if (packed) {
         s["fuzz_pack_index"]["Ini.GPK"] = Prefixed({2}, read("Ini.GPK"));
+        s["fuzz_pack_listing"]["Ini.GPK"] = Prefixed({1}, read("Ini.GPK"));
         const auto& parts = PackPartFiles();
         for (size_t i = 0; i < parts.size(); ++i)
             s["fuzz_pack_parts"][parts[i]] = Prefixed({uint8_t(i)}, read(parts[i]));

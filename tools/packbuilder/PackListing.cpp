@@ -16,8 +16,21 @@ namespace packbuilder {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// True when there are no problems; otherwise false with one line per problem.
+bool Joined(const std::vector<std::string>& problems, std::string* error) {
+    if (problems.empty()) return true;
+    error->clear();
+    for (const auto& p : problems) *error += (error->empty() ? "" : "\n") + p;
+    return false;
+}
+
+}  // namespace
+
 bool ReadPackEntries(const std::string& packPath, const std::vector<uint8_t>& key,
-                     std::vector<PACKFILE::PackFileIndex>* entries, std::string* error) {
+                     std::vector<PACKFILE::PackFileIndex>* entries, std::string* error,
+                     std::vector<std::string>* leftOut) {
     fs::path p(packPath);
     std::string folder = p.parent_path().string();
     if (!folder.empty()) folder += '/';
@@ -32,10 +45,15 @@ bool ReadPackEntries(const std::string& packPath, const std::vector<uint8_t>& ke
         return false;
     }
     *entries = group.GetEntries();
+    if (leftOut) {
+        for (const std::u16string& problem : group.GetIndexProblems())
+            leftOut->push_back(packPath + ": " + WideToUtf8(problem));
+    }
     return true;
 }
 
-bool ReadPackEntry(const PACKFILE::PackFileIndex& entry, std::vector<uint8_t>* data, std::string* error) {
+bool ReadPackEntry(const PACKFILE::PackFileIndex& entry, std::vector<uint8_t>* data, std::string* error,
+                   std::string* rawNote) {
     std::string name = WideToUtf8(entry.GetStoredName());
     if (entry.GetPartPath().empty()) {
         *error = name + ": its part file is missing";
@@ -44,7 +62,13 @@ bool ReadPackEntry(const PACKFILE::PackFileIndex& entry, std::vector<uint8_t>* d
     auto* file = new UsuallyFile(std::make_unique<FileReader>(entry));
     file->AddRef();
     bool ok = file->Open();
-    if (ok && entry.GetCompression() == kFourCCDflt && !file->IsInflated()) ok = false;
+    if (ok && rawNote && entry.GetCompression() == kFourCCDflt && !file->IsInflated()) {
+        *rawNote = name + ": stored as DFLT, but " +
+                   (entry.GetUnpackedSize() == 0
+                        ? std::string("its unpacked size is 0")
+                        : "its data does not inflate to " + std::to_string(entry.GetUnpackedSize()) + " bytes") +
+                   "; written as stored (" + std::to_string(file->GetSize()) + " bytes), as the program reads it";
+    }
     if (ok) {
         data->resize(size_t(file->GetSize()));
         ok = file->Read(data->data(), uint32_t(data->size())) == data->size();
@@ -56,7 +80,8 @@ bool ReadPackEntry(const PACKFILE::PackFileIndex& entry, std::vector<uint8_t>* d
 
 bool ListPack(const std::string& packPath, const std::vector<uint8_t>& key, std::ostream& out, std::string* error) {
     std::vector<PACKFILE::PackFileIndex> entries;
-    if (!ReadPackEntries(packPath, key, &entries, error)) return false;
+    std::vector<std::string> leftOut;
+    if (!ReadPackEntries(packPath, key, &entries, error, &leftOut)) return false;
     out << "name\tpart\toffset\tstored\tstorage\tunpacked\tprefix\tattribute\n";
     for (const auto& e : entries) {
         out << WideToUtf8(e.GetStoredName()) << '\t' << WideToUtf8(Format(u"%X", unsigned(e.GetPart()))) << '\t'
@@ -65,14 +90,14 @@ bool ListPack(const std::string& packPath, const std::vector<uint8_t>& key, std:
             << e.GetPrefixLength() << '\t' << e.GetAttribute() << '\n';
     }
     out << entries.size() << " entries\n";
-    return true;
+    return Joined(leftOut, error);
 }
 
 bool ExtractPack(const std::string& packPath, const std::string& folder, const std::vector<uint8_t>& key,
                  std::string* error, std::vector<std::string>* notes) {
     std::vector<PACKFILE::PackFileIndex> entries;
-    if (!ReadPackEntries(packPath, key, &entries, error)) return false;
     std::vector<std::string> problems;
+    if (!ReadPackEntries(packPath, key, &entries, error, &problems)) return false;
     // The folded names already written: a later entry of the same name is never
     // opened by the program.
     std::map<std::u16string, std::string> written;
@@ -87,11 +112,12 @@ bool ExtractPack(const std::string& packPath, const std::string& folder, const s
             continue;
         }
         std::vector<uint8_t> data;
-        std::string why;
-        if (!ReadPackEntry(e, &data, &why)) {
+        std::string why, rawNote;
+        if (!ReadPackEntry(e, &data, &why, &rawNote)) {
             problems.push_back(why);
             continue;
         }
+        if (!rawNote.empty() && notes) notes->push_back(rawNote);
         fs::path target = fs::path(folder) / WideToUtf8(NormaliseDataPath(e.GetStoredName()));
         std::error_code ec;
         fs::create_directories(target.parent_path(), ec);
@@ -104,10 +130,7 @@ bool ExtractPack(const std::string& packPath, const std::string& folder, const s
         }
         written.emplace(e.GetName(), name);
     }
-    if (problems.empty()) return true;
-    error->clear();
-    for (const auto& p : problems) *error += (error->empty() ? "" : "\n") + p;
-    return false;
+    return Joined(problems, error);
 }
 
 }  // namespace packbuilder

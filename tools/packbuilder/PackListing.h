@@ -12,21 +12,29 @@ namespace packbuilder {
 
 // Every entry of the pack (base file path; its parts lie beside it), with the
 // part path resolved. False with a message when it is no pack or damaged.
+// What the program leaves out of a readable index (refused entries, an index
+// cut inside an entry) goes to *leftOut, one line each, naming the pack.
 bool ReadPackEntries(const std::string& packPath, const std::vector<uint8_t>& key,
-                     std::vector<PACKFILE::PackFileIndex>* entries, std::string* error);
-// The unpacked bytes of one entry, read as the program reads it.
-bool ReadPackEntry(const PACKFILE::PackFileIndex& entry, std::vector<uint8_t>* data, std::string* error);
+                     std::vector<PACKFILE::PackFileIndex>* entries, std::string* error,
+                     std::vector<std::string>* leftOut = nullptr);
+// The bytes of one entry as the program delivers them: unpacked, or, for a
+// "DFLT" entry that the program reads raw (its data does not inflate to its
+// unpacked size, or that size is 0), as stored, with *rawNote saying so.
+bool ReadPackEntry(const PACKFILE::PackFileIndex& entry, std::vector<uint8_t>* data, std::string* error,
+                   std::string* rawNote = nullptr);
 
 // One line per entry: name, part, offset, stored size, storage, unpacked size,
-// prefix length, attribute.
+// prefix length, attribute. False when the index left entries out, with one
+// line per entry (or cut) in *error, after the listing of the others.
 bool ListPack(const std::string& packPath, const std::vector<uint8_t>& key, std::ostream& out, std::string* error);
 // Writes the entries below the folder under their stored names, as the program
 // sees them: of entries whose names differ only in letter case, the one the
 // program opens (the first whose part file is there); the others are skipped
-// with a note. An entry that cannot be extracted (a missing part file, a
-// damaged entry, a name that is rooted or climbs out with "..") is reported and
-// the others are still written; false when any was reported, with one line per
-// entry in *error.
+// with a note. A "DFLT" entry the program reads raw is written as stored, with
+// a note. An entry that cannot be extracted (left out of the index, a missing
+// part file, a damaged entry, a name that is rooted or climbs out with "..")
+// is reported and the others are still written; false when any was reported,
+// with one line per entry in *error.
 bool ExtractPack(const std::string& packPath, const std::string& folder, const std::vector<uint8_t>& key,
                  std::string* error, std::vector<std::string>* notes = nullptr);
 

@@ -40,6 +40,16 @@ bool IsStreamedKind(std::u16string_view name) {
     return false;
 }
 
+std::vector<uint8_t> BaseFileBytes(std::vector<uint8_t> data, const std::vector<uint8_t>& unpackedIndex,
+                                   const std::vector<uint8_t>& key) {
+    std::vector<uint8_t> blob = PACKFILE::PackIndexBlob(unpackedIndex, key.data(), key.size());
+    if (blob.empty()) return {};
+    data.insert(data.end(), blob.begin(), blob.end());
+    AppendRecord(data, {kFourCCPidx, uint32_t(blob.size())});
+    AppendRecord(data, FileHeaderRecord::PackTrailer());
+    return data;
+}
+
 PackWriter::PackWriter(std::vector<uint8_t> key) : m_key(std::move(key)) {}
 
 void PackWriter::Add(PackInput input) { m_inputs.push_back(std::move(input)); }
@@ -95,15 +105,11 @@ bool PackWriter::Write(const std::string& basePath, std::string* error) const {
         index.push_back(std::move(e));
     }
 
-    std::vector<uint8_t> blob = PACKFILE::PackIndexBlob(PACKFILE::EncodeIndexEntries(index), m_key.data(), m_key.size());
-    if (blob.empty()) {
+    const std::vector<uint8_t> base = BaseFileBytes(std::move(parts[0]), PACKFILE::EncodeIndexEntries(index), m_key);
+    if (base.empty()) {
         *error = "cannot compress the index";
         return false;
     }
-    std::vector<uint8_t> base = std::move(parts[0]);
-    base.insert(base.end(), blob.begin(), blob.end());
-    AppendRecord(base, {kFourCCPidx, uint32_t(blob.size())});
-    AppendRecord(base, FileHeaderRecord::PackTrailer());
     if (!WriteFile(basePath, base, error)) return false;
 
     static const char kHex[] = "0123456789ABCDEF";

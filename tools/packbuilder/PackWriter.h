@@ -28,6 +28,12 @@ struct PackInput {
     uint32_t attribute = 0;
 };
 
+// The bytes of a base file: the data of part 0, the unpacked index packed and
+// scrambled with the key, and the two closing records. Empty when the index
+// cannot be compressed.
+std::vector<uint8_t> BaseFileBytes(std::vector<uint8_t> data, const std::vector<uint8_t>& unpackedIndex,
+                                   const std::vector<uint8_t>& key);
+
 class PackWriter {
 public:
     // The index key (16 bytes as the program carries it; empty = unscrambled).

@@ -16,7 +16,8 @@
 // Patterns are shell wildcards over the entry name ("Voice/*.ogg"), letter case ignored.
 // build refuses names the program could never open; --auto keeps streamed kinds
 // (pictures, music, movies) raw. extract writes what the program would open and
-// goes on past entries it cannot extract, reporting each.
+// goes on past entries it cannot extract, reporting each. list and extract name
+// every entry the program leaves out of the index and then end with code 1.
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>

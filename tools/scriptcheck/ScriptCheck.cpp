@@ -5,6 +5,7 @@
 #include "GameEngine/film/script/ScriptParser.h"
 #include "GameEngine/film/script/ScriptText.h"
 #include "GameEngine/film/script/Timecode.h"
+#include "platform/core/Format.h"
 #include "platform/core/Text.h"
 
 namespace FILM {
@@ -36,22 +37,31 @@ private:
     size_t m_line = 1;
 };
 
-// A name or argument on one output line: line breaks, tabs, the argument
-// separator and the escape character itself are written as escapes, so every
-// record stays on its line and its fields stay apart.
+// A name or argument on one output line: every control character, the
+// argument separator and the escape character itself are written as escapes,
+// so every record stays on its line, its fields stay apart, and nothing in a
+// script can move the cursor or change the colours of the terminal.
 std::string Escaped(std::u16string_view text) {
-    std::string out;
-    for (char c : WideToUtf8(text)) {
+    std::u16string out;
+    for (char16_t c : text) {
         switch (c) {
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case '\\': out += "\\\\"; break;
-            case '|': out += "\\|"; break;
-            default: out += c; break;
+            case u'\n': out += u"\\n"; break;
+            case u'\r': out += u"\\r"; break;
+            case u'\t': out += u"\\t"; break;
+            case u'\\': out += u"\\\\"; break;
+            case u'|': out += u"\\|"; break;
+            default:
+                if (c < 0x20 || c == 0x7F) {
+                    out += Format(u"\\x%02X", unsigned(c));
+                } else if (c >= 0x80 && c <= 0x9F) {
+                    out += Format(u"\\u%04X", unsigned(c));
+                } else {
+                    out += c;
+                }
+                break;
         }
     }
-    return out;
+    return WideToUtf8(out);
 }
 
 template <class CharT, class Parse>

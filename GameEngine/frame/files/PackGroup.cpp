@@ -64,6 +64,7 @@ void PackGroup::Open(const std::u16string& fileName, const FolderContents& folde
     m_localMask = m_secondMask = 0;
     m_loaded = false;
     m_entries.clear();
+    m_indexProblems.clear();
     m_byName.Clear();
     m_nextSameName.clear();
     m_lastSameName.clear();
@@ -157,6 +158,8 @@ void PackGroup::LoadIndex(const std::u16string& path) {
                 u"パックファイル%sが壊れています。目録がエントリの途中で終わっているため、"
                 u"それより前の%d個のエントリを使います。",
                 path, int64_t(m_entries.size()));
+            m_indexProblems.push_back(Format(u"the index ends inside an entry; the %d entries before it are kept",
+                                             int64_t(m_entries.size())));
             break;
         }
         // Data of the base file must lie before the index; parts are checked
@@ -169,6 +172,7 @@ void PackGroup::LoadIndex(const std::u16string& path) {
         if (read == PACKFILE::EntryRead::Refused) {
             DebugPrintf(u"%s: pack entry %s refused: %s\n", path, e.name, reason);
             if (refused++ == 0) firstRefused = Format(u"%s (%s)", e.name, reason);
+            m_indexProblems.push_back(Format(u"entry %s refused: %s", e.name, reason));
             continue;
         }
         AddEntry(PACKFILE::FileIndex(e));

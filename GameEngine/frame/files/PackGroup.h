@@ -50,6 +50,9 @@ public:
     size_t GetEntryCount() const { return m_entries.size(); }
     // Every entry in index order (for listing).
     std::vector<PACKFILE::PackFileIndex> GetEntries() const;
+    // What the index held that was left out: one line per refused entry, and
+    // one when the index ends inside an entry.
+    const std::vector<std::u16string>& GetIndexProblems() const { return m_indexProblems; }
     // The path of a part file in a folder: folder + name (+ part as "%X" when not 0).
     std::u16string PartPath(const std::u16string& folder, uint16_t part) const;
 
@@ -70,4 +73,5 @@ private:
     PACKFILE::PackNameTable m_byName;
     std::vector<uint32_t> m_nextSameName;
     std::vector<uint32_t> m_lastSameName;
+    std::vector<std::u16string> m_indexProblems;
 };

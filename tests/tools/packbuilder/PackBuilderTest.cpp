@@ -3,15 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
+#include "GameEngine/frame/files/FileHeaderRecord.h"
 #include "GameEngine/frame/files/FourCC.h"
 #include "GameEngine/frame/files/PackIndexFormat.h"
 #include "resources/CipherCode.h"
@@ -43,6 +47,42 @@ std::vector<uint8_t> Text(size_t n) {
 std::vector<uint8_t> ReadFile(const fs::path& p) {
     std::ifstream f(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+// Rewrites the index of a base file written by the pack writer: unpacks it,
+// lets `edit` change the unpacked bytes, and stores it again behind the same
+// data, as damage or another tool could have left it.
+void EditIndex(const std::string& pack, const std::function<void(std::vector<uint8_t>&)>& edit) {
+    std::vector<uint8_t> file = ReadFile(pack);
+    constexpr size_t kRecord = FileHeaderRecord::kSize;
+    ASSERT_GE(file.size(), 2 * kRecord);
+    FileHeaderRecord rec;
+    ASSERT_TRUE(FileHeaderRecord::TryParse(file.data() + file.size() - 2 * kRecord, &rec));
+    ASSERT_EQ(rec.tag, kFourCCPidx);
+    const size_t dataEnd = file.size() - 2 * kRecord - rec.value;
+    std::vector<uint8_t> index = PACKFILE::UnpackIndexBlob(
+        std::vector<uint8_t>(file.begin() + std::ptrdiff_t(dataEnd), file.end() - 2 * kRecord), kKey.data(),
+        kKey.size());
+    edit(index);
+    file.resize(dataEnd);
+    file = packbuilder::BaseFileBytes(std::move(file), index, kKey);
+    std::ofstream(pack, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+}
+
+// Changes the stored fields of the named entries of an unpacked index.
+std::function<void(std::vector<uint8_t>&)> EditEntries(
+    std::map<std::u16string, std::function<void(PACKFILE::IndexEntry&)>> edits) {
+    return [edits](std::vector<uint8_t>& index) {
+        std::vector<PACKFILE::IndexEntry> entries;
+        size_t pos = 0;
+        PACKFILE::IndexEntry e;
+        while (PACKFILE::DecodeIndexEntry(index.data(), index.size(), pos, &e) == PACKFILE::EntryRead::Entry) {
+            if (auto it = edits.find(e.name); it != edits.end()) it->second(e);
+            entries.push_back(e);
+        }
+        index = PACKFILE::EncodeIndexEntries(entries);
+    };
 }
 
 class PackBuilderTest : public ::testing::Test {
@@ -259,8 +299,16 @@ TEST_F(PackBuilderTest, ExtractGoesOnPastAMissingPartFile) {
     }
 }
 
-int RunTool(const std::string& args) {
-    int rc = std::system((std::string(PACKBUILDER_EXE) + " " + args + " >/dev/null 2>&1").c_str());
+// Runs the tool; its exit code, and what it wrote on stderr when asked for.
+int RunTool(const std::string& args, std::string* errors = nullptr) {
+    const std::string errorFile = (fs::temp_directory_path() / ("ml_packbuilder_stderr_" +
+                                                                std::to_string(::getpid()))).string();
+    int rc = std::system((std::string(PACKBUILDER_EXE) + " " + args + " >/dev/null 2>" + errorFile).c_str());
+    if (errors) {
+        const auto bytes = ReadFile(errorFile);
+        errors->assign(bytes.begin(), bytes.end());
+    }
+    fs::remove(errorFile);
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }
 
@@ -282,6 +330,119 @@ TEST_F(PackBuilderTest, CommandLineBuildsPatchesListsAndExtracts) {
     EXPECT_EQ(RunTool("list " + root + "/missing.GPK"), 1);
     EXPECT_EQ(RunTool("frobnicate"), 2);
     EXPECT_FALSE(fs::exists(root + "/Bad.GPK"));
+}
+
+// What the program leaves out of an index it reads (entries it refuses, the
+// entries after a cut) is named by list and extract, one line each, and both
+// end with exit code 1; everything else is still listed and extracted.
+TEST_F(PackBuilderTest, ListAndExtractNameWhatTheIndexLeftOut) {
+    const struct {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> edit;
+        std::vector<std::string> says;
+        std::vector<std::string> lost;  // entries neither listed nor extracted
+    } cases[] = {
+        {"refused entries",
+         EditEntries({{u"Voice/v002.ogg", [](auto& e) { e.part = 16; }},
+                      {u"Ini/FILMEngine.ini", [](auto& e) { e.offset = 0x7FFFFFF0u; }}}),
+         {"entry Voice/v002.ogg refused: part number above 15",
+          "entry Ini/FILMEngine.ini refused: its data lies beyond the data of the base file"},
+         {"Voice/v002.ogg", "Ini/FILMEngine.ini"}},
+        {"an index cut inside its last entry",
+         [](std::vector<uint8_t>& index) { index.resize(index.size() - 2 - 5); },
+         {"the index ends inside an entry; the 5 entries before it are kept"},
+         {"Voice/v002.ogg"}},
+    };
+    int row = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string pack = root + "/Left" + std::to_string(row++) + ".GPK";
+        packbuilder::BuildOptions o;
+        o.partRules = {{"Movie/*", 2}};
+        std::string error;
+        ASSERT_TRUE(packbuilder::BuildPackFromFolder(root + "/in", pack, o, kKey, &error)) << error;
+        EditIndex(pack, c.edit);
+        auto lost = [&](const std::string& name) { return std::count(c.lost.begin(), c.lost.end(), name) > 0; };
+
+        std::ostringstream listing;
+        EXPECT_FALSE(packbuilder::ListPack(pack, kKey, listing, &error));
+        for (const auto& line : c.says) EXPECT_NE(error.find(pack + ": " + line), std::string::npos) << error;
+        EXPECT_EQ(std::count(error.begin(), error.end(), '\n') + 1, std::ptrdiff_t(c.says.size())) << error;
+        for (const auto& [name, data] : files)
+            EXPECT_EQ(listing.str().find(name + "\t") != std::string::npos, !lost(name)) << name;
+
+        const std::string out = root + "/left_out" + std::to_string(row);
+        EXPECT_FALSE(packbuilder::ExtractPack(pack, out, kKey, &error));
+        for (const auto& line : c.says) EXPECT_NE(error.find(pack + ": " + line), std::string::npos) << error;
+        for (const auto& [name, data] : files) {
+            if (lost(name))
+                EXPECT_FALSE(fs::exists(fs::path(out) / name)) << name;
+            else
+                EXPECT_EQ(ReadFile(fs::path(out) / name), data) << name;
+        }
+
+        // The command line: each on stderr, exit code 1.
+        std::string errors;
+        EXPECT_EQ(RunTool("list " + pack, &errors), 1);
+        for (const auto& line : c.says)
+            EXPECT_NE(errors.find("packbuilder: " + pack + ": " + line), std::string::npos) << errors;
+        EXPECT_EQ(RunTool("extract " + pack + " " + out + "_cli", &errors), 1);
+        for (const auto& line : c.says)
+            EXPECT_NE(errors.find("packbuilder: " + pack + ": " + line), std::string::npos) << errors;
+    }
+}
+
+// A "DFLT" entry that the program reads raw (its data is no zlib stream that
+// ends at its unpacked size, or that size is 0) is extracted as the program
+// reads it, as stored, with a warning; the extraction succeeds.
+TEST_F(PackBuilderTest, ExtractWritesDeflateEntriesTheProgramReadsRawAsStored) {
+    const std::string pack = root + "/Raw.GPK";
+    std::string error;
+    ASSERT_TRUE(packbuilder::BuildPackFromFolder(root + "/in", pack, {}, kKey, &error)) << error;
+    std::vector<PACKFILE::PackFileIndex> entries;
+    ASSERT_TRUE(packbuilder::ReadPackEntries(pack, kKey, &entries, &error)) << error;
+    uint32_t iniStored = 0;
+    for (const auto& e : entries)
+        if (e.GetStoredName() == u"Ini/FILMEngine.ini") iniStored = e.GetStoredSize();
+    ASSERT_GT(iniStored, 0u);
+    ASSERT_LT(iniStored, files["Ini/FILMEngine.ini"].size()) << "stored compressed";
+
+    EditIndex(pack, EditEntries({
+                        // Raw data marked compressed: no zlib stream at all.
+                        {u"Voice/v001.ogg", [](auto& e) { e.compression = kFourCCDflt; }},
+                        // Empty, marked compressed with nothing to unpack.
+                        {u"Event/empty.png", [](auto& e) { e.compression = kFourCCDflt; }},
+                        // A good stream that ends short of its announced size.
+                        {u"Ini/FILMEngine.ini", [](auto& e) { e.unpackedSize += 1; }},
+                    }));
+    const struct {
+        std::string name;
+        std::string says;
+        size_t size;
+    } raw[] = {
+        {"Voice/v001.ogg", "its data does not inflate to 70000 bytes; written as stored (70000 bytes)", 70000},
+        {"Event/empty.png", "its unpacked size is 0; written as stored (0 bytes)", 0},
+        {"Ini/FILMEngine.ini",
+         "its data does not inflate to 5001 bytes; written as stored (" + std::to_string(iniStored) + " bytes)",
+         iniStored},
+    };
+    std::vector<std::string> notes;
+    ASSERT_TRUE(packbuilder::ExtractPack(pack, root + "/raw_out", kKey, &error, &notes)) << error;
+    EXPECT_EQ(notes.size(), std::size(raw));
+    for (const auto& r : raw) {
+        SCOPED_TRACE(r.name);
+        const std::string note = r.name + ": stored as DFLT, but " + r.says + ", as the program reads it";
+        EXPECT_EQ(std::count(notes.begin(), notes.end(), note), 1);
+        EXPECT_EQ(ReadFile(fs::path(root) / "raw_out" / r.name).size(), r.size);
+    }
+    EXPECT_EQ(ReadFile(fs::path(root) / "raw_out" / "Voice/v001.ogg"), files["Voice/v001.ogg"]);
+    EXPECT_EQ(ReadFile(fs::path(root) / "raw_out" / "Script/01/a001.tcs"), files["Script/01/a001.tcs"]);
+
+    std::string errors;
+    EXPECT_EQ(RunTool("extract " + pack + " " + root + "/raw_cli", &errors), 0);
+    for (const auto& r : raw)
+        EXPECT_NE(errors.find("packbuilder: warning: " + r.name + ": stored as DFLT"), std::string::npos) << errors;
+    EXPECT_EQ(ReadFile(fs::path(root) / "raw_cli" / "Voice/v001.ogg"), files["Voice/v001.ogg"]);
 }
 
 }  // namespace

@@ -41,7 +41,9 @@ TEST(SamplePacksTest, EveryPackOpensAndEveryEntryReadsBackThroughTheFileSystem) 
         ASSERT_TRUE(packbuilder::ReadPackEntries(file.path().string(), keyBytes, &index, &error)) << error;
         for (const auto& entry : index) {
             std::vector<uint8_t> stored, read;
-            ASSERT_TRUE(packbuilder::ReadPackEntry(entry, &stored, &error)) << error;
+            std::string rawNote;
+            ASSERT_TRUE(packbuilder::ReadPackEntry(entry, &stored, &error, &rawNote)) << error;
+            EXPECT_EQ(rawNote, "") << "every compressed entry inflates";
             const std::u16string path = Widen(packName) + u"/" + std::u16string(entry.GetStoredName());
             ASSERT_TRUE(ReadGameFile(path, &read)) << std::string(path.begin(), path.end());
             EXPECT_EQ(read, stored) << std::string(path.begin(), path.end());
