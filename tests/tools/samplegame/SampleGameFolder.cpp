@@ -1,9 +1,12 @@
 #include "tests/tools/samplegame/SampleGameFolder.h"
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,7 +16,8 @@
 #include "GameEngine/frame/system/Paths.h"
 #include "common/IFaceHolder.h"
 #include "platform/core/Text.h"
-#include "tools/samplegame/SampleGame.h"
+
+extern char** environ;
 
 namespace sampletest {
 
@@ -21,15 +25,49 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// What identifies the test program: a new build writes the game again.
-std::string ProgramStamp() {
+// The writer: the sample game tool of this build. Every test program of the
+// build shares the one folder it writes, so the game is written once per build
+// rather than once per test program.
+constexpr const char* kWriter = MERIDALUNE_SAMPLE_WRITER;
+constexpr const char* kFolder = MERIDALUNE_SAMPLE_FOLDER;
+
+// What identifies the writer: a new build of it writes the game again.
+std::string WriterStamp() {
     std::error_code ec;
-    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return "unknown";
+    const fs::path writer(kWriter);
     std::ostringstream s;
-    s << self.string() << ' ' << fs::file_size(self, ec) << ' '
-      << fs::last_write_time(self, ec).time_since_epoch().count();
+    s << writer.string() << ' ' << fs::file_size(writer, ec) << ' '
+      << fs::last_write_time(writer, ec).time_since_epoch().count();
     return s.str();
+}
+
+// Runs the writer on the folder; false with the reason when it failed.
+bool RunWriter(const fs::path& base, std::string* error) {
+    const fs::path log = base / "writer.log";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::string exe = kWriter, folder = base.string();
+    char* argv[] = {exe.data(), folder.data(), nullptr};
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        *error = "cannot start " + exe;
+        return false;
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) {
+            *error = "lost the writer " + exe;
+            return false;
+        }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+    std::ostringstream said;
+    said << std::ifstream(log).rdbuf();
+    *error = exe + " failed: " + said.str();
+    return false;
 }
 
 struct Folder {
@@ -37,21 +75,19 @@ struct Folder {
     std::string error;
 
     Folder() {
-        const fs::path base = fs::absolute("sample-game");
+        const fs::path base(kFolder);
         std::error_code ec;
         fs::create_directories(base, ec);
         // One writer at a time; the others wait and then find it written.
-        const int lock = ::open((base / ".lock").c_str(), O_CREAT | O_RDWR, 0644);
+        const int lock = ::open((base / ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
         if (lock >= 0) ::flock(lock, LOCK_EX);
-        const std::string stamp = ProgramStamp();
+        const std::string stamp = WriterStamp();
         std::string written;
         std::getline(std::ifstream(base / "stamp"), written);
         if (written != stamp || !fs::exists(base / "Packs" / "Ini.GPK")) {
             fs::remove(base / "stamp", ec);
             fs::remove_all(base / "Packs", ec);
-            samplegame::Options options;
-            if (samplegame::WriteSampleGame(base.string(), options, &error))
-                std::ofstream(base / "stamp") << stamp << '\n';
+            if (RunWriter(base, &error)) std::ofstream(base / "stamp") << stamp << '\n';
         }
         if (lock >= 0) {
             ::flock(lock, LOCK_UN);

@@ -1,8 +1,9 @@
 #pragma once
-// The sample game as the program finds it: written once into a folder of the
-// test's build folder (kept for the following test runs while the test
-// program stays the same; other runs wait for the one that writes it), with
-// the file system pointed at its packs as at program start.
+// The sample game as the program finds it: written once by the build's sample
+// game tool into a folder of the build folder that every test program shares
+// (kept for the following test runs while the tool stays the same; other runs
+// wait for the one that writes it), with the file system pointed at its packs
+// as at program start.
 
 #include <cstdint>
 #include <string>
