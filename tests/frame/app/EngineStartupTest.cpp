@@ -25,7 +25,7 @@
 #include "GameEngine/media/sound/DX8SoundBase.h"
 #include "platform/core/Text.h"
 #include "platform/window/HeadlessBackend.h"
-#include "tools/samplegame/SampleGame.h"
+#include "tests/tools/samplegame/SampleGameFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -35,8 +35,10 @@ TEST(EngineStartup, ModulesStartInOrderAndTheShutDownRunsOnce) {
     fs::path dir = fs::temp_directory_path() / ("meridalune-startup-" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "home");
-    std::string error;
-    ASSERT_TRUE(samplegame::WriteSampleGame(dir.string(), {}, &error)) << error;
+    // The build's sample game, its packs linked in: the program's own files
+    // (user settings, error log) go next to them.
+    ASSERT_FALSE(sampletest::GameFolder().empty()) << sampletest::Error();
+    fs::create_directory_symlink(fs::path(sampletest::GameFolder()) / "Packs", dir / "Packs");
     setenv("XDG_CONFIG_HOME", (dir / "home").c_str(), 1);
     SetModuleDirectory(Utf8ToWide(dir.string()));
     SetStartDirectory(Utf8ToWide(dir.string()));
