@@ -1,8 +1,12 @@
 // The real program, started on a generated data folder without a display.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +17,7 @@
 #include <vector>
 
 #include "GameEngine/frame/config/Config.h"
+#include "platform/core/PlayProbe.h"
 #include "tests/frame/app/ProgramLaunch.h"
 
 namespace fs = std::filesystem;
@@ -50,6 +55,38 @@ public:
     // Waits for the program's end (at most 30 s); its exit code, or -1.
     static int Wait(pid_t pid) { return launch::WaitExit(pid, 30); }
 
+    // The environment of a run that takes input lines while it runs (the probe
+    // folder's input file, in the form of the input script).
+    std::string LiveInput() {
+        fs::create_directories(Root() / "probe");
+        return std::string(probe::kEnvironment) + "=" + (Root() / "probe").string();
+    }
+    // Sends the lines to a run started with LiveInput() again and again (each
+    // time given a while to take effect) until the program has ended: its
+    // exit code, or -1 when it did not end within two minutes, only reached
+    // by a run that went wrong.
+    int SendUntilExit(pid_t pid, const std::string& lines) {
+        using Clock = std::chrono::steady_clock;
+        const auto end = Clock::now() + std::chrono::seconds(120);
+        while (pid > 0 && Clock::now() < end) {
+            const int fd = ::open((Root() / "probe" / probe::kInputFile).c_str(),
+                                  O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+            if (fd >= 0) {
+                [[maybe_unused]] const ssize_t n = ::write(fd, lines.data(), lines.size());
+                ::close(fd);
+            }
+            for (const auto next = Clock::now() + std::chrono::seconds(5); Clock::now() < next;) {
+                int status = 0;
+                const pid_t r = waitpid(pid, &status, WNOHANG);
+                if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                if (r < 0 && errno != EINTR) return -1;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        }
+        launch::Kill(pid);
+        return -1;
+    }
+
     std::string Stderr(const std::string& name = "stderr.txt") { return ReadAll(Root() / name); }
 };
 
@@ -73,20 +110,17 @@ std::string AllowedProcessors(const std::string& pid) {
 }
 
 // The close button during the logo does nothing; on the title it opens the quit
-// question, which the keys answer: left moves to "yes", return takes it. Should
-// the close come before the title is up, left and return on the title reach the
-// same question through its exit button (left from no item lands on the last
-// one), so the answer is repeated until the program has ended.
-std::string CloseAndAnswerYes() {
-    std::string script = "wait 200\nkey s ctrl\nclick left 10 10\nwheel -120\nwait 4000\nclose\n";
-    for (int i = 0; i < 8; ++i) script += "wait 1200\nkey left\nwait 300\nkey return\n";
-    return script;
-}
+// question, which the keys answer (kAnswerYes): left moves to "yes", return
+// takes it. Should the close come before the title is up, left and return on
+// the title reach the same question through its exit button (left from no item
+// lands on the last one), so the answer is repeated until the program has ended.
+constexpr const char* kCloseDuringTheLogo = "wait 200\nkey s ctrl\nclick left 10 10\nwheel -120\nwait 4000\nclose\n";
+constexpr const char* kAnswerYes = "wait 1200\nkey left\nwait 300\nkey return\n";
 
 TEST(Program, HeadlessRunEndsCleanlyWhenTheWindowIsClosed) {
     GameFolder g;
-    g.WriteInput(CloseAndAnswerYes());
-    int code = GameFolder::Wait(g.Start());
+    g.WriteInput(kCloseDuringTheLogo);
+    int code = g.SendUntilExit(g.Start("stderr.txt", {g.LiveInput()}), kAnswerYes);
     std::string err = g.Stderr();
     EXPECT_EQ(code, 0) << err;
     ExpectCleanEnd(g, err);
