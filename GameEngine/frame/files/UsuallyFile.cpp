@@ -34,6 +34,10 @@ bool UsuallyFile::Inflate() {
         }
     }
     m_reader->Seek(0);
+    // The stored bytes are delivered as they are; whoever reads them will most
+    // likely fail, so the cause is named here.
+    m_reader->NameProblem(u"it is damaged and does not unpack; its stored bytes are used as they are",
+                          u"壊れていて展開できないため、格納されたままのデータを使います");
     return false;
 }
 
