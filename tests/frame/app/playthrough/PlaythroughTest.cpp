@@ -484,6 +484,8 @@ TEST(Playthrough, DamagedFilesAreNamedAndNothingIsLost) {
     // (The sample game is in English: its scripts are the English ones.)
     WritePatch(packs, "Script",
                {{"English/" + samplegame::FirstScript() + ".eng.tcs", std::string("\x89PNG\r\n\x1a\n no command here")}});
+    // And an empty route settings file, which the route library tries again at each new game.
+    WritePatch(packs, "Ini", {{"FeelingScript.ini", ""}});
     {
         Program run(folder);
         ASSERT_TRUE(run.Started());
@@ -507,6 +509,7 @@ TEST(Playthrough, DamagedFilesAreNamedAndNothingIsLost) {
         EXPECT_EQ(run.WaitExit(), 0) << run.Stderr();
         const std::string err = run.Stderr();
         EXPECT_EQ(lines(err, script), 1u) << err;
+        EXPECT_EQ(lines(err, "The route settings file Ini/FeelingScript.ini is missing or empty"), 1u) << err;
         EXPECT_EQ(lines(err, notSaved + " " + settingsFile + ": Is a directory"), 2u) << "the menu's save and the last\n" << err;
     }
     EXPECT_EQ(Read(root / "Config.DAT" / "mine"), "mine");
