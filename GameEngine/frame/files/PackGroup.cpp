@@ -61,6 +61,10 @@ PackGroup::FolderContents PackGroup::FolderContents::List() {
 void PackGroup::Open(const std::u16string& fileName) { Open(fileName, FolderContents::List()); }
 
 void PackGroup::Open(const std::u16string& fileName, const FolderContents& folders) {
+    if (!TryOpen(fileName, folders)) throw PACKFILE::PackFileException();
+}
+
+bool PackGroup::TryOpen(const std::u16string& fileName, const FolderContents& folders) {
     m_localMask = m_secondMask = 0;
     m_loaded = false;
     m_entries.clear();
@@ -69,8 +73,9 @@ void PackGroup::Open(const std::u16string& fileName, const FolderContents& folde
     m_nextSameName.clear();
     m_lastSameName.clear();
     m_name = fileName;
-    OpenBase(folders);
+    if (!OpenBase(folders)) return false;
     OpenParts(folders);
+    return true;
 }
 
 namespace {
@@ -80,7 +85,7 @@ bool MayHold(const FolderNames& folder, const std::u16string& name) {
 }
 }  // namespace
 
-void PackGroup::OpenBase(const FolderContents& folders) {
+bool PackGroup::OpenBase(const FolderContents& folders) {
     std::u16string path = State().local + m_name;
     if (MayHold(folders.local, m_name) && FileExistsNoCase(path)) {
         if (IsPackFile(path)) {
@@ -96,7 +101,7 @@ void PackGroup::OpenBase(const FolderContents& folders) {
             DebugPrintf(u"PackFile found.:%s\n", path.c_str());
         }
     }
-    if (!m_loaded) throw PACKFILE::PackFileException();
+    return m_loaded;
 }
 
 void PackGroup::OpenParts(const FolderContents& folders) {

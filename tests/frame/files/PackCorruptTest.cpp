@@ -77,6 +77,20 @@ TEST_P(PackCorruptTest, IsLeftOutWithoutCrashing) {
     EXPECT_EQ(f->GetSize(), 5u);
 }
 
+// The same damage in a patch leaves out the patch alone: the base pack stays in
+// use, with its own bytes.
+TEST_P(PackCorruptTest, InAPatchLeavesTheBaseInUse) {
+    game.WritePack("Packs/Ini.GPK", {Entry(u"a.txt", GameFolder::Bytes("base"))});
+    game.WriteFile("Packs/Ini.GPK.000", GetParam().make());
+    ASSERT_TRUE(OpenPatchFile(u"Ini"));
+    IFaceHolder<IFile> f;
+    f.Attach(OpenGameFile(u"Ini/a.txt"));
+    ASSERT_TRUE(f);
+    std::string s(size_t(f->GetSize()), '\0');
+    s.resize(f->Read(s.data(), uint32_t(s.size())));
+    EXPECT_EQ(s, "base");
+}
+
 const Bytes kData(10, 'd');
 
 INSTANTIATE_TEST_SUITE_P(
