@@ -22,22 +22,29 @@ bool IsPrintableAscii(char16_t ch) { return ch >= 0x20 && ch < 0x7F; }
 bool IsControl(char16_t ch) { return ch < 0x20 || (ch >= 0x7F && ch <= 0x9F); }
 
 // The size at which the lowercase letters that get the common step fill it
-// on average, measured at the cell size.
+// on average (by their advances, or by their ink with inkFill), measured at
+// the cell size.
 int SizeForEnglishSteps(const FontBuildOptions& options, std::string* error) {
     GlyphRasterizer probe;
     if (!probe.Open(options.fontPath, options.cellSize, options.cellSize, error)) return 0;
+    const bool byInk = options.inkFill > 0;
     double sum = 0;
     int count = 0;
-    for (char16_t ch = u'a'; ch <= u'z'; ++ch)
-        if (FILMOBJ::EnglishLetterStep(ch) == FILMOBJ::kEnglishLetterAdvance && probe.Advance(ch) > 0) {
-            sum += probe.Advance(ch);
-            ++count;
-        }
+    for (char16_t ch = u'a'; ch <= u'z'; ++ch) {
+        if (FILMOBJ::EnglishLetterStep(ch) != FILMOBJ::kEnglishLetterAdvance) continue;
+        const double width = byInk ? probe.InkWidth(ch) : probe.Advance(ch);
+        if (width <= 0) continue;
+        sum += width;
+        ++count;
+    }
     if (count == 0) {
         *error = "the font has no lowercase letters to measure";
         return 0;
     }
-    const double size = options.cellSize * FILMOBJ::kEnglishLetterAdvance * count / sum;
+    // The ink to reach before narrowing, the weight added to it taken off.
+    double width = FILMOBJ::kEnglishLetterAdvance;
+    if (byInk) width = width * std::min(options.inkFill, 1.0) * std::max(options.condense, 1.0) - options.weight;
+    const double size = options.cellSize * width * count / sum;
     return std::clamp(static_cast<int>(std::lround(size)), 1, options.cellSize * 2);
 }
 
@@ -63,6 +70,8 @@ bool BuildFontData(const FontBuildOptions& options, FontBuildResult* result, std
     }
     GlyphRasterizer raster;
     if (!raster.Open(options.fontPath, options.cellSize, result->pixelSize, error)) return false;
+    raster.SetWeight(options.weight);
+    const double inkFill = options.englishSteps ? options.inkFill : 0.0;
     FontDataWriter writer;
     GlyphCell cell;
     result->missingCharacters.clear();
@@ -70,7 +79,7 @@ bool BuildFontData(const FontBuildOptions& options, FontBuildResult* result, std
         if (ch >= 0xD800 && ch <= 0xDFFF) continue;  // halves of pairs have no glyph of their own
         if (IsControl(ch)) continue;
         const int step = options.englishSteps && IsPrintableAscii(ch) ? FILMOBJ::EnglishLetterStep(ch) : 0;
-        if (!raster.Render(ch, options.grey, step, &cell)) {
+        if (!raster.Render(ch, options.grey, step, &cell, inkFill)) {
             result->missingCharacters.push_back(ch);
             continue;
         }
