@@ -24,6 +24,14 @@ const char* const kPlaces[6] = {"the harbour", "the old road", "the lighthouse",
 
 }  // namespace
 
+bool StartsSentence(const std::string& text, size_t at) {
+    size_t i = at;
+    while (i > 0 && text[i - 1] == ' ') --i;
+    if (i == 0) return true;
+    const char end = text[i - 1];
+    return i < at && (end == '.' || end == '?' || end == '!');
+}
+
 std::string StoryTitle(int story) {
     static const char* const kTitles[6] = {"The Harbour Moon", "The Long Road", "The Lighthouse",
                                            "Lanterns of the Festival", "The Storm", "When the Tide Turns"};
@@ -61,7 +69,7 @@ SpokenLine SceneLine(int story, int sceneNumber, int k) {
     const std::string place = kPlaces[(story - 1 + static_cast<int>((h >> 20) % 2)) % 6];
     if (auto at = text.find("PLACE"); at != std::string::npos) {
         std::string p = place;
-        if (at == 0) p[0] = static_cast<char>(p[0] - 'a' + 'A');
+        if (StartsSentence(text, at)) p[0] = static_cast<char>(p[0] - 'a' + 'A');
         text.replace(at, 5, p);
     }
     line.text = text;
