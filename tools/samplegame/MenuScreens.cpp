@@ -316,10 +316,17 @@ void AddFeelingPopup(GameFiles& files, const MenuArt& art) {
         chip.FillRect(1 + x, 37, 1, 18, Mix(0xFF3A78D8u, 0xFF9AD0FFu, x * 256 / 604));
         chip.FillRect(1 + x, 56, 1, 17, Mix(0xFFD83A6Au, 0xFFFFB0C8u, x * 256 / 604));
     }
-    // The countdown digits: units at row 74, tens at row 141.
+    // The countdown digits: units at row 74, tens at row 141. The popup lays
+    // the tens' rectangle (x 348, 57 wide) over the left of the units' one
+    // (x 394): the tens digit stands at the right of its picture and the units
+    // digit at the left of its own, so that the two read as one number.
+    constexpr int kDigitSize = 52, kTensRight = 53, kUnitsLeft = 5;
     for (int d = 0; d < 10; ++d) {
-        art.Text().DrawCentred(chip, 1 + 60 * d, 74, 59, 66, std::to_string(d), 52, 0xFFFFF6E0u);
-        art.Text().DrawCentred(chip, 1 + 60 * d, 141, 57, 63, std::to_string(d), 50, 0xFFFFF6E0u);
+        const std::string digit = std::to_string(d);
+        const int advance = art.Text().Measure(digit, kDigitSize);
+        art.Text().DrawCentred(chip, 1 + 60 * d + kUnitsLeft, 74, advance, 66, digit, kDigitSize, 0xFFFFF6E0u);
+        art.Text().DrawCentred(chip, 1 + 60 * d + kTensRight - advance, 141, advance, 63, digit, kDigitSize,
+                               0xFFFFF6E0u);
     }
     AddSystemPng(files, "SaveLoad/Pop_Save_Feel.png", saveBase);
     AddSystemPng(files, "SaveLoad/Pop_View_Feel.png", viewBase);
