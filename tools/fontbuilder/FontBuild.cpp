@@ -16,6 +16,7 @@ namespace FILM {
 namespace {
 
 bool IsPrintableAscii(char16_t ch) { return ch >= 0x20 && ch < 0x7F; }
+bool IsFullWidthForm(char16_t ch) { return ch >= 0xFF01 && ch <= 0xFF5E; }
 
 // Line breaks, tabs and the other control characters (U+0000 to U+001F, U+007F
 // to U+009F) are never drawn, so they get no glyph and are never missing.
@@ -78,7 +79,10 @@ bool BuildFontData(const FontBuildOptions& options, FontBuildResult* result, std
     for (char16_t ch : std::set<char16_t>(options.characters.begin(), options.characters.end())) {
         if (ch >= 0xD800 && ch <= 0xDFFF) continue;  // halves of pairs have no glyph of their own
         if (IsControl(ch)) continue;
-        const int step = options.englishSteps && IsPrintableAscii(ch) ? FILMOBJ::EnglishLetterStep(ch) : 0;
+        // English text writes a full-width form among its ASCII characters
+        // (the percent sign of a completion): it takes its ASCII character's step.
+        const char16_t ascii = IsFullWidthForm(ch) ? char16_t(ch - 0xFEE0) : ch;
+        const int step = options.englishSteps && IsPrintableAscii(ascii) ? FILMOBJ::EnglishLetterStep(ascii) : 0;
         if (!raster.Render(ch, options.grey, step, &cell, inkFill)) {
             result->missingCharacters.push_back(ch);
             continue;

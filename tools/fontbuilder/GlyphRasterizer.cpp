@@ -125,7 +125,7 @@ bool GlyphRasterizer::Render(char32_t ch, uint8_t grey, int step, GlyphCell* cel
     cell->grey.assign(static_cast<size_t>(d.cell) * d.cell, 0);
     cell->alpha.assign(static_cast<size_t>(d.cell) * d.cell, 0);
     // Not in the font: a blank, or a full-width form (its ASCII glyph centred
-    // in a box one em wide).
+    // in a box one em wide, or laid into the step as that glyph is).
     const bool wide = FT_Get_Char_Index(d.face, ch) == 0;
     if (wide && IsBlank(ch)) return true;
     const char32_t drawn = wide ? HalfWidth(ch) : ch;
@@ -133,8 +133,8 @@ bool GlyphRasterizer::Render(char32_t ch, uint8_t grey, int step, GlyphCell* cel
     double narrow = 1.0;
     double offset = 0.0;
     // Fitted by its ink: the bitmap is centred in the step once rendered.
-    const bool byInk = !wide && step > 0 && inkFill > 0 && SideInStep(ch) == Side::Centre;
-    if (wide) {
+    const bool byInk = step > 0 && inkFill > 0 && SideInStep(drawn) == Side::Centre;
+    if (wide && step == 0) {
         offset = (d.pixelSize - advance) / 2;
     } else if (byInk) {
         // Narrowed or widened to fill the share: every letter then stands as
@@ -144,7 +144,7 @@ bool GlyphRasterizer::Render(char32_t ch, uint8_t grey, int step, GlyphCell* cel
     } else if (step > 0) {
         if (advance > step) narrow = step / advance;
         const double slack = std::max(0.0, step - advance * narrow);
-        const Side side = SideInStep(ch);
+        const Side side = SideInStep(drawn);
         offset = side == Side::Centre ? slack / 2 : side == Side::Right ? slack : 0.0;
     }
     if (!d.Load(drawn, narrow)) return false;

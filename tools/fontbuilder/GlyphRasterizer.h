@@ -50,7 +50,8 @@ public:
     void SetWeight(double pixels);
     // Renders ch with the given grey level into the step (0: at the pen);
     // false when it cannot be rendered. With inkFill above 0 a letter or digit
-    // is fitted by its ink to that share of the step.
+    // is fitted by its ink to that share of the step. A full-width form given
+    // a step is laid into it as its ASCII character would be.
     bool Render(char32_t ch, uint8_t grey, int step, GlyphCell* cell, double inkFill = 0.0) const;
 
 private:

@@ -295,6 +295,8 @@ void AddSaveLoadScreen(GameFiles& files, const MenuArt& art) {
 void AddFeelingPopup(GameFiles& files, const MenuArt& art) {
     const Item yes{232, 274, 164, 35, 1, 1, "Save"}, no{405, 274, 163, 35, 166, 1, "Go On"};
     Canvas chip = art.Chip(610, 210);
+    // Wide enough for the bars, which the popup places from x = 150 to 754.
+    constexpr int kFeelPanelWidth = 720;
     auto gauges = [&](Canvas& base) {
         art.Caption(base, 40, 368, 110, 22, "Tomas", 16);
         art.Caption(base, 40, 394, 110, 22, "Mira", 16);
@@ -303,12 +305,12 @@ void AddFeelingPopup(GameFiles& files, const MenuArt& art) {
         base.Frame(148, 369, 608, 22, 1, 0xFFB8C6E8u);
         base.Frame(148, 396, 608, 21, 1, 0xFFB8C6E8u);
     };
-    Canvas saveBase = art.Base(Backdrop::Popup, "", 700, 400);
+    Canvas saveBase = art.Base(Backdrop::Popup, "", kFeelPanelWidth, 400);
     art.Caption(saveBase, 0, 60, 800, 40, "The route has ended. Save before going on?", 22);
     gauges(saveBase);
     Lay(art, saveBase, chip, yes, Look::Hover);
     Lay(art, saveBase, chip, no, Look::Hover);
-    Canvas viewBase = art.Base(Backdrop::Popup, "", 700, 400);
+    Canvas viewBase = art.Base(Backdrop::Popup, "", kFeelPanelWidth, 400);
     art.Caption(viewBase, 0, 60, 800, 40, "Feelings at the end of the route", 22);
     gauges(viewBase);
     // The two bars at full length; the popup shows as much of them as the feelings reach.
