@@ -3,8 +3,8 @@
 // rows, whose English letter steps are wider than the message window's, and
 // a question popup's panel hides the screen below it.
 //
-// With MERIDALUNE_KEEP_PLAY set, the frames looked at are kept as PNG files in
-// the game's folder.
+// The frames looked at are written as PNG files into the program's folder,
+// which is kept after a failure or with MERIDALUNE_KEEP_PLAY set.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -21,7 +21,7 @@
 #include "platform/core/Text.h"
 #include "platform/window/VirtualKeys.h"
 #include "tests/integration/support/ProgramRun.h"
-#include "tools/samplegame/SampleGame.h"
+#include "tests/tools/samplegame/SampleGameFolder.h"
 
 namespace integration {
 namespace {
@@ -146,29 +146,33 @@ std::vector<std::u16string> BackLogLines(const std::u16string& text) {
 
 class SampleScreensTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        root = (fs::temp_directory_path() / ("meridalune-sample-" + std::to_string(getpid()))).string();
-        fs::remove_all(root);
-        samplegame::Options options;
-        options.errorLog = false;
-        if (!samplegame::WriteSampleGame(root, options, &writeError)) root.clear();
-    }
-    static void TearDownTestSuite() {
-        std::error_code ec;
-        if (!root.empty() && !std::getenv("MERIDALUNE_KEEP_PLAY")) fs::remove_all(root, ec);
-    }
-
+    // The program plays in a folder of its own, over the packs of the sample
+    // written once for the test program.
     void SetUp() override {
-        ASSERT_FALSE(root.empty()) << "the sample game could not be written: " << writeError;
+        ASSERT_FALSE(sampletest::GameFolder().empty()) << "the sample game could not be written: " << sampletest::Error();
+        static int count = 0;
+        folder = (fs::temp_directory_path() / ("meridalune-sample-" + std::to_string(getpid()) + "-" +
+                                               std::to_string(++count)))
+                     .string();
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        fs::create_directory_symlink(fs::path(sampletest::GameFolder()) / "Packs", fs::path(folder) / "Packs");
         std::string error;
-        ASSERT_TRUE(run.Start(root, RunOptions(), &error)) << error;
+        ASSERT_TRUE(run.Start(folder, RunOptions(), &error)) << error;
     }
-    void TearDown() override { run.Finish(); }
+    void TearDown() override {
+        run.Finish();
+        if (folder.empty()) return;
+        if (HasFailure() || std::getenv("MERIDALUNE_KEEP_PLAY")) {
+            std::fprintf(stderr, "the program's folder is kept: %s\n", folder.c_str());
+            return;
+        }
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
 
-    // Keeps the frame for the eye when asked to.
-    void Keep(const std::string& name) {
-        if (std::getenv("MERIDALUNE_KEEP_PLAY")) run.Frames().WritePng((fs::path(root) / (name + ".png")).string());
-    }
+    // Keeps the frame for the eye, in the folder kept after a failure.
+    void Keep(const std::string& name) { run.Frames().WritePng((fs::path(folder) / (name + ".png")).string()); }
     // Lets the screen settle: a few frames drawn after it took input.
     bool Settle() { return run.RunFor(500); }
 
@@ -180,13 +184,9 @@ protected:
         return run.RunUntil([&] { return run.Mode() == 1 && run.Engine().GetTicksDone() > 0; });
     }
 
-    static std::string root;
-    static std::string writeError;
+    std::string folder;
     ProgramRun run;
 };
-
-std::string SampleScreensTest::root;
-std::string SampleScreensTest::writeError;
 
 TEST_F(SampleScreensTest, QuestionPanelsHideTheTitleBelowThem) {
     ASSERT_TRUE(run.RunUntil([&] { return run.Mode() == 2 && run.Menu() != nullptr; }));
