@@ -22,8 +22,8 @@ const char* Pick(const char* const (&list)[N], uint32_t h) {
 const char* const kPlaces[6] = {"the harbour", "the old road", "the lighthouse", "the festival square",
                                 "the storm wall", "the tide pools"};
 
-}  // namespace
-
+// Whether a word at this place of the text begins a sentence: it stands at
+// the start, or after a full stop, question or exclamation mark and a space.
 bool StartsSentence(const std::string& text, size_t at) {
     size_t i = at;
     while (i > 0 && text[i - 1] == ' ') --i;
@@ -31,6 +31,8 @@ bool StartsSentence(const std::string& text, size_t at) {
     const char end = text[i - 1];
     return i < at && (end == '.' || end == '?' || end == '!');
 }
+
+}  // namespace
 
 std::string StoryTitle(int story) {
     static const char* const kTitles[6] = {"The Harbour Moon", "The Long Road", "The Lighthouse",

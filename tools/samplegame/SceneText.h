@@ -14,10 +14,6 @@ struct SpokenLine {
     bool male = false;
 };
 
-// Whether a word at this place of the text begins a sentence: it stands at
-// the start, or after a full stop, question or exclamation mark and a space.
-bool StartsSentence(const std::string& text, size_t at);
-
 // Line k (0 or 1) of the scene with this running number in a story.
 SpokenLine SceneLine(int story, int sceneNumber, int k);
 // The two answers of a choice scene.
