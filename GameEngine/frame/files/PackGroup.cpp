@@ -210,13 +210,23 @@ PACKFILE::PackFileIndex PackGroup::Resolve(const PACKFILE::FileIndex& e, bool* f
 bool PackGroup::TryFind(std::u16string_view name, PACKFILE::PackFileIndex* out) const {
     const std::u16string upper = PACKFILE::UpperCaseLookupName(name);
     // Of entries stored under one name, the first whose part file is there.
-    for (uint32_t i = m_byName.Find(upper); i != PACKFILE::PackNameTable::kNone; i = m_nextSameName[i]) {
+    const uint32_t first = m_byName.Find(upper);
+    for (uint32_t i = first; i != PACKFILE::PackNameTable::kNone; i = m_nextSameName[i]) {
         bool found = false;
         PACKFILE::PackFileIndex r = Resolve(m_entries[i], &found);
         if (found) {
             *out = std::move(r);
             return true;
         }
+    }
+    if (first != PACKFILE::PackNameTable::kNone) {
+        // The index holds the name, but the part file with its data is gone.
+        const PACKFILE::FileIndex& e = m_entries[first];
+        const std::u16string base = PartPath((m_localMask & 1) ? State().local : State().second, 0);
+        ReportFileProblemf(base + u"|" + e.GetName(),
+                           u"The pack %s is damaged: its entry %s lies in the part file %s, which is missing.",
+                           u"パックファイル%sが壊れています。エントリ%sのあるパートファイル%sがありません。", base,
+                           e.GetName(), PartPath(u"", e.GetPart()));
     }
     return false;
 }
