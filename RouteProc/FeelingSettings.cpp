@@ -54,7 +54,15 @@ void FeelingSettings::Load(IEngine* engine) {
     auto loadOne = [&](std::u16string& text, const char16_t* path, const char16_t* note) {
         if (!text.empty()) return;
         text = ReadWholeFile(engine, path);
-        if (text.empty()) return;
+        if (text.empty()) {
+            // Without it the story's feelings and thresholds do nothing: say so.
+            engine->LogError(engine->GetUseEnglish()
+                                 ? u"The route settings file %s is missing or empty: the story's feelings and thresholds "
+                                   u"are not applied.\n"
+                                 : u"ルート設定ファイル「%s」がないか空です。好感度としきい値は反映されません。\n",
+                             path);
+            return;
+        }
         for (const auto& name : ReadResetNames(text)) AddResetName(m_resetList, name);
         DebugPrintf(u"%s\n", note);
     };

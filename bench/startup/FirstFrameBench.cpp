@@ -2,18 +2,20 @@
 // player has it, and times each start from the launch until the program has
 // presented its first frame (seen through its probe); the program is then
 // ended. Reports the wall time, the processor time the program had used by
-// then (all its threads), and "vs_goal": the median wall time over 150 ms.
+// then (all its threads, ended ones too), and "vs_goal": the median wall time
+// over 150 ms.
 //
 //   bench_startup [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
 
-#include <dirent.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,21 +29,17 @@ namespace {
 
 constexpr double kGoalSeconds = 0.150;
 
-// Processor time of every thread of the process so far, from the scheduler's
-// figures (nanoseconds); 0 when they cannot be read.
-double ProcessorSeconds(pid_t pid) {
-    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    DIR* dir = ::opendir(tasks.c_str());
-    if (!dir) return 0;
-    double total = 0;
-    while (dirent* e = ::readdir(dir)) {
-        if (e->d_name[0] == '.') continue;
-        std::ifstream in(tasks + "/" + e->d_name + "/schedstat");
-        double ns = 0;
-        if (in >> ns) total += ns * 1e-9;
-    }
-    ::closedir(dir);
-    return total;
+// Stops the program where it is and ends it; the processor time it had used
+// (every thread it ran, those that had already ended too), from the kernel's
+// account of the ended child. 0 when it cannot be had.
+double StopAndTakeProcessorSeconds(pid_t pid) {
+    ::kill(pid, SIGSTOP);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    rusage usage{};
+    if (::wait4(pid, &status, 0, &usage) != pid) return 0;
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 double Median(std::vector<double> v) {
@@ -84,8 +82,7 @@ void BM_FirstFrame(benchmark::State& state) {
             std::this_thread::sleep_for(std::chrono::microseconds(500));
         }
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        const double used = ProcessorSeconds(pid);
-        launch::Kill(pid);
+        const double used = StopAndTakeProcessorSeconds(pid);
         if (!shown) {
             state.SkipWithError("the program presented no frame");
             break;

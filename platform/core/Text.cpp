@@ -1,112 +1,18 @@
 #include "platform/core/Text.h"
 
-#include <iconv.h>
-
-#include <array>
 #include <cstring>
-#include <memory>
-#include <mutex>
+
+#include "platform/core/Cp932Tables.h"
 
 namespace {
 
-// CP932 <-> UTF-16 tables, built once from iconv. Table lookups keep the
-// conversions fast, thread-safe and independent of the process locale, and give
-// the bounded copies exact knowledge of character boundaries.
-constexpr char16_t kNone = 0xFFFF;  // a noncharacter: "no mapping"
+// Table lookups keep the conversions fast, thread-safe and independent of the
+// process locale, and give the bounded copies exact knowledge of character
+// boundaries.
+using cp932::IsTrailByte;
+using cp932::kNone;
 
-struct Cp932Tables {
-    std::array<char16_t, 256> single;               // single-byte characters
-    std::array<std::array<char16_t, 256>, 128> dbl;  // [lead - 0x80][trail]
-    std::array<uint16_t, 65536> rev;                 // UTF-16 unit -> CP932 code; 0 = none
-};
-
-bool IsTrailByte(uint8_t b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
-
-// Converts `len` bytes with an open descriptor; returns the single UTF-32 value
-// produced, or -1 when the input is rejected or yields anything but one value.
-long ConvertOne(iconv_t cd, const char* in, size_t len, char* out, size_t outCap, size_t* outLen) {
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    char* ip = const_cast<char*>(in);
-    size_t il = len;
-    char* op = out;
-    size_t ol = outCap;
-    if (iconv(cd, &ip, &il, &op, &ol) == static_cast<size_t>(-1) || il != 0) return -1;
-    *outLen = outCap - ol;
-    return 0;
-}
-
-std::unique_ptr<Cp932Tables> BuildTables() {
-    auto t = std::make_unique<Cp932Tables>();
-    t->single.fill(kNone);
-    for (auto& row : t->dbl) row.fill(kNone);
-    t->rev.fill(0);
-
-    iconv_t toU = iconv_open("UTF-32LE", "CP932");
-    iconv_t fromU = iconv_open("CP932", "UTF-32LE");
-    if (toU == reinterpret_cast<iconv_t>(-1) || fromU == reinterpret_cast<iconv_t>(-1)) {
-        // Without the converter only ASCII survives; never seen on a normal system.
-        for (int b = 0; b < 0x80; ++b) {
-            t->single[b] = static_cast<char16_t>(b);
-            t->rev[b] = static_cast<uint16_t>(b);
-        }
-        if (toU != reinterpret_cast<iconv_t>(-1)) iconv_close(toU);
-        if (fromU != reinterpret_cast<iconv_t>(-1)) iconv_close(fromU);
-        return t;
-    }
-
-    auto decode = [&](const char* in, size_t len) -> char16_t {
-        unsigned char out[16];
-        size_t n = 0;
-        if (ConvertOne(toU, in, len, reinterpret_cast<char*>(out), sizeof out, &n) != 0 || n != 4) return kNone;
-        uint32_t cp = out[0] | (out[1] << 8) | (out[2] << 16) | (uint32_t(out[3]) << 24);
-        if (cp > 0xFFFF || (cp >= 0xD800 && cp <= 0xDFFF) || cp == kNone) return kNone;
-        return static_cast<char16_t>(cp);
-    };
-
-    for (int b = 0; b < 256; ++b) {
-        if (IsAnsiLeadByte(static_cast<uint8_t>(b))) continue;
-        char c = static_cast<char>(b);
-        t->single[b] = (b == 0) ? char16_t(0) : decode(&c, 1);
-    }
-    for (int lead = 0x81; lead <= 0xFC; ++lead) {
-        if (!IsAnsiLeadByte(static_cast<uint8_t>(lead))) continue;
-        for (int trail = 0x40; trail <= 0xFC; ++trail) {
-            if (!IsTrailByte(static_cast<uint8_t>(trail))) continue;
-            char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-            t->dbl[lead - 0x80][trail] = decode(in, 2);
-        }
-    }
-
-    // Reverse mapping: several CP932 codes can share one character; ask iconv
-    // which one it writes, and fall back to the first code found.
-    auto noteReverse = [&](char16_t u, uint16_t code) {
-        if (u == kNone || t->rev[u] != 0) return;
-        unsigned char in[4] = {static_cast<unsigned char>(u & 0xFF), static_cast<unsigned char>(u >> 8), 0, 0};
-        char out[8];
-        size_t n = 0;
-        uint16_t chosen = code;
-        if (ConvertOne(fromU, reinterpret_cast<char*>(in), 4, out, sizeof out, &n) == 0) {
-            if (n == 1) chosen = static_cast<uint8_t>(out[0]);
-            else if (n == 2) chosen = static_cast<uint16_t>((uint8_t(out[0]) << 8) | uint8_t(out[1]));
-        }
-        t->rev[u] = chosen;
-    };
-    for (int b = 1; b < 256; ++b) noteReverse(t->single[b], static_cast<uint16_t>(b));
-    for (int lead = 0x81; lead <= 0xFC; ++lead)
-        for (int trail = 0x40; trail <= 0xFC; ++trail)
-            noteReverse(t->dbl[lead - 0x80][trail], static_cast<uint16_t>((lead << 8) | trail));
-
-    iconv_close(toU);
-    iconv_close(fromU);
-    return t;
-}
-
-const Cp932Tables& Tables() {
-    static std::once_flag once;
-    static std::unique_ptr<Cp932Tables> tables;
-    std::call_once(once, [] { tables = BuildTables(); });
-    return *tables;
-}
+const cp932::Tables& Tables() { return cp932::kTables; }
 
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
@@ -114,7 +20,7 @@ bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 }  // namespace
 
 std::u16string AnsiToWide(std::string_view text) {
-    const Cp932Tables& t = Tables();
+    const cp932::Tables& t = Tables();
     std::u16string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
@@ -143,7 +49,7 @@ std::u16string AnsiToWide(std::string_view text) {
 }
 
 std::string WideToAnsi(std::u16string_view text) {
-    const Cp932Tables& t = Tables();
+    const cp932::Tables& t = Tables();
     std::string out;
     out.reserve(text.size() * 2);
     for (size_t i = 0; i < text.size(); ++i) {

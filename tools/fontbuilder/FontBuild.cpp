@@ -16,28 +16,36 @@ namespace FILM {
 namespace {
 
 bool IsPrintableAscii(char16_t ch) { return ch >= 0x20 && ch < 0x7F; }
+bool IsFullWidthForm(char16_t ch) { return ch >= 0xFF01 && ch <= 0xFF5E; }
 
 // Line breaks, tabs and the other control characters (U+0000 to U+001F, U+007F
 // to U+009F) are never drawn, so they get no glyph and are never missing.
 bool IsControl(char16_t ch) { return ch < 0x20 || (ch >= 0x7F && ch <= 0x9F); }
 
 // The size at which the lowercase letters that get the common step fill it
-// on average, measured at the cell size.
+// on average (by their advances, or by their ink with inkFill), measured at
+// the cell size.
 int SizeForEnglishSteps(const FontBuildOptions& options, std::string* error) {
     GlyphRasterizer probe;
     if (!probe.Open(options.fontPath, options.cellSize, options.cellSize, error)) return 0;
+    const bool byInk = options.inkFill > 0;
     double sum = 0;
     int count = 0;
-    for (char16_t ch = u'a'; ch <= u'z'; ++ch)
-        if (FILMOBJ::EnglishLetterStep(ch) == FILMOBJ::kEnglishLetterAdvance && probe.Advance(ch) > 0) {
-            sum += probe.Advance(ch);
-            ++count;
-        }
+    for (char16_t ch = u'a'; ch <= u'z'; ++ch) {
+        if (FILMOBJ::EnglishLetterStep(ch) != FILMOBJ::kEnglishLetterAdvance) continue;
+        const double width = byInk ? probe.InkWidth(ch) : probe.Advance(ch);
+        if (width <= 0) continue;
+        sum += width;
+        ++count;
+    }
     if (count == 0) {
         *error = "the font has no lowercase letters to measure";
         return 0;
     }
-    const double size = options.cellSize * FILMOBJ::kEnglishLetterAdvance * count / sum;
+    // The ink to reach before narrowing, the weight added to it taken off.
+    double width = FILMOBJ::kEnglishLetterAdvance;
+    if (byInk) width = width * std::min(options.inkFill, 1.0) * std::max(options.condense, 1.0) - options.weight;
+    const double size = options.cellSize * width * count / sum;
     return std::clamp(static_cast<int>(std::lround(size)), 1, options.cellSize * 2);
 }
 
@@ -63,14 +71,19 @@ bool BuildFontData(const FontBuildOptions& options, FontBuildResult* result, std
     }
     GlyphRasterizer raster;
     if (!raster.Open(options.fontPath, options.cellSize, result->pixelSize, error)) return false;
+    raster.SetWeight(options.weight);
+    const double inkFill = options.englishSteps ? options.inkFill : 0.0;
     FontDataWriter writer;
     GlyphCell cell;
     result->missingCharacters.clear();
     for (char16_t ch : std::set<char16_t>(options.characters.begin(), options.characters.end())) {
         if (ch >= 0xD800 && ch <= 0xDFFF) continue;  // halves of pairs have no glyph of their own
         if (IsControl(ch)) continue;
-        const int step = options.englishSteps && IsPrintableAscii(ch) ? FILMOBJ::EnglishLetterStep(ch) : 0;
-        if (!raster.Render(ch, options.grey, step, &cell)) {
+        // English text writes a full-width form among its ASCII characters
+        // (the percent sign of a completion): it takes its ASCII character's step.
+        const char16_t ascii = IsFullWidthForm(ch) ? char16_t(ch - 0xFEE0) : ch;
+        const int step = options.englishSteps && IsPrintableAscii(ascii) ? FILMOBJ::EnglishLetterStep(ascii) : 0;
+        if (!raster.Render(ch, options.grey, step, &cell, inkFill)) {
             result->missingCharacters.push_back(ch);
             continue;
         }

@@ -20,6 +20,18 @@ struct FontBuildOptions {
     // so that English text comes out evenly spaced. Other characters, and every
     // character without this, start at their cell's left edge.
     bool englishSteps = false;
+    // With englishSteps: above 0, letters and digits are fitted by their ink,
+    // which fills this share of each step, centred in it, and the size
+    // is chosen so that a common lowercase letter's ink fills that share. Text
+    // stepped more widely than the font's advances then keeps its words
+    // together; 0 fits them by their advances.
+    double inkFill = 0.0;
+    // With inkFill: the letters are drawn this much taller than that size,
+    // their widths fitted to their steps all the same (1: not condensed).
+    double condense = 1.0;
+    // Thickens the strokes: the ink of every glyph grows by this many pixels
+    // across (0: the font's own weight).
+    double weight = 0.0;
     // Fails when a character cannot be rendered, instead of leaving it out.
     bool requireAll = false;
 };

@@ -8,7 +8,11 @@
 // given a step (the distance the pen moves after it) is laid into that step
 // instead: narrowed when it is wider, and otherwise centred in it (letters and
 // digits), kept to its left (punctuation, which belongs to the letter before
-// it) or to its right (opening brackets and quotes).
+// it) or to its right (opening brackets and quotes). Letters and digits may
+// instead be fitted by their ink: narrowed or widened until the ink fills a
+// given share of the step, and centred in it, so that every pair of letters
+// stands equally far apart, and text stepped more widely than the font's own
+// advances still holds together.
 
 #include <cstdint>
 #include <memory>
@@ -38,9 +42,17 @@ public:
     bool HasGlyph(char32_t ch) const;
     // The font's own advance of ch at the present size, in pixels (0 when absent).
     double Advance(char32_t ch) const;
+    // The width of ch's ink at the present size and weight, in pixels (0 when
+    // absent or blank).
+    double InkWidth(char32_t ch) const;
+    // Thickens every stroke so that the ink grows by this many pixels across
+    // (0: the font's own weight).
+    void SetWeight(double pixels);
     // Renders ch with the given grey level into the step (0: at the pen);
-    // false when it cannot be rendered.
-    bool Render(char32_t ch, uint8_t grey, int step, GlyphCell* cell) const;
+    // false when it cannot be rendered. With inkFill above 0 a letter or digit
+    // is fitted by its ink to that share of the step. A full-width form given
+    // a step is laid into it as its ASCII character would be.
+    bool Render(char32_t ch, uint8_t grey, int step, GlyphCell* cell, double inkFill = 0.0) const;
 
 private:
     struct Impl;

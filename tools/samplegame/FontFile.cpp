@@ -11,7 +11,13 @@ namespace samplegame {
 // percent sign of the route map's completion.
 constexpr const char* kFontCharacters = "0x20-0x7E,0xA0,0x2026,0x2014,0x3000,0xFF05";
 
-bool AddFontFiles(GameFiles& files, const std::string& fontPath, std::string* error) {
+// How the English letters fill their steps (see below).
+constexpr double kEnglishInkFill = 0.94;
+constexpr double kEnglishCondense = 1.15;
+constexpr double kEnglishWeight = 0.8;
+
+bool AddFontFiles(GameFiles& files, const std::string& fontPath, const std::string& englishFontPath,
+                  std::string* error) {
     FILM::FontBuildOptions options;
     options.fontPath = fontPath;
     options.pixelSize = 30;  // the plain font; the English one takes the size that suits its steps
@@ -24,6 +30,22 @@ bool AddFontFiles(GameFiles& files, const std::string& fontPath, std::string* er
     for (bool english : {false, true}) {
         // The English font's letters fill the steps the program gives them.
         options.englishSteps = english;
+        if (english) {
+            options.fontPath = englishFontPath;
+            // One font serves the message window, whose common letter step is
+            // 16, and the menus, which step the same letters 7 or 8 texels
+            // wider (back log 23, save captions and route map 24) and show
+            // them smaller. The letters come from a font made for even steps
+            // and are fitted by their ink, narrowed or widened until it fills
+            // nearly all of the message window's step of each letter; they
+            // are drawn taller than their width asks and a little heavier. So
+            // the message window's letters stand close without touching, and
+            // in the menus every pair of letters stands as far apart as any
+            // other, with letters large and solid enough to read as words.
+            options.inkFill = kEnglishInkFill;
+            options.condense = kEnglishCondense;
+            options.weight = kEnglishWeight;
+        }
         FILM::FontBuildResult result;
         if (!FILM::BuildFontData(options, &result, error)) return false;
         const std::string name = english ? kEnglishFontFile : kFontFile;

@@ -2,7 +2,7 @@
 // The glyph font the message window and the menus write with, built from a
 // TrueType font: printable ASCII and the few further characters the sample's
 // texts use, in 48 x 48 cells; the English one fitted to the English letter
-// steps of the message window.
+// steps of the message window and the menus.
 
 #include <string>
 
@@ -10,7 +10,9 @@ namespace samplegame {
 
 class GameFiles;
 
-// Adds "System/Font.dat" and, for the English mode, "System/Font_eng.dat".
-bool AddFontFiles(GameFiles& files, const std::string& fontPath, std::string* error);
+// Adds "System/Font.dat" from fontPath and, for the English mode,
+// "System/Font_eng.dat" from englishFontPath.
+bool AddFontFiles(GameFiles& files, const std::string& fontPath, const std::string& englishFontPath,
+                  std::string* error);
 
 }  // namespace samplegame

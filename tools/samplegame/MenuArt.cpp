@@ -1,6 +1,8 @@
 #include "tools/samplegame/MenuArt.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <utility>
 
 #include "tools/samplegame/GameFiles.h"
 
@@ -30,6 +32,56 @@ int LabelSize(int w, int h, const TextPainter& text, const std::string& label) {
     return size;
 }
 
+// A label made of one to three arrow marks of one direction ("<", ">", "^"
+// or "v"), optionally ending in a bar ("|"): the picture of those arrows,
+// which the face shows instead of the characters.
+struct ArrowLabel {
+    char direction = 0;
+    int count = 0;
+    bool bar = false;
+};
+
+bool ParseArrowLabel(const std::string& label, ArrowLabel* out) {
+    if (label.empty() || std::string("<>^v").find(label[0]) == std::string::npos) return false;
+    ArrowLabel a;
+    a.direction = label[0];
+    size_t i = 0;
+    while (i < label.size() && label[i] == a.direction) ++i, ++a.count;
+    if (i < label.size() && label[i] == '|') a.bar = true, ++i;
+    if (i != label.size() || a.count > 3) return false;
+    *out = a;
+    return true;
+}
+
+// Draws the arrows centred in the rectangle: solid triangles touching one
+// another along their direction, and the bar across the way they point.
+void DrawArrows(Canvas& canvas, int x, int y, int w, int h, const ArrowLabel& a, uint32_t argb) {
+    const bool across = a.direction == '<' || a.direction == '>';
+    const int along = across ? w : h, side = across ? h : w;
+    const int half = std::max(3, std::min(side * 2 / 7, along / (2 * a.count + 2)));  // half the base
+    const int depth = half * 5 / 4;                                                   // base to point
+    const int barWidth = a.bar ? std::max(2, half / 3) : 0, barGap = a.bar ? 1 : 0;
+    const int length = a.count * depth + barGap + barWidth;
+    const bool forward = a.direction == '>' || a.direction == 'v';
+    // Positions along the direction of travel, from the rectangle's middle.
+    const int start = -length / 2;
+    auto point = [&](int t, int s) {  // t along the way of pointing, s across it
+        const int u = forward ? t : -t;
+        return across ? std::pair<int, int>{x + w / 2 + u, y + h / 2 + s} : std::pair<int, int>{x + w / 2 + s, y + h / 2 + u};
+    };
+    for (int k = 0; k < a.count; ++k) {
+        const int t0 = start + k * depth;
+        const auto p0 = point(t0, -half), p1 = point(t0, half), p2 = point(t0 + depth, 0);
+        canvas.Triangle(p0.first, p0.second, p1.first, p1.second, p2.first, p2.second, argb);
+    }
+    if (a.bar) {
+        const auto p0 = point(start + a.count * depth + barGap, -half);
+        const auto p1 = point(start + a.count * depth + barGap + barWidth, half);
+        canvas.FillRect(std::min(p0.first, p1.first), std::min(p0.second, p1.second), std::abs(p1.first - p0.first),
+                        std::abs(p1.second - p0.second), argb);
+    }
+}
+
 }  // namespace
 
 Canvas MenuArt::Base(Backdrop backdrop, const std::string& heading, int panelW, int panelH, int panelY) const {
@@ -49,7 +101,8 @@ Canvas MenuArt::Base(Backdrop backdrop, const std::string& heading, int panelW, 
         case Backdrop::Popup: {
             c.Fill(0x50000000u);
             const int x = (800 - panelW) / 2, y = panelY;
-            c.FillRect(x, y, panelW, panelH, 0xE8182440u);
+            // Opaque: nothing of the screen below shows through the panel.
+            c.FillRect(x, y, panelW, panelH, 0xFF182440u);
             c.Frame(x, y, panelW, panelH, 2, 0xFFB8C6E8u);
             break;
         }
@@ -67,7 +120,11 @@ Canvas MenuArt::Base(Backdrop backdrop, const std::string& heading, int panelW, 
 void MenuArt::Face(Canvas& canvas, int x, int y, int w, int h, const std::string& label, Look look) const {
     const Colours k = ColoursOf(look);
     if (look != Look::Text) canvas.Button(x, y, w, h, k.face, k.edge);
-    if (!label.empty()) m_text.DrawCentred(canvas, x, y, w, h, label, LabelSize(w, h, m_text, label), k.text);
+    ArrowLabel arrows;
+    if (ParseArrowLabel(label, &arrows))
+        DrawArrows(canvas, x, y, w, h, arrows, k.text);
+    else if (!label.empty())
+        m_text.DrawCentred(canvas, x, y, w, h, label, LabelSize(w, h, m_text, label), k.text);
 }
 
 void MenuArt::Arrow(Canvas& canvas, int x, int y, int w, int h, bool right, Look look) const {

@@ -42,7 +42,8 @@ public:
     // A chip picture (transparent) of the given size.
     Canvas Chip(int width, int height) const { return Canvas(width, height, 0); }
 
-    // A button face with its label, sized to the rectangle.
+    // A button face with its label, sized to the rectangle. A label of arrow
+    // marks ("<<", ">", ">>|", "^^", "v" and the like) is drawn as arrows.
     void Face(Canvas& canvas, int x, int y, int w, int h, const std::string& label, Look look) const;
     // A small arrow face (left or right pointing) for level and page steps.
     void Arrow(Canvas& canvas, int x, int y, int w, int h, bool right, Look look) const;

@@ -295,6 +295,8 @@ void AddSaveLoadScreen(GameFiles& files, const MenuArt& art) {
 void AddFeelingPopup(GameFiles& files, const MenuArt& art) {
     const Item yes{232, 274, 164, 35, 1, 1, "Save"}, no{405, 274, 163, 35, 166, 1, "Go On"};
     Canvas chip = art.Chip(610, 210);
+    // Wide enough for the bars, which the popup places from x = 150 to 754.
+    constexpr int kFeelPanelWidth = 720;
     auto gauges = [&](Canvas& base) {
         art.Caption(base, 40, 368, 110, 22, "Tomas", 16);
         art.Caption(base, 40, 394, 110, 22, "Mira", 16);
@@ -303,12 +305,12 @@ void AddFeelingPopup(GameFiles& files, const MenuArt& art) {
         base.Frame(148, 369, 608, 22, 1, 0xFFB8C6E8u);
         base.Frame(148, 396, 608, 21, 1, 0xFFB8C6E8u);
     };
-    Canvas saveBase = art.Base(Backdrop::Popup, "", 700, 400);
+    Canvas saveBase = art.Base(Backdrop::Popup, "", kFeelPanelWidth, 400);
     art.Caption(saveBase, 0, 60, 800, 40, "The route has ended. Save before going on?", 22);
     gauges(saveBase);
     Lay(art, saveBase, chip, yes, Look::Hover);
     Lay(art, saveBase, chip, no, Look::Hover);
-    Canvas viewBase = art.Base(Backdrop::Popup, "", 700, 400);
+    Canvas viewBase = art.Base(Backdrop::Popup, "", kFeelPanelWidth, 400);
     art.Caption(viewBase, 0, 60, 800, 40, "Feelings at the end of the route", 22);
     gauges(viewBase);
     // The two bars at full length; the popup shows as much of them as the feelings reach.
@@ -316,10 +318,17 @@ void AddFeelingPopup(GameFiles& files, const MenuArt& art) {
         chip.FillRect(1 + x, 37, 1, 18, Mix(0xFF3A78D8u, 0xFF9AD0FFu, x * 256 / 604));
         chip.FillRect(1 + x, 56, 1, 17, Mix(0xFFD83A6Au, 0xFFFFB0C8u, x * 256 / 604));
     }
-    // The countdown digits: units at row 74, tens at row 141.
+    // The countdown digits: units at row 74, tens at row 141. The popup lays
+    // the tens' rectangle (x 348, 57 wide) over the left of the units' one
+    // (x 394): the tens digit stands at the right of its picture and the units
+    // digit at the left of its own, so that the two read as one number.
+    constexpr int kDigitSize = 52, kTensRight = 53, kUnitsLeft = 5;
     for (int d = 0; d < 10; ++d) {
-        art.Text().DrawCentred(chip, 1 + 60 * d, 74, 59, 66, std::to_string(d), 52, 0xFFFFF6E0u);
-        art.Text().DrawCentred(chip, 1 + 60 * d, 141, 57, 63, std::to_string(d), 50, 0xFFFFF6E0u);
+        const std::string digit = std::to_string(d);
+        const int advance = art.Text().Measure(digit, kDigitSize);
+        art.Text().DrawCentred(chip, 1 + 60 * d + kUnitsLeft, 74, advance, 66, digit, kDigitSize, 0xFFFFF6E0u);
+        art.Text().DrawCentred(chip, 1 + 60 * d + kTensRight - advance, 141, advance, 63, digit, kDigitSize,
+                               0xFFFFF6E0u);
     }
     AddSystemPng(files, "SaveLoad/Pop_Save_Feel.png", saveBase);
     AddSystemPng(files, "SaveLoad/Pop_View_Feel.png", viewBase);

@@ -40,7 +40,10 @@ bool BuildSampleGame(const Options& options, GameFiles* files, std::string* erro
     AddMenuScreens(*files, art, [](int entry, int w, int h) {
         return DrawScene(1 + entry % kStories, entry / kStories % kPicturesPerStory, w, h);
     });
-    return AddFontFiles(*files, fontPath, error) && AddSounds(*files, error) && AddMovies(*files, text, error);
+    const std::string englishFontPath = !options.englishFontPath.empty() ? options.englishFontPath
+                                        : !options.fontPath.empty()      ? options.fontPath
+                                                                         : DefaultEnglishFontPath();
+    return AddFontFiles(*files, fontPath, englishFontPath, error) && AddSounds(*files, error) && AddMovies(*files, text, error);
 }
 
 bool WriteSampleGame(const std::string& folder, const Options& options, std::string* error) {

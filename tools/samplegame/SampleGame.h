@@ -17,6 +17,9 @@ struct Options {
     bool errorLog = true;
     // The TrueType font the font data and the pictures' captions are made from.
     std::string fontPath;  // empty: the default font
+    // The font the English glyph font is made from; empty: the default one,
+    // or fontPath when that is given.
+    std::string englishFontPath;
 };
 
 // Makes every file of the sample game in memory. False with *error set when

@@ -22,6 +22,16 @@ const char* Pick(const char* const (&list)[N], uint32_t h) {
 const char* const kPlaces[6] = {"the harbour", "the old road", "the lighthouse", "the festival square",
                                 "the storm wall", "the tide pools"};
 
+// Whether a word at this place of the text begins a sentence: it stands at
+// the start, or after a full stop, question or exclamation mark and a space.
+bool StartsSentence(const std::string& text, size_t at) {
+    size_t i = at;
+    while (i > 0 && text[i - 1] == ' ') --i;
+    if (i == 0) return true;
+    const char end = text[i - 1];
+    return i < at && (end == '.' || end == '?' || end == '!');
+}
+
 }  // namespace
 
 std::string StoryTitle(int story) {
@@ -61,7 +71,7 @@ SpokenLine SceneLine(int story, int sceneNumber, int k) {
     const std::string place = kPlaces[(story - 1 + static_cast<int>((h >> 20) % 2)) % 6];
     if (auto at = text.find("PLACE"); at != std::string::npos) {
         std::string p = place;
-        if (at == 0) p[0] = static_cast<char>(p[0] - 'a' + 'A');
+        if (StartsSentence(text, at)) p[0] = static_cast<char>(p[0] - 'a' + 'A');
         text.replace(at, 5, p);
     }
     line.text = text;

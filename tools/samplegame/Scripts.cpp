@@ -46,7 +46,10 @@ std::string SceneScript(const SceneInfo& scene) {
     for (int k = 0; k < 2; ++k) {
         const SpokenLine line = SceneLine(s, scene.number, k);
         const int start = textStart + k * (lineLength + 6);
-        out += Command("PrintText", {Timecode(start), line.speaker, line.text, Timecode(start + lineLength)});
+        // The back log writes a speaker's name from the very left of the
+        // screen: a space before it gives the name its margin there.
+        const std::string name = line.speaker.empty() ? "" : " " + line.speaker;
+        out += Command("PrintText", {Timecode(start), name, line.text, Timecode(start + lineLength)});
         if (k == 0 && SceneHasVoice(scene) && !line.speaker.empty())
             out += Command("PlayVoice", {Timecode(start), Voice(s, SceneVoiceIndex(scene, line.male)), line.male ? "1" : "0",
                                          kVoiceKey, Timecode(start + 3 * kSecond)});

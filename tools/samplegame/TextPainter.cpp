@@ -13,6 +13,11 @@ std::string DefaultFontPath() {
     return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 }
 
+std::string DefaultEnglishFontPath() {
+    if (const char* path = std::getenv("MERIDALUNE_SAMPLE_FONT"); path && *path) return path;
+    return "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+}
+
 struct TextPainter::Impl {
     FT_Library library = nullptr;
     FT_Face face = nullptr;

@@ -12,6 +12,10 @@ namespace samplegame {
 
 // The font the sample is drawn and written with (from fonts-dejavu-core).
 std::string DefaultFontPath();
+// The font of the English text the program writes, which steps its letters
+// evenly: a font made for even steps (from fonts-dejavu-core), or the one
+// MERIDALUNE_SAMPLE_FONT names.
+std::string DefaultEnglishFontPath();
 
 class TextPainter {
 public:

@@ -110,11 +110,7 @@ bool BinaryArchive::ReadStringUnits(uint32_t capacity, uint32_t* length) {
 bool BinaryArchive::ReadString(char16_t* buffer, uint32_t capacity) {
     uint32_t n;
     if (!ReadStringUnits(capacity, &n)) return false;
-    for (uint32_t i = 0; i < n; ++i) {
-        uint16_t unit;
-        if (!ReadU16(&unit)) return false;
-        buffer[i] = static_cast<char16_t>(unit ^ static_cast<uint16_t>(i));
-    }
+    if (!ReadStringChunks(n, [&](uint32_t i, char16_t c) { buffer[i] = c; })) return false;
     buffer[n] = u'\0';
     return true;
 }
@@ -124,12 +120,7 @@ bool BinaryArchive::ReadString(std::u16string& out, uint32_t capacity) {
     uint32_t n;
     if (!ReadStringUnits(capacity, &n)) return false;
     // Grown as units arrive: a length from the stream never sizes an allocation.
-    for (uint32_t i = 0; i < n; ++i) {
-        uint16_t unit;
-        if (!ReadU16(&unit)) return false;
-        out.push_back(static_cast<char16_t>(unit ^ static_cast<uint16_t>(i)));
-    }
-    return true;
+    return ReadStringChunks(n, [&](uint32_t, char16_t c) { out.push_back(c); });
 }
 
 }  // namespace FILM

@@ -54,6 +54,20 @@ private:
     // Reads a string's length; false when it cannot be read or is not below capacity.
     bool ReadStringUnits(uint32_t capacity, uint32_t* length);
 
+    // Reads a string's n stored units a block at a time and hands each, unmasked,
+    // to put(index, unit); false when the stream ends first.
+    template <typename Put>
+    bool ReadStringChunks(uint32_t n, Put put) {
+        uint8_t block[128];
+        for (uint32_t i = 0; i < n;) {
+            const uint32_t units = n - i < sizeof block / 2 ? n - i : uint32_t(sizeof block / 2);
+            if (!ReadBytes(block, units * 2)) return false;
+            for (uint32_t j = 0; j < units; ++j, ++i)
+                put(i, static_cast<char16_t>((block[2 * j] | (block[2 * j + 1] << 8)) ^ static_cast<uint16_t>(i)));
+        }
+        return true;
+    }
+
     IByteStream* m_stream;
 };
 

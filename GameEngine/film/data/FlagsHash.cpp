@@ -1,6 +1,7 @@
 #include "GameEngine/film/data/FlagsHash.h"
 
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "GameEngine/film/data/BinaryArchive.h"
@@ -130,9 +131,18 @@ bool FlagsHash::Load(IByteStream* stream) {
     for (int32_t i = 0; i < count; ++i) {
         if (!archive.ReadString(name, kMaxNameUnits)) return false;
         FlagBase* v = FlagBase::Create();
-        bool ok = v->Load(archive) && InsertLocked(name, v);
-        v->Release();
-        if (!ok) return false;
+        if (!v->Load(archive)) {
+            v->Release();
+            return false;
+        }
+        // Images are written in name order, so each name normally goes after the
+        // last one: placed there directly, without a search of the whole store.
+        if (!m_flags.empty() && std::prev(m_flags.end())->first < name)
+            m_flags.emplace_hint(m_flags.end(), std::move(name), v);  // takes the creation's reference
+        else {
+            InsertLocked(name, v);
+            v->Release();
+        }
     }
     return true;
 }

@@ -10,7 +10,7 @@
 #include "GameEngine/frame/files/GameFile.h"
 #include "GameEngine/frame/input/InputKeybord.h"
 #include "GameEngine/frame/input/InputMouse.h"
-#include "GameEngine/frame/system/ErrorLog.h"
+#include "GameEngine/frame/system/ProblemReport.h"
 #include "GameEngine/media/graphics/DX9GraphicBase.h"
 #include "GameEngine/media/graphics/DX9RenderTexture.h"
 #include "GameEngine/media/graphics/DX9Sprite2D.h"
@@ -211,7 +211,11 @@ IFace* FILMEngine::CreateObject(int kind) {
 
 void FILMEngine::LogError(const char16_t* format, const char16_t* argument) {
     if (!format) return;
-    ErrorLogPrintf(format, argument ? argument : u"");
+    // What the libraries could not use goes where the program's own problems
+    // go (stderr and the error log), once a run: a screen opened again, or a
+    // file tried again at each new game, does not say it again.
+    const std::u16string line = FormatLimited(1024, format, argument ? argument : u"");
+    ReportFileProblem(line, line);
 }
 
 int FILMEngine::IsSamePoint(const float* a, const float* b) {

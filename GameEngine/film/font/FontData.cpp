@@ -5,6 +5,7 @@
 
 #include "GameEngine/film/font/FontDataFormat.h"
 #include "GameEngine/frame/files/GameFile.h"
+#include "GameEngine/frame/system/ProblemReport.h"
 
 namespace FILM {
 
@@ -39,9 +40,16 @@ bool FontData::LoadFile(IFile* file) {
 bool FontData::Load(const char16_t* path) {
     if (m_loaded || !path) return false;
     IFile* file = OpenGameFile(path);
-    if (!file) return false;
-    const bool ok = LoadFile(file);
-    file->Release();
+    const bool ok = file && LoadFile(file);
+    if (file) file->Release();
+    // Without its font the game shows no text at all, and with a short one
+    // letters go missing: either way the file is named.
+    if (!ok)
+        ReportFileProblemf(path, u"The font file %s cannot be read: it is missing or damaged; no text is drawn.",
+                           u"フォントファイル「%s」を読めません（ないか、壊れています）。文字は描かれません。", path);
+    else if (m_file.size() < kFontTableBytes)
+        ReportFileProblemf(path, u"The font file %s is damaged: it is shorter than its glyph table; letters are missing.",
+                           u"フォントファイル「%s」が壊れています（グリフ表より短いため、欠ける文字があります）。", path);
     return ok;
 }
 

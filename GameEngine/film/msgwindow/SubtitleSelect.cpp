@@ -8,6 +8,7 @@
 #include "GameEngine/film/msgwindow/Subtitle.h"
 #include "GameEngine/frame/clickmap/ClickableMap.h"
 #include "GameEngine/frame/files/GameFile.h"
+#include "GameEngine/frame/system/ProblemReport.h"
 #include "GameEngine/media/graphics/DX9GraphicBase.h"
 #include "common/PanelryExports.h"
 
@@ -76,7 +77,11 @@ void Subtitle::LoadClickMap(const char16_t* path) {
     // A map that cannot be read stays empty and reports no choice.
     m_clickMap.Assign(new ClickableMap());
     IFile* file = OpenGameFile(path);
-    if (!file) return;
+    if (!file) {
+        ReportFileProblemf(path, u"The click map %s is missing: the choices cannot be clicked.",
+                           u"クリックマップ「%s」がありません。選択肢をクリックできません。", path);
+        return;
+    }
     m_clickMap->Load(file);
     file->Release();
 }

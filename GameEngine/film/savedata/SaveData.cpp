@@ -457,10 +457,22 @@ void SaveData::RecoverCaptions() {
     for (int slot = 0; slot < kSlotCount; ++slot) {
         const std::u16string path = SlotFilePath(slot);
         if (path.empty()) return;
-        if (!FileExists(MakeLocalPath(path))) continue;
+        // No file: an empty slot. A folder in its place is no slot file.
+        const std::u16string local = MakeLocalPath(path);
+        if (!FileExists(local) && !DirectoryExists(local)) continue;
         ReadFile file(path);
         SlotCaption caption;
-        if (!file.File() || !caption.ReadFrom(file.File())) continue;
+        bool damaged = true;
+        if (!file.File() || !caption.ReadFrom(file.File(), &damaged)) {
+            // Its caption in the flag file stays as it was.
+            if (damaged)
+                ReportFileProblemf(path, u"The save slot file %s is damaged; its caption cannot be read from it.",
+                                   u"\u30bb\u30fc\u30d6\u30b9\u30ed\u30c3\u30c8\u30d5\u30a1\u30a4\u30eb%s\u304c"
+                                   u"\u58ca\u308c\u3066\u3044\u307e\u3059\u3002\u898b\u51fa\u3057\u3092\u8aad\u3081"
+                                   u"\u307e\u305b\u3093\u3002",
+                                   path);
+            continue;
+        }
         const std::u16string captionName = CaptionFlagName(slot), commentName = CommentFlagName(slot);
         if (GetSystemString(captionName) == caption.caption && GetSystemString(commentName) == caption.comment)
             continue;

@@ -1,5 +1,6 @@
 #include "GameEngine/film/savedata/SlotCaption.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "GameEngine/film/data/BinaryArchive.h"
@@ -32,13 +33,20 @@ bool SlotCaption::AppendTo(std::vector<uint8_t>& image) const {
     return true;
 }
 
-bool SlotCaption::ReadFrom(WritableFile* file) {
+bool SlotCaption::ReadFrom(WritableFile* file, bool* damaged) {
+    bool ignored;
+    bool& bad = damaged ? *damaged : ignored;
+    bad = true;
     if (!file) return false;
     const uint64_t fileSize = file->GetSize();
-    if (fileSize < kMinImageBytes + kTailBytes) return false;
-    uint8_t tail[kTailBytes];
-    if (!file->Seek(fileSize - kTailBytes) || file->Read(tail, kTailBytes) != kTailBytes) return false;
-    if (std::memcmp(tail + 4, kMagic, 4) != 0) return false;
+    if (fileSize < kMinImageBytes) return false;
+    uint8_t tail[kTailBytes] = {};
+    const uint32_t tailBytes = uint32_t(std::min<uint64_t>(fileSize, kTailBytes));
+    if (!file->Seek(fileSize - tailBytes) || file->Read(tail, tailBytes) != tailBytes) return false;
+    if (fileSize < kMinImageBytes + kTailBytes || std::memcmp(tail + 4, kMagic, 4) != 0) {
+        bad = tail[tailBytes - 1] != 0;  // a bare image ends in its end record
+        return false;
+    }
     const uint32_t size = uint32_t(tail[0]) | uint32_t(tail[1]) << 8 | uint32_t(tail[2]) << 16 | uint32_t(tail[3]) << 24;
     if (size > kMaxBlockBytes || size > fileSize - kTailBytes - kMinImageBytes) return false;
     std::vector<uint8_t> bytes(size);
@@ -52,6 +60,7 @@ bool SlotCaption::ReadFrom(WritableFile* file) {
     // The two strings must fill the block exactly.
     if (block->Position() != size) return false;
     *this = std::move(read);
+    bad = false;
     return true;
 }
 

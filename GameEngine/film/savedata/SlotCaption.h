@@ -31,8 +31,10 @@ struct SlotCaption {
     // Appends the block to the bytes of a slot image; false when a text is too long.
     bool AppendTo(std::vector<uint8_t>& image) const;
     // Reads the block at the end of an open file; false when the file has none
-    // or it is damaged.
-    bool ReadFrom(WritableFile* file);
+    // or it is damaged. damaged (when given) tells the two apart: it is set when
+    // the file cannot be read, or ends neither in a whole block nor as a bare
+    // image does.
+    bool ReadFrom(WritableFile* file, bool* damaged = nullptr);
 };
 
 }  // namespace FILM

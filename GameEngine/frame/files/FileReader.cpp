@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "GameEngine/frame/files/FileHeaderRecord.h"
+#include "GameEngine/frame/system/ProblemReport.h"
 #include "platform/core/Diagnostics.h"
 
 FileReader::FileReader(const char16_t* partPath, const char16_t* name)
@@ -69,6 +70,8 @@ bool FileReader::OpenPart() {
     if (size == FileHandle::kError || size < FileHeaderRecord::kSize ||
         m_dataStart + body > size - FileHeaderRecord::kSize) {
         DebugPrintf(u"Pack entry %s lies outside %s\n", m_name, m_partPath);
+        NameProblem(u"it is damaged (its data runs past the end of the file) and cannot be used",
+                    u"壊れていて（データがファイルの終わりを越えています）使えません");
         return false;
     }
     return true;
@@ -109,3 +112,13 @@ uint64_t FileReader::Read(void* buffer, uint64_t size) {
 }
 
 void FileReader::Close() { m_handle.Close(); }
+
+void FileReader::NameProblem(std::u16string_view english, std::u16string_view japanese) const {
+    if (m_packEntry)
+        ReportFileProblemf(m_partPath + u"|" + m_name, u"The pack file %s, entry %s: %s.",
+                           u"パックファイル%s（エントリ%s）：%s。", m_partPath, m_name,
+                           ProblemsInEnglish() ? english : japanese);
+    else
+        ReportFileProblemf(m_name, u"The file %s: %s.", u"ファイル%s：%s。", m_name,
+                           ProblemsInEnglish() ? english : japanese);
+}

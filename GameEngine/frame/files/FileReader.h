@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "GameEngine/frame/files/FileHandle.h"
@@ -34,6 +35,11 @@ public:
     uint64_t Read(void* buffer, uint64_t size);
     void Close();
     bool HasError() const { return m_error; }
+
+    // Names a problem with this file, once a run: a pack entry by its part file
+    // and its name, a loose file by its path. The texts say what is wrong,
+    // without the closing full stop.
+    void NameProblem(std::u16string_view english, std::u16string_view japanese) const;
 
     bool IsPackEntry() const { return m_packEntry; }
     const std::u16string& GetPartPath() const { return m_partPath; }

@@ -13,10 +13,12 @@ PackFileSet::PackFileSet(const std::u16string& fileName) {
         char16_t name[1024] = {};
         SetPackName(name, 1024, fileName.c_str(), n);
         auto group = std::make_unique<PackGroup>();
+        // A missing or unreadable patch is skipped; most are missing, which
+        // costs no exception.
         try {
-            group->Open(name, folders);
+            if (!group->TryOpen(name, folders)) continue;
         } catch (const PACKFILE::PackFileException&) {
-            continue;  // a missing or unreadable patch is skipped
+            continue;
         }
         m_patches.push_back(std::move(group));
     }

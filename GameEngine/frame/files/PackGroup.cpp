@@ -61,6 +61,10 @@ PackGroup::FolderContents PackGroup::FolderContents::List() {
 void PackGroup::Open(const std::u16string& fileName) { Open(fileName, FolderContents::List()); }
 
 void PackGroup::Open(const std::u16string& fileName, const FolderContents& folders) {
+    if (!TryOpen(fileName, folders)) throw PACKFILE::PackFileException();
+}
+
+bool PackGroup::TryOpen(const std::u16string& fileName, const FolderContents& folders) {
     m_localMask = m_secondMask = 0;
     m_loaded = false;
     m_entries.clear();
@@ -69,8 +73,9 @@ void PackGroup::Open(const std::u16string& fileName, const FolderContents& folde
     m_nextSameName.clear();
     m_lastSameName.clear();
     m_name = fileName;
-    OpenBase(folders);
+    if (!OpenBase(folders)) return false;
     OpenParts(folders);
+    return true;
 }
 
 namespace {
@@ -80,7 +85,7 @@ bool MayHold(const FolderNames& folder, const std::u16string& name) {
 }
 }  // namespace
 
-void PackGroup::OpenBase(const FolderContents& folders) {
+bool PackGroup::OpenBase(const FolderContents& folders) {
     std::u16string path = State().local + m_name;
     if (MayHold(folders.local, m_name) && FileExistsNoCase(path)) {
         if (IsPackFile(path)) {
@@ -96,7 +101,7 @@ void PackGroup::OpenBase(const FolderContents& folders) {
             DebugPrintf(u"PackFile found.:%s\n", path.c_str());
         }
     }
-    if (!m_loaded) throw PACKFILE::PackFileException();
+    return m_loaded;
 }
 
 void PackGroup::OpenParts(const FolderContents& folders) {
@@ -210,13 +215,23 @@ PACKFILE::PackFileIndex PackGroup::Resolve(const PACKFILE::FileIndex& e, bool* f
 bool PackGroup::TryFind(std::u16string_view name, PACKFILE::PackFileIndex* out) const {
     const std::u16string upper = PACKFILE::UpperCaseLookupName(name);
     // Of entries stored under one name, the first whose part file is there.
-    for (uint32_t i = m_byName.Find(upper); i != PACKFILE::PackNameTable::kNone; i = m_nextSameName[i]) {
+    const uint32_t first = m_byName.Find(upper);
+    for (uint32_t i = first; i != PACKFILE::PackNameTable::kNone; i = m_nextSameName[i]) {
         bool found = false;
         PACKFILE::PackFileIndex r = Resolve(m_entries[i], &found);
         if (found) {
             *out = std::move(r);
             return true;
         }
+    }
+    if (first != PACKFILE::PackNameTable::kNone) {
+        // The index holds the name, but the part file with its data is gone.
+        const PACKFILE::FileIndex& e = m_entries[first];
+        const std::u16string base = PartPath((m_localMask & 1) ? State().local : State().second, 0);
+        ReportFileProblemf(base + u"|" + e.GetName(),
+                           u"The pack %s is damaged: its entry %s lies in the part file %s, which is missing.",
+                           u"パックファイル%sが壊れています。エントリ%sのあるパートファイル%sがありません。", base,
+                           e.GetName(), PartPath(u"", e.GetPart()));
     }
     return false;
 }

@@ -37,6 +37,9 @@ public:
     // Files that the folders' names rule out are not looked for.
     void Open(const std::u16string& fileName);
     void Open(const std::u16string& fileName, const FolderContents& folders);
+    // Like Open, but a missing base file or index gives false instead of an
+    // exception (a read error of a file that is there still raises).
+    bool TryOpen(const std::u16string& fileName, const FolderContents& folders);
     // Raises PACKFILE::FileNotFoundException when the name is not in this group
     // (or its part file was not found).
     PACKFILE::PackFileIndex Find(std::u16string_view name) const;
@@ -57,7 +60,8 @@ public:
     std::u16string PartPath(const std::u16string& folder, uint16_t part) const;
 
 private:
-    void OpenBase(const FolderContents& folders);
+    // Whether the index was loaded.
+    bool OpenBase(const FolderContents& folders);
     void OpenParts(const FolderContents& folders);
     void LoadIndex(const std::u16string& path);
     PACKFILE::PackFileIndex Resolve(const PACKFILE::FileIndex& e, bool* found) const;

@@ -18,7 +18,11 @@ bool StreamFileBase::Open() {
     CriticalSectionLock lock(m_fillLock);
     if (!m_reader || !m_reader->Open()) return false;
     FourCC tag = m_reader->GetTag();
-    return tag.code == 0 || tag == kFourCCNone;
+    if (tag.code == 0 || tag == kFourCCNone) return true;
+    // Only data stored as it is can be read ahead in a ring.
+    m_reader->NameProblem(u"it is stored compressed and cannot be streamed; it is left out",
+                          u"圧縮して格納されているため、ストリーム再生できません");
+    return false;
 }
 
 void StreamFileBase::SetEngine(CStreamEngine* engine) {

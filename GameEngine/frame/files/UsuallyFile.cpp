@@ -19,10 +19,12 @@ bool UsuallyFile::Open() {
 bool UsuallyFile::Inflate() {
     uint64_t unpacked = m_reader->GetValue();
     uint64_t stored = m_reader->GetStoredSize();
-    // No size, or one that no zlib stream of the stored size can reach: read raw.
-    if (unpacked == 0 || unpacked > stored * PACKFILE::kMaxInflateRatio + 64) return false;
-    std::vector<uint8_t> packed(static_cast<size_t>(stored));
-    bool ok = m_reader->Seek(0) && m_reader->Read(packed.data(), stored) == stored && !m_reader->HasError();
+    // No size: read raw. A size that no zlib stream of the stored size can
+    // reach is damage, like a stream that does not unpack to it.
+    if (unpacked == 0) return false;
+    const bool reachable = unpacked <= stored * PACKFILE::kMaxInflateRatio + 64;
+    std::vector<uint8_t> packed(reachable ? static_cast<size_t>(stored) : 0);
+    bool ok = reachable && m_reader->Seek(0) && m_reader->Read(packed.data(), stored) == stored && !m_reader->HasError();
     if (ok) {
         auto out = InflateAll(packed.data(), packed.size(), size_t(unpacked));
         if (out && out->size() == unpacked) {
@@ -34,6 +36,10 @@ bool UsuallyFile::Inflate() {
         }
     }
     m_reader->Seek(0);
+    // The stored bytes are delivered as they are; whoever reads them will most
+    // likely fail, so the cause is named here.
+    m_reader->NameProblem(u"it is damaged and does not unpack; its stored bytes are used as they are",
+                          u"壊れていて展開できないため、格納されたままのデータを使います");
     return false;
 }
 

@@ -6,10 +6,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 #include "GameEngine/frame/system/AtomicFile.h"
+#include "GameEngine/frame/system/ProblemReport.h"
 #include "platform/core/Text.h"
 
 namespace {
@@ -108,30 +111,62 @@ bool IsDirectory(const std::string& path) {
     return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// The values file's bytes: empty when there is none yet, nothing when it cannot
+// be read whole (a folder in its place, a read error, or more than the limit).
 std::optional<std::string> ReadValuesFile(const std::string& folder) {
     std::string path = folder + kValuesFile;
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return std::string();  // no values yet
-    std::string bytes;
+    if (fd < 0) return errno == ENOENT ? std::optional<std::string>(std::string()) : std::nullopt;
+    std::optional<std::string> bytes = std::string();
     char chunk[4096];
     for (;;) {
         ssize_t n = read(fd, chunk, sizeof chunk);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0 || bytes.size() + static_cast<size_t>(n) > kMaxValuesFile) {
-            if (n != 0) bytes.clear();
+        if (n == 0) break;
+        if (n < 0 || bytes->size() + static_cast<size_t>(n) > kMaxValuesFile) {
+            bytes.reset();
             break;
         }
-        bytes.append(chunk, static_cast<size_t>(n));
+        bytes->append(chunk, static_cast<size_t>(n));
     }
     close(fd);
     return bytes;
 }
 
-std::vector<RegistryValue> LoadValues(const std::string& folder) {
+// The values of a key. A values file that cannot be read or parsed is moved
+// aside as ".values.damaged" (named once, for the player and in the error log)
+// and the key then has no values, so the callers' defaults stand; false when it
+// cannot even be moved aside, so that nothing writes over it.
+bool LoadValues(const std::string& folder, std::vector<RegistryValue>* values) {
+    values->clear();
     auto bytes = ReadValuesFile(folder);
-    if (!bytes || bytes->empty()) return {};
-    auto values = ParseRegistryValues(*bytes);
-    return values ? *values : std::vector<RegistryValue>();
+    if (bytes && bytes->empty()) return true;
+    if (bytes) {
+        if (auto parsed = ParseRegistryValues(*bytes)) {
+            *values = std::move(*parsed);
+            return true;
+        }
+    }
+    const std::string path = folder + kValuesFile, kept = path + ".damaged";
+    const std::u16string widePath = Utf8ToWide(path), wideKept = Utf8ToWide(kept);
+    if (std::rename(path.c_str(), kept.c_str()) == 0) {
+        ReportFileProblemf(widePath,
+                           u"The registry file %s is damaged; it was kept as %s and the default values are used.",
+                           u"\u30ec\u30b8\u30b9\u30c8\u30ea\u30d5\u30a1\u30a4\u30eb%s\u304c\u58ca\u308c\u3066"
+                           u"\u3044\u307e\u3059\u3002%s\u3068\u3057\u3066\u4fdd\u5b58\u3057\u3001\u65e2\u5b9a"
+                           u"\u5024\u3092\u4f7f\u3044\u307e\u3059\u3002",
+                           widePath, wideKept);
+        return true;
+    }
+    const int error = errno;
+    ReportFileProblemf(widePath,
+                       u"The registry file %s is damaged and cannot be set aside (%s); the default values are used and "
+                       u"it is not written.",
+                       u"\u30ec\u30b8\u30b9\u30c8\u30ea\u30d5\u30a1\u30a4\u30eb%s\u304c\u58ca\u308c\u3066"
+                       u"\u3044\u3066\u9000\u907f\u3067\u304d\u307e\u305b\u3093\uff08%s\uff09\u3002\u65e2\u5b9a"
+                       u"\u5024\u3092\u4f7f\u3044\u3001\u66f8\u304d\u8fbc\u307f\u307e\u305b\u3093\u3002",
+                       widePath, Utf8ToWide(std::strerror(error)));
+    return false;
 }
 
 }  // namespace
@@ -228,19 +263,17 @@ std::string SerializeRegistryValues(const std::vector<RegistryValue>& values) {
 
 std::optional<RegistryValue> RegistryReadValue(const std::string& folder, std::string_view name) {
     if (!RegistryKeyExists(folder)) return std::nullopt;
-    for (auto& v : LoadValues(folder))
+    std::vector<RegistryValue> values;
+    LoadValues(folder, &values);
+    for (auto& v : values)
         if (NameEquals(v.name, name)) return std::move(v);
     return std::nullopt;
 }
 
 bool RegistryWriteValue(const std::string& folder, const RegistryValue& value) {
     if (!RegistryKeyExists(folder)) return false;
-    auto bytes = ReadValuesFile(folder);
     std::vector<RegistryValue> values;
-    if (bytes && !bytes->empty()) {
-        auto parsed = ParseRegistryValues(*bytes);
-        if (parsed) values = std::move(*parsed);  // a broken file is replaced
-    }
+    if (!LoadValues(folder, &values)) return false;
     bool replaced = false;
     for (auto& v : values) {
         if (NameEquals(v.name, value.name)) {

@@ -10,6 +10,8 @@
 //   All numbers little-endian.
 //
 // Value names ignore ASCII case too. Every change rewrites the file atomically.
+// A values file that cannot be read or parsed is named once and moved aside
+// as ".values.damaged"; the key then reads as having no values.
 
 #include <cstdint>
 #include <optional>

@@ -298,8 +298,14 @@ void wmvLoader::ReadNextSample() {
     }
     // A read error that keeps coming back ends the pass like the end of the
     // samples, instead of retrying for ever.
-    if (!m_reader->IsEnd() && ++m_readErrors < kMaxReadErrors) return;
+    const bool damaged = !m_reader->IsEnd();
+    if (damaged && ++m_readErrors < kMaxReadErrors) return;
     m_readErrors = 0;
+    // Frames that keep failing, or a movie whose every frame fails (its reader
+    // passes over what it cannot decode up to the end), are named once.
+    if (damaged || !m_hasSample)
+        ReportFileProblemf(m_path, u"The movie file %s is damaged: its frames cannot be decoded.",
+                           u"ムービーファイル「%s」が壊れています。フレームをデコードできません。", m_path);
     CriticalSectionLock lock(m_queueLock);
     ++m_passes;
     m_timeBase += m_duration;

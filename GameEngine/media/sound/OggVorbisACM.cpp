@@ -141,10 +141,18 @@ uint32_t OggVorbisACM::DecodeBlock() {
         m_pcmPending = false;
         const int r = ogg_stream_packetout(&m_os, &m_packet);
         if (r == 1) {
-            if (vorbis_synthesis(&m_vb, &m_packet) == 0) vorbis_synthesis_blockin(&m_vd, &m_vb);
+            m_seekGap = false;
+            if (vorbis_synthesis(&m_vb, &m_packet) == 0)
+                vorbis_synthesis_blockin(&m_vd, &m_vb);
+            else
+                NameDamage();
             continue;
         }
-        if (r < 0) continue;  // a gap: skipped
+        if (r < 0) {  // a gap: skipped
+            if (!m_seekGap) NameDamage();
+            m_seekGap = false;
+            continue;
+        }
         if (m_lastPageEos) break;
         const int p = ogg_sync_pageout(&m_sync, &m_page);
         if (p == 1) {
@@ -154,8 +162,16 @@ uint32_t OggVorbisACM::DecodeBlock() {
             }
             continue;
         }
-        if (p < 0) continue;
-        if (!ReadMore()) break;  // the bytes ran out: that is the end
+        if (p < 0) {  // bytes that are no page: skipped
+            NameDamage();
+            continue;
+        }
+        if (!ReadMore()) {
+            // The bytes ran out before the page that ends the stream: that is
+            // the end, of a stream cut short.
+            NameDamage();
+            break;
+        }
     }
     MarkEnd();
     CloseCodec();
@@ -186,6 +202,7 @@ void OggVorbisACM::SeekTo(int64_t frame) {
             }
         }
     }
+    m_seekGap = ok && frame > 0;
     if (!ok) {
         CriticalSectionLock lock(m_lock);
         SetEnded(true);

@@ -42,4 +42,7 @@ private:
     int m_serial = 0;
     bool m_lastPageEos = false;
     bool m_pcmPending = false;
+    // A seek passes over pages without handing them to the stream: the first
+    // gap after it is the seek's own, no damage.
+    bool m_seekGap = false;
 };

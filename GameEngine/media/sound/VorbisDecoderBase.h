@@ -234,6 +234,15 @@ protected:
     // it returns, so a reader never sees the end before the last block.
     void MarkEnd() { m_endReached = true; }
 
+    // Called by DecodeBlock when it steps over damaged data or stops at it:
+    // the file is named once a run, however often it is played.
+    void NameDamage() {
+        if (m_sourceName.empty()) return;
+        ReportFileProblemf(m_sourceName,
+                           u"The sound file %s is damaged: the parts that cannot be decoded are left out.",
+                           u"サウンドファイル「%s」が壊れています。デコードできない部分を飛ばします。", m_sourceName);
+    }
+
     // The end of a seek: drops the queue when the position moved and marks it done.
     void FinishSeek(bool moved) {
         CriticalSectionLock lock(m_lock);

@@ -114,15 +114,20 @@ uint32_t VorbisfileACM::DecodeBlock() {
         float** pcm = nullptr;
         int link = -1;
         const long r = ov_read_float(&m_vf, &pcm, kReadFrames, &link);
-        if (r == OV_HOLE) continue;  // a gap in the data: skipped
+        if (r == OV_HOLE) {  // a gap in the data: skipped
+            NameDamage();
+            continue;
+        }
         if (r <= 0) {
             // The end, or damage the library cannot step over.
+            if (r < 0) NameDamage();
             MarkEnd();
             break;
         }
         // A chained link with another channel count cannot go into this format.
         const vorbis_info* info = ov_info(&m_vf, link);
         if (!info || info->channels != static_cast<int>(channels)) {
+            NameDamage();
             MarkEnd();
             break;
         }

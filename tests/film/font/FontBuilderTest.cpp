@@ -56,10 +56,13 @@ TEST(FontBuilder, BuiltFontDrawsTheRenderedCells) {
 }
 
 // The font built from DejaVu Sans for the characters of a text.
-IFaceHolder<FontData> Build(const std::string& text, bool englishSteps, FontBuildResult* result = nullptr) {
+IFaceHolder<FontData> Build(const std::string& text, bool englishSteps, FontBuildResult* result = nullptr,
+                            double inkFill = 0.0) {
     FontBuildOptions options;
     options.fontPath = kFont;
     options.englishSteps = englishSteps;
+    options.inkFill = inkFill;
+    options.weight = inkFill > 0 ? 0.8 : 0.0;
     options.characters = CharactersOfText(text);
     FontBuildResult built;
     std::string error;
@@ -98,21 +101,32 @@ TEST(FontBuilder, EveryGlyphStartsWhereThePenStands) {
 TEST(FontBuilder, EnglishLettersFillTheirStepsEvenly) {
     if (!std::filesystem::exists(kFont)) ML_SKIP_OR_FAIL("fonts-dejavu-core is not installed");
     const std::string text = "I promised I would wait for you at the old road. Things like this Mmm, Wow!";
-    FontBuildResult result;
-    IFaceHolder<FontData> font = Build(text, true, &result);
-    EXPECT_GT(result.pixelSize, 20);
-    EXPECT_LT(result.pixelSize, 34);
-    // The gap between two letters of a word, as the message window steps them.
-    int narrowest = 99, widest = -99;
-    for (size_t i = 0; i + 1 < text.size(); ++i) {
-        const char16_t a = char16_t(text[i]), b = char16_t(text[i + 1]);
-        if (!std::isalpha(text[i]) || !std::isalpha(text[i + 1])) continue;
-        const int gap = FILMOBJ::EnglishLetterStep(a) + InkColumns(*font.Get(), b).first - InkColumns(*font.Get(), a).second - 1;
-        narrowest = std::min(narrowest, gap);
-        widest = std::max(widest, gap);
+    // Fitted by their advances, the gaps follow the letters' own side room;
+    // fitted by their ink, every pair of letters stands as far apart as any
+    // other, just clear of each other.
+    struct Case {
+        double inkFill;
+        int narrowest, spread;  // the least gap, and how much wider the widest may be
+    };
+    for (const Case& c : {Case{0.0, 0, 6}, Case{0.94, 0, 3}}) {
+        FontBuildResult result;
+        IFaceHolder<FontData> font = Build(text, true, &result, c.inkFill);
+        EXPECT_GT(result.pixelSize, 20);
+        EXPECT_LT(result.pixelSize, 40);
+        // The gap between two letters of a word, as the message window steps them.
+        int narrowest = 99, widest = -99;
+        for (size_t i = 0; i + 1 < text.size(); ++i) {
+            const char16_t a = char16_t(text[i]), b = char16_t(text[i + 1]);
+            if (!std::isalpha(text[i]) || !std::isalpha(text[i + 1])) continue;
+            const int gap =
+                FILMOBJ::EnglishLetterStep(a) + InkColumns(*font.Get(), b).first - InkColumns(*font.Get(), a).second - 1;
+            narrowest = std::min(narrowest, gap);
+            widest = std::max(widest, gap);
+        }
+        EXPECT_GE(narrowest, c.narrowest) << "letters never run into each other, ink fill " << c.inkFill;
+        EXPECT_LE(widest - narrowest, c.spread)
+            << "from " << narrowest << " to " << widest << " pixels between letters, ink fill " << c.inkFill;
     }
-    EXPECT_GE(narrowest, 0) << "letters never run into each other";
-    EXPECT_LE(widest - narrowest, 6) << "from " << narrowest << " to " << widest << " pixels between letters";
 }
 
 TEST(FontBuilder, MissingCharactersFailWhenAllAreRequiredAndWideFormsComeFromNarrowOnes) {

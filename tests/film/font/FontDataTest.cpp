@@ -183,6 +183,7 @@ TEST(FontData, EncodedCellsDecodeToTheirQuantisedLevels) {
 
 #include "GameEngine/frame/files/GameFile.h"
 #include "GameEngine/frame/system/Paths.h"
+#include "GameEngine/frame/system/ProblemReport.h"
 #include "platform/core/Text.h"
 
 namespace {
@@ -199,11 +200,27 @@ TEST(FontData, LoadsALooseFontFileThroughTheFileSystem) {
     fs::create_directories(root + "/Sys");
     std::ofstream(root + "/Sys/Glyph.fnt", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 
+    std::ofstream(root + "/Sys/Short.fnt", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), 4000);
+
+    // A missing font and one cut inside its table are named, once each.
+    ForgetReportedFiles();
+    testing::internal::CaptureStderr();
     IFaceHolder<FontData> f;
     f.Attach(FontData::Create());
     EXPECT_FALSE(f->Load(u"Sys/Missing.fnt"));
+    EXPECT_FALSE(f->Load(u"Sys/Missing.fnt"));
     ASSERT_TRUE(f->Load(u"Sys/Glyph.fnt"));
     EXPECT_FALSE(f->Load(u"Sys/Glyph.fnt"));  // loaded already
+    for (int i = 0; i < 2; ++i) {
+        IFaceHolder<FontData> cut;
+        cut.Attach(FontData::Create());
+        EXPECT_TRUE(cut->Load(u"Sys/Short.fnt"));
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "meridalune: The font file Sys/Missing.fnt cannot be read: it is missing or damaged; no text is drawn.\n"
+              "meridalune: The font file Sys/Short.fnt is damaged: it is shorter than its glyph table; letters are "
+              "missing.\n");
+    ForgetReportedFiles();
     f->SetSize(48, 48);
     Canvas c(48, 48);
     f->DrawGlyph(c.Target(), 0, 0, u'a');

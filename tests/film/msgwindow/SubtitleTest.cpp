@@ -10,6 +10,7 @@
 #include "GameEngine/film/msgwindow/LetterKerning.h"
 #include "GameEngine/film/msgwindow/Subtitle.h"
 #include "GameEngine/frame/clickmap/ClickableMap.h"
+#include "GameEngine/frame/system/ProblemReport.h"
 #include "MessageWindowTestSupport.h"
 #include "common/PanelryExports.h"
 #include "platform/gfx/SoftwareGfx.h"
@@ -570,9 +571,16 @@ TEST_F(SubtitleTest, ClickMapPicksInWideFullScreen) {
     window->FadeOutSelect();
     EXPECT_FALSE(window->HasClickMap());
 
-    // A map that is missing reports no choice anywhere.
-    window->ClearSelectPage();
-    window->SetSelectMapsOne(u"AB");
+    // A map that is missing reports no choice anywhere, and is named once.
+    ForgetReportedFiles();
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 2; ++i) {
+        window->ClearSelectPage();
+        window->SetSelectMapsOne(u"AB");
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "meridalune: The click map System/Select/Select_1_Full.cmap is missing: the choices cannot be clicked.\n");
+    ForgetReportedFiles();
     ASSERT_TRUE(window->HasClickMap());
     for (float x : {0.1f, 0.6f, 0.9f}) {
         engine.MoveTo(x, 0.5f);

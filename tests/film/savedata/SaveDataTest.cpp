@@ -16,6 +16,7 @@
 #include "GameEngine/film/savedata/SaveData.h"
 #include "GameEngine/frame/system/AtomicFile.h"
 #include "GameEngine/frame/system/Paths.h"
+#include "GameEngine/frame/system/ProblemReport.h"
 #include "common/IFaceHolder.h"
 #include "platform/core/Diagnostics.h"
 #include "platform/core/Text.h"
@@ -243,6 +244,64 @@ TEST_F(SaveDataTest, AFlagFileThatCannotBeWrittenLeavesTheSlotWithItsCaption) {
     EXPECT_EQ(std::u16string(date), u"12/24/2026");
     EXPECT_EQ(std::u16string(comment), u"kept");
     EXPECT_EQ(again.LoadGame(0), 1);
+}
+
+// Captions come back from the slot files when the flag file lost them; a slot
+// file whose end is damaged is named once, and costs only its own caption.
+TEST_F(SaveDataTest, ASlotWhoseCaptionCannotBeReadIsNamed) {
+    Play();
+    ASSERT_EQ(saves.SaveGame(1, u"12/24/2026", u"01", u"one"), 1);
+    ASSERT_EQ(saves.SaveGame(2, u"12/25/2026", u"02", u"two"), 1);
+    const Bytes good = FileBytes(root / "Save" / "save002.dat");
+    auto WriteBytes = [](const fs::path& p, const Bytes& b) {
+        std::ofstream(p, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+    };
+    auto Count = [](const std::string& text, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> damage;
+        bool named;
+    } cases[] = {
+        {"garbage at the end", [&](const fs::path& p) { WriteBytes(p, Bytes(good.size(), 0xA5)); }, true},
+        {"cut inside the caption", [&](const fs::path& p) { WriteBytes(p, Bytes(good.begin(), good.end() - 3)); },
+         true},
+        {"caption length beyond the file",
+         [&](const fs::path& p) {
+             Bytes b = good;
+             b[b.size() - 8] = 0xFF;
+             b[b.size() - 7] = 0xFF;
+             WriteBytes(p, b);
+         },
+         true},
+        {"a folder", [&](const fs::path& p) { fs::create_directory(p); }, true},
+        // A bare image without a caption block is no damage: it has no caption.
+        {"no caption block", [&](const fs::path& p) { WriteBytes(p, {'S', 'L', 'o', 'g', 0}); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(root / "Save" / "flags.dat");
+        fs::remove_all(root / "Save" / "save002.dat");
+        c.damage(root / "Save" / "save002.dat");
+        ForgetReportedFiles();
+        Start next(Names(u"/Save/save%03d.dat", u"SaveCaption%02d", u"/Save/flags.dat"));
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(next.saves.LoadFlags(), 1);
+        ASSERT_EQ(next.saves.LoadFlags(), 1);
+        const std::string said = testing::internal::GetCapturedStderr();
+        const std::string line = "meridalune: The save slot file /Save/save002.dat is damaged; its caption cannot be "
+                                 "read from it.\n";
+        EXPECT_EQ(Count(said, line), c.named ? 1u : 0u) << said;
+        EXPECT_EQ(Count(said, "damaged"), c.named ? 1u : 0u) << said;
+        char16_t comment[32];
+        ASSERT_EQ(next.saves.GetSaveInfo(1, nullptr, 0, nullptr, 0, comment, 32), 1);
+        EXPECT_EQ(std::u16string(comment), u"one");
+    }
+    ForgetReportedFiles();
 }
 
 TEST_F(SaveDataTest, FlagFileRoundTrip) {

@@ -230,6 +230,17 @@ TEST(Program, UserSettingsProblemsAreNamedAndNothingIsLost) {
              EXPECT_FALSE(fs::exists(key / ".values.tmp-Zz99Yy"));
              EXPECT_TRUE(fs::exists(key));
          }},
+        {"registry values damaged",
+         [&] {
+             fs::create_directories(key / "install");
+             std::ofstream(key / "install" / ".values", std::ios::binary) << "MLRG garbage";
+         },
+         "The registry file " + (key / "install" / ".values").string() + " is damaged; it was kept as " +
+             (key / "install" / ".values.damaged").string() + " and the default values are used.",
+         [&] {
+             EXPECT_EQ(ReadAll(key / "install" / ".values.damaged"), "MLRG garbage");
+             fs::remove_all(key / "install");
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

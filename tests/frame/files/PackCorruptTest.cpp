@@ -77,6 +77,20 @@ TEST_P(PackCorruptTest, IsLeftOutWithoutCrashing) {
     EXPECT_EQ(f->GetSize(), 5u);
 }
 
+// The same damage in a patch leaves out the patch alone: the base pack stays in
+// use, with its own bytes.
+TEST_P(PackCorruptTest, InAPatchLeavesTheBaseInUse) {
+    game.WritePack("Packs/Ini.GPK", {Entry(u"a.txt", GameFolder::Bytes("base"))});
+    game.WriteFile("Packs/Ini.GPK.000", GetParam().make());
+    ASSERT_TRUE(OpenPatchFile(u"Ini"));
+    IFaceHolder<IFile> f;
+    f.Attach(OpenGameFile(u"Ini/a.txt"));
+    ASSERT_TRUE(f);
+    std::string s(size_t(f->GetSize()), '\0');
+    s.resize(f->Read(s.data(), uint32_t(s.size())));
+    EXPECT_EQ(s, "base");
+}
+
 const Bytes kData(10, 'd');
 
 INSTANTIATE_TEST_SUITE_P(
@@ -141,6 +155,11 @@ struct EntryDamage {
     std::function<void(Bytes&)> damageIndex;            // to the unpacked index
     bool inPart;     // b.txt lies in part file 1
     bool cutsIndex;  // the index cannot be read past b.txt: c.txt is lost too
+    // Damage found only when b.txt is opened: the line that names it ("@" is
+    // the pack folder), and what b.txt then reads as.
+    std::string namedOnOpen = "";
+    std::string bReads = "(none)";
+    bool partMissing = false;
 };
 
 void PrintTo(const EntryDamage& c, std::ostream* os) { *os << c.what; }
@@ -152,6 +171,15 @@ EntryDamage BadEntry(const char* what, std::function<void(PACKFILE::IndexEntry&)
 EntryDamage CutIndex(const char* what, std::function<void(Bytes&)> damageIndex) {
     return {what, [](PACKFILE::IndexEntry&) {}, std::move(damageIndex), false, true};
 }
+
+EntryDamage FoundOnOpen(const char* what, std::function<void(PACKFILE::IndexEntry&)> damage, bool inPart,
+                        std::string named, std::string bReads = "(none)", bool partMissing = false) {
+    return {what, std::move(damage), [](Bytes&) {}, inPart, false, std::move(named), std::move(bReads), partMissing};
+}
+
+const char kBeyondPart[] =
+    "The pack file @Ini.GPK1, entry B.TXT: it is damaged (its data runs past the end of the file) and cannot be "
+    "used.";
 
 class PackEntryDamageTest : public ::testing::TestWithParam<EntryDamage> {
 protected:
@@ -198,7 +226,7 @@ TEST_P(PackEntryDamageTest, CostsOnlyThatEntry) {
     Bytes index = PACKFILE::EncodeIndexEntries(entries);
     c.damageIndex(index);
     game.WriteFile("Packs/Ini.GPK", BaseFile(data, PACKFILE::PackIndexBlob(index, Key(), 16)));
-    if (c.inPart) {
+    if (c.inPart && !c.partMissing) {
         uint8_t rec[16];
         FileHeaderRecord::PackTrailer().Serialize(rec);
         part.insert(part.end(), rec, rec + 16);
@@ -209,12 +237,21 @@ TEST_P(PackEntryDamageTest, CostsOnlyThatEntry) {
     testing::internal::CaptureStderr();
     ASSERT_TRUE(OpenPatchFile(u"Ini"));
     const std::string said = testing::internal::GetCapturedStderr();
+    testing::internal::CaptureStderr();
     EXPECT_EQ(Read(u"Ini/a.txt"), "aaaaaaaaaa");
-    EXPECT_EQ(Read(u"Ini/b.txt"), "(none)");
+    EXPECT_EQ(Read(u"Ini/b.txt"), c.bReads);
+    EXPECT_EQ(Read(u"Ini/B.TXT"), c.bReads);
     EXPECT_EQ(Read(u"Ini/c.txt"), c.cutsIndex ? "(none)" : "cccccccccc");
-    // The player is told which pack lost what, in one line.
+    const std::string saidOnOpen = testing::internal::GetCapturedStderr();
+    // The player is told which pack lost what, in one line, however often the
+    // entry is asked for.
     const std::string pack = "meridalune: The pack " + game.Root() + "/Packs/Ini.GPK is damaged: ";
-    if (c.cutsIndex) {
+    if (!c.namedOnOpen.empty()) {
+        std::string named = c.namedOnOpen;
+        named.replace(named.find('@'), 1, game.Root() + "/Packs/");
+        EXPECT_EQ(said, "");
+        EXPECT_EQ(saidOnOpen, "meridalune: " + named + "\n");
+    } else if (c.cutsIndex) {
         EXPECT_TRUE(Traced("the pack index ends inside an entry; the entries before it (1) are kept"));
         EXPECT_EQ(said, pack + "its index ends inside an entry; the 1 entries before it are used.\n");
     } else if (!c.inPart) {
@@ -253,9 +290,17 @@ INSTANTIATE_TEST_SUITE_P(
                      StoreU16LE(index.data() + 2 + 10 + 23, 0x7FFF);
                  }),
         // The same damage in a part file is found when the entry is opened.
-        BadEntry("offset 0xFFFFFFFF in a part file", [](auto& e) { e.offset = 0xFFFFFFFFu; }, true),
-        BadEntry("stored size too big in a part file", [](auto& e) { e.storedSize = e.unpackedSize = 1000; },
-                 true)),
+        FoundOnOpen("offset 0xFFFFFFFF in a part file", [](auto& e) { e.offset = 0xFFFFFFFFu; }, true, kBeyondPart),
+        FoundOnOpen("stored size too big in a part file", [](auto& e) { e.storedSize = e.unpackedSize = 1000; },
+                    true, kBeyondPart),
+        FoundOnOpen("part file missing", [](auto&) {}, true,
+                    "The pack @Ini.GPK is damaged: its entry B.TXT lies in the part file Ini.GPK1, which is missing.",
+                    "(none)", true),
+        // Said to be compressed, but no zlib stream: delivered as stored.
+        FoundOnOpen("compressed entry that does not unpack", [](auto& e) { e.compression = kFourCCDflt; }, false,
+                    "The pack file @Ini.GPK, entry B.TXT: it is damaged and does not unpack; its stored bytes are "
+                    "used as they are.",
+                    "bbbbbbbbbb")),
     [](const ::testing::TestParamInfo<EntryDamage>& info) {
         std::string s = info.param.what;
         for (auto& c : s)

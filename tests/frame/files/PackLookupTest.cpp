@@ -17,6 +17,7 @@
 #include "GameEngine/frame/files/StreamFile.h"
 #include "GameEngine/frame/files/WritableFile.h"
 #include "GameEngine/frame/system/FolderListings.h"
+#include "GameEngine/frame/system/ProblemReport.h"
 #include "common/IFaceHolder.h"
 #include "tests/frame/files/GameFolder.h"
 
@@ -225,10 +226,18 @@ TEST_F(PackLookupTest, LooseFilesWithAndWithoutAHeaderRecord) {
     liar.insert(liar.end(), 10, 'z');
     game.WriteFile("Data/liar.bin", liar);
 
+    ForgetReportedFiles();
+    testing::internal::CaptureStderr();
     EXPECT_EQ(Contents(u"Data/packed.txt"), std::string(text.begin(), text.end()));
     EXPECT_EQ(Contents(u"Data/short.bin"), "CRVFile0");
     EXPECT_EQ(Contents(u"Data/tagged.bin"), "!");
     EXPECT_EQ(Contents(u"Data/liar.bin"), std::string(10, 'z'));
+    EXPECT_EQ(Contents(u"Data/liar.bin"), std::string(10, 'z'));
+    // Only the damaged one is named, once.
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "meridalune: The file " + game.Root() +
+                  "/Data/liar.bin: it is damaged and does not unpack; its stored bytes are used as they are.\n");
+    ForgetReportedFiles();
 }
 
 TEST_F(PackLookupTest, NamesFromDataCannotLeaveTheGame) {

@@ -13,6 +13,7 @@
 #include "GameEngine/frame/files/PackTable.h"
 #include "GameEngine/frame/files/StreamEngine.h"
 #include "GameEngine/frame/files/StreamFile.h"
+#include "GameEngine/frame/system/ProblemReport.h"
 #include "common/IFaceHolder.h"
 #include "platform/core/Text.h"
 #include "tests/frame/files/GameFolder.h"
@@ -63,8 +64,16 @@ TEST_F(StreamFileTest, RingSizesPrioritiesAndSeekLimits) {
     EXPECT_EQ(buf[0], data.back());
     EXPECT_EQ(s->Read(buf, 8), 0u);
 
-    // Compressed entries cannot be streamed, but open as ordinary files.
+    // Compressed entries cannot be streamed (which is named once), but open as
+    // ordinary files.
+    ForgetReportedFiles();
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(Open(u"Movie00/z.txt"));
+    EXPECT_FALSE(Open(u"Movie00/z.txt"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "meridalune: The pack file " + game.Local() +
+                                                          "Movie00.GPK, entry Z.TXT: it is stored compressed and cannot "
+                                                          "be streamed; it is left out.\n");
+    ForgetReportedFiles();
     IFaceHolder<IFile> f;
     f.Attach(OpenGameFile(u"Movie00/z.txt"));
     EXPECT_TRUE(f);

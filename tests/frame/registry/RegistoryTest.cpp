@@ -2,12 +2,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 
 #include "GameEngine/frame/config/EngineSettings.h"
 #include "GameEngine/frame/registry/Registory.h"
 #include "GameEngine/frame/registry/RegistryStore.h"
 #include "GameEngine/frame/system/AtomicFile.h"
+#include "GameEngine/frame/system/ProblemReport.h"
 #include "common/IFaceHolder.h"
 #include "tests/frame/system/TempDir.h"
 
@@ -114,14 +117,52 @@ TEST_F(RegistoryTest, KeyNamesStayInsideTheStore) {
     EXPECT_TRUE(RegistryKeyExists(m_dir + "/store/current_user/%2E%2E/%2E%2E"));
 }
 
-TEST_F(RegistoryTest, ABrokenValuesFileReadsAsEmptyAndIsReplaced) {
-    Section s;
-    ASSERT_TRUE(R().OpenKey(RegistryRoot::CurrentUser, u"Software\\B", kRegCreate, s.Address()));
-    std::string folder = RegistryKeyFolder(RegistryRoot::CurrentUser, u"Software\\B");
-    std::ofstream(folder + "/.values", std::ios::binary) << "MLRG\x01\0\0\0\x01\0\0\0\xff\xff";
-    EXPECT_EQ(s->GetDWORD(u"x", 5), 5u);
-    EXPECT_TRUE(s->SetDWORD(u"x", 6));
-    EXPECT_EQ(s->GetDWORD(u"x", 5), 6u);
+// A values file that cannot be used is named once, kept aside whole, and the
+// key reads as empty (the defaults stand) until it is written again.
+TEST_F(RegistoryTest, ABrokenValuesFileIsNamedKeptAsideAndReadsAsEmpty) {
+    const std::string cut("MLRG\x01\0\0\0\x01\0\0\0\xff\xff", 14);
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> damage;
+        std::function<void(const std::string&)> kept;  // what the set-aside copy holds
+    } cases[] = {
+        {"cut inside a value", [&](const std::string& p) { std::ofstream(p, std::ios::binary) << cut; },
+         [&](const std::string& k) {
+             std::ifstream f(k, std::ios::binary);
+             EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), cut);
+         }},
+        {"not a values file", [](const std::string& p) { std::ofstream(p, std::ios::binary) << "[x]=\"1\""; },
+         [](const std::string& k) { EXPECT_EQ(std::filesystem::file_size(k), 7u); }},
+        {"a folder",
+         [](const std::string& p) {
+             std::filesystem::create_directory(p);
+             std::ofstream(p + "/mine") << "mine";
+         },
+         [](const std::string& k) { EXPECT_TRUE(std::filesystem::exists(k + "/mine")); }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::u16string key = u"Software\\B" + std::u16string(1, char16_t(u'0' + n++));
+        Section s;
+        ASSERT_TRUE(R().OpenKey(RegistryRoot::CurrentUser, key.c_str(), kRegCreate, s.Address()));
+        const std::string folder = RegistryKeyFolder(RegistryRoot::CurrentUser, key);
+        c.damage(folder + "/.values");
+        ForgetReportedFiles();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(s->GetDWORD(u"x", 5), 5u);
+        EXPECT_EQ(s->GetDWORD(u"y", 7), 7u);
+        EXPECT_TRUE(s->SetDWORD(u"x", 6));
+        EXPECT_EQ(s->GetDWORD(u"x", 5), 6u);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said, "meridalune: The registry file " + folder + "/.values is damaged; it was kept as " + folder +
+                            "/.values.damaged and the default values are used.\n");
+        c.kept(folder + "/.values.damaged");
+        // The key is not deleted over the copy.
+        s.Reset();
+        EXPECT_FALSE(R().DeleteKey(RegistryRoot::CurrentUser, key.c_str()));
+    }
+    ForgetReportedFiles();
 }
 
 // A rewrite of a key's values cut short leaves a temporary file beside them;

@@ -261,16 +261,27 @@ TEST_F(LoaderTest, UnreadableMoviesAreNamedOnceAndOtherDisplayFormatsFailQuietly
     ForgetReportedFiles();
 }
 
+// A movie that opens but whose frames cannot be decoded is named once and
+// ends as a failed movie does: nothing to show, no length.
 TEST_F(LoaderTest, LoopingMovieWithoutDecodableFramesEndsInsteadOfSpinning) {
+    ForgetReportedFiles();
+    testing::internal::CaptureStderr();
     world.Add(u"broken.wmv", UndecodableMovie());
-    auto loader = Play(0, kGfxFmtYUY2, u"broken.wmv");
-    EXPECT_FALSE(loader->IsOpenFailed());
-    EXPECT_FALSE(loader->SelectFrame(5));
-    EXPECT_EQ(0, loader->GetDuration());
-    EXPECT_LT(loader->Reads(), 40);
+    for (int i = 0; i < 2; ++i) {
+        auto loader = Play(0, kGfxFmtYUY2, u"broken.wmv");
+        EXPECT_FALSE(loader->IsOpenFailed());
+        EXPECT_FALSE(loader->SelectFrame(5));
+        EXPECT_EQ(0, loader->GetDuration());
+        EXPECT_LT(loader->Reads(), 40);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "meridalune: The movie file broken.wmv is damaged: its frames cannot be decoded.\n");
+    ForgetReportedFiles();
 }
 
 TEST_F(LoaderTest, ReadErrorsEndThePassInsteadOfRetryingForEver) {
+    ForgetReportedFiles();
+    testing::internal::CaptureStderr();
     // Three frames, then only errors: each pass shows the three and the movie loops on.
     world.UseReader([] {
         auto* r = new FailingReader(3);
@@ -292,6 +303,10 @@ TEST_F(LoaderTest, ReadErrorsEndThePassInsteadOfRetryingForEver) {
     auto none = Play(0);
     EXPECT_FALSE(none->SelectFrame(5));
     EXPECT_EQ(static_cast<int>(wmvLoader::kMaxReadErrors), none->Reads());
+    // Named once, not once a pass.
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "meridalune: The movie file movie.wmv is damaged: its frames cannot be decoded.\n");
+    ForgetReportedFiles();
 }
 
 TEST_F(LoaderTest, MovieOfLengthZeroPlaysOnceAndSeeksToItsStart) {

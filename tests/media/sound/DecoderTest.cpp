@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "GameEngine/frame/system/ProblemReport.h"
 #include "GameEngine/media/sound/OggVorbisACM.h"
 #include "GameEngine/media/sound/PcmConvert.h"
 #include "GameEngine/media/sound/VorbisfileACM.h"
@@ -19,11 +20,13 @@ enum class Kind { Stream, Reader };
 
 const char* KindName(Kind k) { return k == Kind::Stream ? "OggVorbisACM" : "VorbisfileACM"; }
 
-// A decoder of either kind opened on the bytes (one reference).
-IAudioCodecModule* OpenDecoder(Kind kind, const Bytes& bytes) {
+// A decoder of either kind opened on the bytes (one reference); a named one
+// names the file when it is damaged.
+IAudioCodecModule* OpenDecoder(Kind kind, const Bytes& bytes, std::u16string_view name = {}) {
     if (kind == Kind::Stream) {
         auto* d = new OggVorbisACM();
         d->AddRef();
+        d->SetSourceName(name);
         IStreamFile* f = NewMemoryStream(bytes);
         EXPECT_TRUE(d->Open(f));
         f->Release();
@@ -31,6 +34,7 @@ IAudioCodecModule* OpenDecoder(Kind kind, const Bytes& bytes) {
     }
     auto* d = new VorbisfileACM();
     d->AddRef();
+    d->SetSourceName(name);
     IStreamFile* f = NewMemoryStream(bytes);
     EXPECT_TRUE(d->Open(new FileSoundReader(f)));
     f->Release();
@@ -151,22 +155,57 @@ TEST_P(DecoderKinds, DamagedStreamsEndCleanly) {
     ASSERT_TRUE(ReferenceDecode(whole, &ref));
     Bytes noEos = DropLastPage(whole);
     Bytes cut(whole.begin(), whole.begin() + static_cast<long>(whole.size() * 2 / 3));
-    Bytes flipped = whole;
-    for (size_t i = 4000; i < flipped.size(); i += 997) flipped[i] ^= 0x5A;
-    for (const Bytes* bytes : {&noEos, &cut, &flipped}) {
+    auto flippedFrom = [&](size_t from, size_t step) {
+        Bytes b = whole;
+        for (size_t i = from; i < b.size(); i += step) b[i] ^= 0x5A;
+        return b;
+    };
+    const std::string damaged =
+        "meridalune: The sound file BGM/damaged.ogg is damaged: the parts that cannot be decoded are left out.\n";
+    const std::string unplayable =
+        "meridalune: The sound file BGM/damaged.ogg cannot be played: it is not a mono or stereo Ogg Vorbis sound, or "
+        "it is damaged.\n";
+    // The library behind the file-reader decoder takes a stream cut short for
+    // a whole one: it cannot tell.
+    const bool tellsCut = kind == Kind::Stream;
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        std::string said;
+        bool mayBeSilent;  // what the decoder cannot tell from a whole stream
+        bool keepsStart;   // what survives is the beginning of the sound
+    } cases[] = {
+        {"no end page", noEos, damaged, !tellsCut, true},
+        {"cut", cut, damaged, !tellsCut, true},
+        // The second page holds the last two headers.
+        {"damaged headers", flippedFrom(100, 997), unplayable, false, false},
+        // One page damaged, with good ones after it.
+        {"damaged inside", flippedFrom(whole.size() * 3 / 4, whole.size()), damaged, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ForgetReportedFiles();
+        testing::internal::CaptureStderr();
         IFaceHolder<IAudioCodecModule> d;
-        d.Attach(OpenDecoder(kind, *bytes));
+        d.Attach(OpenDecoder(kind, c.bytes, u"BGM/damaged.ogg"));
         auto blocks = TakeBlocks(d.Get(), 1000);
         EXPECT_TRUE(d->IsEnd());
+        d.Reset();  // the decoder thread has ended
+        // Named once, however much of it is damaged.
+        const std::string said = testing::internal::GetCapturedStderr();
+        if (c.mayBeSilent)
+            EXPECT_TRUE(said.empty() || said == c.said) << said;
+        else
+            EXPECT_EQ(said, c.said);
         const std::vector<int16_t> pcm = JoinPcm(blocks);
         EXPECT_LE(pcm.size(), ref.pcm.size() + 44100 * 2);
-        if (bytes != &flipped) {
-            // What survives of an undamaged stream is its beginning.
+        if (c.keepsStart) {
             ASSERT_GT(pcm.size(), 44100u);
             EXPECT_TRUE(std::equal(pcm.begin(), pcm.begin() + 44100, ref.pcm.begin()));
         }
         ReleaseBlocks(&blocks);
     }
+    ForgetReportedFiles();
 }
 
 TEST_P(DecoderKinds, LoopingStartsEachPassInANewBlockAtTheFirstSample) {

@@ -58,6 +58,19 @@ bool RegistersEnding(const plotweave::SceneEntry& scene) {
     return false;
 }
 
+// Where a sentence of the text begins with a lower-case letter (at the start
+// or after a full stop, question or exclamation mark and a space), or npos.
+size_t SentenceInLowerCase(const std::u16string& text) {
+    bool starts = true;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c == u' ') continue;
+        if (starts && c >= u'a' && c <= u'z') return i;
+        starts = c == u'.' || c == u'?' || c == u'!';
+    }
+    return std::u16string::npos;
+}
+
 }  // namespace
 
 class SampleScriptsTest : public ::testing::Test {
@@ -142,6 +155,8 @@ TEST_F(SampleScriptsTest, EveryScriptParsesIntoKnownCommandsThatNameExistingFile
             if (c.name == u"[SkipFRAME]") ++skipPoints;
             if (c.name == u"[PrintText]") {
                 EXPECT_FALSE(a[2].empty());
+                EXPECT_EQ(SentenceInLowerCase(a[2]), std::u16string::npos)
+                    << "a sentence begins in lower case: " << Narrow(a[2]) << " in " << Narrow(scene.path);
             }
         }
         EXPECT_EQ(FILM::TimecodeToFrames(commands.back().args[0]), last) << "[Next] closes " << Narrow(scene.path);

@@ -27,6 +27,8 @@
 #include "resources/CipherCode.h"
 #include "tests/frame/app/playthrough/Player.h"
 #include "tools/packbuilder/FolderPack.h"
+#include "platform/core/Text.h"
+#include "tests/tools/samplegame/SampleGameFolder.h"
 #include "tools/samplegame/StoryData.h"
 
 using namespace play;
@@ -155,7 +157,8 @@ const std::vector<uint8_t>& PackKey() {
 // Patch 0 of the pack `base` ("<base>.GPK.000"), made by the pack builder, holds
 // these files in place of the pack's own (or beside them).
 void WritePatch(const std::filesystem::path& packs, const std::string& base,
-                const std::vector<std::pair<std::string, std::string>>& files) {
+                const std::vector<std::pair<std::string, std::string>>& files,
+                const packbuilder::BuildOptions& options = {}) {
     const std::filesystem::path source = packs.parent_path() / ("patch-" + base);
     std::filesystem::remove_all(source);
     for (const auto& [name, bytes] : files) {
@@ -163,8 +166,8 @@ void WritePatch(const std::filesystem::path& packs, const std::string& base,
         std::ofstream(source / name, std::ios::binary) << bytes;
     }
     std::string error;
-    ASSERT_TRUE(packbuilder::BuildPackFromFolder(source.string(), (packs / (base + ".GPK.000")).string(), {}, PackKey(),
-                                                 &error))
+    ASSERT_TRUE(packbuilder::BuildPackFromFolder(source.string(), (packs / (base + ".GPK.000")).string(), options,
+                                                 PackKey(), &error))
         << error;
     std::filesystem::remove_all(source);
 }
@@ -195,6 +198,44 @@ void DamageFirstIndexEntry(const std::filesystem::path& pack) {
     FileHeaderRecord::PackTrailer().Serialize(bytes);
     out.append(reinterpret_cast<const char*>(bytes), kRecord);
     std::ofstream(pack, std::ios::binary | std::ios::trunc) << out;
+}
+
+// A file of the sample game, as the program reads it.
+std::string SampleFile(const std::u16string& path) {
+    std::vector<uint8_t> bytes;
+    sampletest::OpenSamplePacks();
+    EXPECT_TRUE(sampletest::ReadGameFile(path, &bytes)) << WideToUtf8(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The movie with everything after the start of its data scrambled: its header
+// is good, its frames are garbage.
+std::string ScrambleMovieData(std::string movie) {
+    static const char kData[16] = {'\x36', '\x26', '\xB2', '\x75', '\x8E', '\x66', '\xCF', '\x11',
+                                   '\xA6', '\xD9', '\x00', '\xAA', '\x00', '\x62', '\xCE', '\x6C'};
+    const size_t at = movie.find(std::string(kData, sizeof kData));
+    EXPECT_NE(at, std::string::npos);
+    uint32_t x = 12345;
+    for (size_t i = at == std::string::npos ? movie.size() : at + 50; i < movie.size(); ++i) {
+        x = x * 1103515245 + 12345;
+        movie[i] = static_cast<char>(x >> 16);
+    }
+    return movie;
+}
+
+// The Ogg stream with one byte of its second page of sound changed: that page
+// fails its check and is lost, the pages around it are good.
+std::string DamageSecondSoundPage(std::string ogg) {
+    int soundPages = 0;
+    for (size_t at = ogg.find("OggS"); at != std::string::npos && at + 27 < ogg.size(); at = ogg.find("OggS", at + 4)) {
+        uint64_t granule = 0;
+        std::memcpy(&granule, &ogg[at + 6], 8);
+        if (granule == 0 || ++soundPages < 2) continue;
+        ogg[at + 40] = static_cast<char>(ogg[at + 40] ^ 0x5A);
+        return ogg;
+    }
+    ADD_FAILURE() << "no second page of sound";
+    return ogg;
 }
 
 size_t Count(const std::string& text, const std::string& what) {
@@ -403,19 +444,39 @@ TEST(Playthrough, DamagedFilesAreNamedAndNothingIsLost) {
     for (const auto& e : std::filesystem::directory_iterator(root))
         if (e.path().filename().string().rfind("Err", 0) == 0) std::filesystem::remove(e.path());
 
-    // A title picture that is not a PNG.
+    // Files that open but are damaged inside: a title picture that is not a
+    // PNG, a logo movie whose frames are garbage after a good header, title
+    // music damaged after its first pages, and the sound settings in a patch
+    // whose part file is missing (the pack's own are used). The logo ends
+    // and the title comes with its music all the same (black, without its
+    // picture).
+    const std::string music = DamageSecondSoundPage(SampleFile(u"BGM/title_loop.ogg"));
     WritePatch(packs, "System", {{"Title/Title.png", "GIF89a this is no PNG"}});
+    WritePatch(packs, "Movie00", {{"Logo.wmv", ScrambleMovieData(SampleFile(u"Movie00/Logo.wmv"))}});
+    WritePatch(packs, "BGM", {{"title_loop.ogg", music}});
+    packbuilder::BuildOptions inPartOne;
+    inPartOne.partRules = {{"*", 1}};
+    WritePatch(packs, "Ini", {{"DX8Sound.ini", SampleFile(u"Ini/DX8Sound.ini")}}, inPartOne);
+    ASSERT_TRUE(std::filesystem::remove(packs / "Ini.GPK.0001"));
     {
         Program run(folder);
         ASSERT_TRUE(run.Started());
-        const std::string said = "The picture file TITLE/TITLE.PNG cannot be shown: it is not a PNG picture or it is damaged.";
-        ASSERT_TRUE(run.WaitFor("the title picture named", [&](const probe::Frame&) { return lines(run.Stderr(), said) > 0; }))
-            << run.Stderr();
+        const std::vector<std::string> named = {
+            "The picture file TITLE/TITLE.PNG cannot be shown: it is not a PNG picture or it is damaged.",
+            "The movie file Movie00/Logo.wmv is damaged: its frames cannot be decoded.",
+            "The sound file BGM/title_loop.ogg is damaged: the parts that cannot be decoded are left out.",
+            "The pack " + (packs / "Ini.GPK.000").string() +
+                " is damaged: its entry DX8SOUND.INI lies in the part file Ini.GPK.0001, which is missing.",
+        };
+        ASSERT_TRUE(run.WaitFor("the damaged files named", [&](const probe::Frame&) {
+            const std::string err = run.Stderr();
+            return std::all_of(named.begin(), named.end(), [&](const std::string& l) { return lines(err, l) > 0; });
+        })) << run.Stderr();
         run.Send("quit\n");
         EXPECT_EQ(run.WaitExit(), 0) << run.Stderr();
-        EXPECT_EQ(lines(run.Stderr(), said), 1u) << run.Stderr();
+        for (const std::string& l : named) EXPECT_EQ(lines(run.Stderr(), l), 1u) << l << "\n" << run.Stderr();
     }
-    std::filesystem::remove(packs / "System.GPK.000");
+    for (const char* patch : {"Movie00", "BGM", "System", "Ini"}) std::filesystem::remove(packs / (std::string(patch) + ".GPK.000"));
 
     // A garbled first script, and user settings that cannot be written: the
     // settings screen says so in a box when it closes, and the end of the run
@@ -423,6 +484,8 @@ TEST(Playthrough, DamagedFilesAreNamedAndNothingIsLost) {
     // (The sample game is in English: its scripts are the English ones.)
     WritePatch(packs, "Script",
                {{"English/" + samplegame::FirstScript() + ".eng.tcs", std::string("\x89PNG\r\n\x1a\n no command here")}});
+    // And an empty route settings file, which the route library tries again at each new game.
+    WritePatch(packs, "Ini", {{"FeelingScript.ini", ""}});
     {
         Program run(folder);
         ASSERT_TRUE(run.Started());
@@ -446,6 +509,7 @@ TEST(Playthrough, DamagedFilesAreNamedAndNothingIsLost) {
         EXPECT_EQ(run.WaitExit(), 0) << run.Stderr();
         const std::string err = run.Stderr();
         EXPECT_EQ(lines(err, script), 1u) << err;
+        EXPECT_EQ(lines(err, "The route settings file Ini/FeelingScript.ini is missing or empty"), 1u) << err;
         EXPECT_EQ(lines(err, notSaved + " " + settingsFile + ": Is a directory"), 2u) << "the menu's save and the last\n" << err;
     }
     EXPECT_EQ(Read(root / "Config.DAT" / "mine"), "mine");
