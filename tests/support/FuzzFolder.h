@@ -6,8 +6,10 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace mltest {
@@ -27,6 +29,17 @@ inline std::string MakeFuzzFolder(const std::string& prefix) {
         std::filesystem::remove_all(made, ignored);
     });
     return pattern;
+}
+
+// Writes an input's file as a new one: the old file goes first rather than
+// being cut to nothing and written again, which some disk file systems answer
+// by flushing the file at once (a stall of seconds on a busy disk, where
+// there is no memory folder).
+inline void WriteFuzzFile(const std::string& path, const void* data, size_t size) {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    std::ofstream f(path, std::ios::binary);
+    f.write(static_cast<const char*>(data), std::streamsize(size));
 }
 
 }  // namespace mltest

@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "GameEngine/frame/files/GameFile.h"
@@ -42,10 +41,7 @@ std::string GameRoot() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 4) return 0;
     const uint8_t modes = data[0], state = data[1], extra = data[2], start = data[3];
-    {
-        std::ofstream f(GameRoot() + "/Script/fuzz.tcs", std::ios::binary | std::ios::trunc);
-        f.write(reinterpret_cast<const char*>(data + 4), std::streamsize(size - 4));
-    }
+    mltest::WriteFuzzFile(GameRoot() + "/Script/fuzz.tcs", data + 4, size - 4);
     layertest::FakeEngine engine;
     layertest::FakeHost host;
     host.engine = &engine;

@@ -37,6 +37,15 @@ TestEngine::TestEngine() {
 void TestEngine::DrawGlyph(void* bits, int x, int y, int pitch, char16_t ch) {
     // As the engine does: the caller's buffer holds the whole cell at (x, y).
     if (!bits || x < 0 || y < 0) return;
+    if (cellsOnly) {
+        uint8_t seen = 0;
+        for (int row = 0; row < 48; ++row) {
+            const auto* line = static_cast<const volatile uint8_t*>(bits) + int64_t(y + row) * pitch + int64_t(x) * 4;
+            seen = uint8_t(seen + line[0] + line[47 * 4 + 3]);
+        }
+        (void)seen;
+        return;
+    }
     font->DrawGlyph(FILM::GlyphTarget{bits, pitch, x + 48, y + 48}, x, y, ch);
 }
 

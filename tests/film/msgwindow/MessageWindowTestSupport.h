@@ -51,6 +51,10 @@ public:
 
     int agate = 0;
     bool autoMode = false;
+    // Reads the first and last pixel of each row of a glyph's cell instead of
+    // drawing it: where the window puts its cells, and that each lies in
+    // the caller's buffer, without the font's own drawing (fuzzed apart).
+    bool cellsOnly = false;
     EngineCursorPos cursor{-1.0f, -1.0f};
     std::array<int, 8> input{};
     std::vector<std::u16string> errors;  // each message with its argument in place of %s

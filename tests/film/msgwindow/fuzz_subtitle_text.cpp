@@ -3,9 +3,11 @@
 //
 // Each input starts a window, which makes and clears its text page (2048 x 256
 // pixels, 2048 x 512 with ruby) and its choice page (1024 x 512): 4 to 6 MiB of
-// fresh memory for every input, more than the text costs, so this target stays
-// under a thousand inputs a second. A window kept across inputs would carry one
-// input's pages and choices into the next.
+// fresh memory for every input, which bounds how many inputs a second this
+// target runs (under a thousand). A window kept across inputs would carry one
+// input's pages and choices into the next. Glyphs only mark their cells (the
+// font's drawing has its own target), and inputs stop at 1 KiB: 511
+// characters, more than the text page's lines of 42 cells hold.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,10 +15,14 @@
 
 #include "GameEngine/film/msgwindow/Subtitle.h"
 #include "MessageWindowTestSupport.h"
+#include "tests/support/FuzzMaxLen.h"
+
+ML_FUZZ_MAX_LEN(1024)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     static msgtest::TestEngine engine;
+    engine.cellsOnly = true;
     const uint8_t flags = data[0];
     engine.english = flags & 1;
     engine.agate = flags >> 1 & 1;

@@ -3,7 +3,7 @@
 //
 // Each input makes two pictures of up to 1000 x 500 pixels (2 MiB each), sized
 // exactly so that any overrun shows, and the scan reads up to 800 x 452 of
-// them: that keeps this target under a thousand inputs a second.
+// them: filling and scanning those is most of each input's time.
 
 #include <cstddef>
 #include <cstdint>

@@ -41,8 +41,7 @@ inline const std::string& Root() {
 inline std::string SavePath(const std::string& name) { return Root() + "/Save/" + name; }
 
 inline void WriteSaveFile(const std::string& name, const uint8_t* data, size_t size) {
-    std::ofstream f(SavePath(name), std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(data), std::streamsize(size));
+    mltest::WriteFuzzFile(SavePath(name), data, size);
 }
 
 // False when the file does not exist.

@@ -10,6 +10,12 @@
 // temporary files go; the save writes a good flag file whose previous
 // generation is the good file it replaced; and the next start reads what was
 // saved.
+//
+// Each input writes and reads real files (in memory, see FuzzFolder.h) through
+// two starts and a save; each start sweeps the temporary files of all 100
+// slot names and both flag files, which formats and converts every one of
+// those paths. That sweep, which the game does once per start, bounds this
+// target under a thousand inputs a second.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "GameEngine/frame/files/GameFile.h"
@@ -34,8 +33,7 @@ inline const std::string& FuzzRoot() {
 }
 
 inline void FuzzWriteFile(const std::string& relative, const uint8_t* data, size_t size) {
-    std::ofstream f(FuzzRoot() + "/" + relative, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(data), std::streamsize(size));
+    mltest::WriteFuzzFile(FuzzRoot() + "/" + relative, data, size);
 }
 
 // Reads the whole file in chunks, with a seek back, as readers do.

@@ -2,6 +2,12 @@
 // the level: 0 the unpacked index, 1 the unpacked index inside a well-formed
 // pack (so the fuzzer reaches the entries past the key and zlib), 2 the whole
 // base file as it lies on disk.
+//
+// Packs are read from files only, so levels 1 and 2 write one (into memory, see
+// FuzzFolder.h) and open it as the game does: folder listings, its fifteen
+// part names looked for in two folders, the index unpacked, then up to 16
+// entries opened. That opening bounds this target near a thousand inputs a
+// second; level 0 runs far faster.
 #include <cstddef>
 #include <cstdint>
 #include <vector>

@@ -2,6 +2,12 @@
 // part files and two patch packs, one of whose files (picked by the first
 // byte) is replaced by the rest of the input. The pack is opened with its
 // patches, and every entry is looked up (the newest patch first) and read.
+//
+// Packs are read from files only, so each input writes one (into memory, see
+// FuzzFolder.h) and opens the whole set anew: three packs, each with its
+// folder listings, its fifteen part names looked for in two folders and its
+// index unpacked. That opening, not the input's bytes, bounds this target
+// under a thousand inputs a second.
 #include <cstddef>
 #include <cstdint>
 #include <fstream>

@@ -6,7 +6,10 @@
 // The desktop the software display reports: a small wide monitor (1024 x 576,
 // where full screen takes the FullNote size) for inputs of odd length, else
 // 1920 x 1080. Every back buffer the base asks for is made and cleared anew at
-// each start and reset, so the larger desktop costs more for each input.
+// each start and reset, so the larger desktop costs more for each input:
+// making and clearing those buffers (up to 8 MiB at 1920 x 1080) bounds this
+// target under a thousand inputs a second once its corpus reaches the larger
+// sizes.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>

@@ -1,6 +1,12 @@
 // The settings screen fed with any stored settings and any input: levels,
 // flags and port paths from the settings file, then ticks of clicks and keys
 // on every page, drawing each frame. Nothing may read or write out of bounds.
+//
+// Each input builds the whole screen (its sprites, pictures and rows for the
+// page) and draws up to 64 frames of it, setting pages up anew as clicks move
+// between them: the screen's own set-up and drawing bound this target under a
+// thousand inputs a second. A screen kept across inputs would carry one
+// input's settings and page into the next.
 
 #include <cstddef>
 #include <cstdint>

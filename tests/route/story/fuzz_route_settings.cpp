@@ -1,10 +1,15 @@
-// Fuzzes the readers of the feeling and threshold settings texts.
+// Fuzzes the readers of the feeling and threshold settings texts. Every
+// reader scans the text from where it starts, and the target starts 64 of them:
+// inputs stop at 2 KiB, which holds entries enough to reach every case.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "platform/core/Text.h"
 #include "RouteProc/SettingsEntries.h"
+#include "tests/support/FuzzMaxLen.h"
+
+ML_FUZZ_MAX_LEN(2048)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::u16string text = AnsiToWide(std::string_view(reinterpret_cast<const char*>(data), size));

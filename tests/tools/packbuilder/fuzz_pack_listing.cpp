@@ -3,6 +3,12 @@
 // well-formed pack (so entry names and fields reach the extraction), 1 the
 // whole base file as it lies on disk. Extraction must write nothing outside
 // its folder, whatever the entry names say.
+//
+// The pack builder reads packs from files, and extraction writes files: each
+// input writes its pack (into memory, see FuzzFolder.h), opens it twice as the
+// game does (folder listings, part names, index) and makes, walks and removes
+// the extraction folders. That file work, not the input's bytes, bounds this
+// target under a thousand inputs a second.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
