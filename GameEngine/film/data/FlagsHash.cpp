@@ -66,11 +66,11 @@ FlagsHash* FlagsHash::Clone() const {
     // The copy is private to this call until it is returned, so filling it under
     // its own lock cannot meet another thread.
     CriticalSectionLock copyLock(copy->m_lock);
+    // Copied in name order, so each name goes at the end without a search.
     for (const auto& [name, value] : m_flags) {
         FlagBase* v = FlagBase::Create();
         v->Assign(*value);
-        copy->InsertLocked(name, v);
-        v->Release();
+        copy->m_flags.emplace_hint(copy->m_flags.end(), name, v);  // takes the creation's reference
     }
     return copy;
 }
