@@ -8,15 +8,17 @@
 
 namespace samplegame {
 
-std::string DefaultFontPath() {
+namespace {
+// MERIDALUNE_SAMPLE_FONT, when set, stands for every font of the sample.
+std::string SampleFontOr(const char* fallback) {
     if (const char* path = std::getenv("MERIDALUNE_SAMPLE_FONT"); path && *path) return path;
-    return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    return fallback;
 }
+}  // namespace
 
-std::string DefaultEnglishFontPath() {
-    if (const char* path = std::getenv("MERIDALUNE_SAMPLE_FONT"); path && *path) return path;
-    return "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
-}
+std::string DefaultFontPath() { return SampleFontOr("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"); }
+
+std::string DefaultEnglishFontPath() { return SampleFontOr("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"); }
 
 struct TextPainter::Impl {
     FT_Library library = nullptr;
