@@ -15,9 +15,10 @@ cd "$(dirname "$0")/.."
 ROOT=$PWD
 
 MERIDALUNE_WITH_XVFB=0 bash scripts/setup-deps.sh
+source scripts/compiler-cache.sh
 
 BUILD=$ROOT/build/play
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMERIDALUNE_TESTS=OFF -DMERIDALUNE_BENCH=OFF >/dev/null
+cmake -S "$ROOT" -B "$BUILD" -G Ninja "${ML_CACHE_ARGS[@]}" -DCMAKE_BUILD_TYPE=Release -DMERIDALUNE_TESTS=OFF -DMERIDALUNE_BENCH=OFF >/dev/null
 cmake --build "$BUILD" -j "${JOBS:-$(nproc)}" --target meridalune samplegame
 
 GAME=$BUILD/GameEngine

@@ -9,6 +9,7 @@ PACKAGES=(
   zlib1g-dev libpng-dev libogg-dev libvorbis-dev libfreetype-dev libpixman-1-dev
   libsdl2-dev libavcodec-dev libavformat-dev libswscale-dev libavutil-dev
   vorbis-tools ffmpeg fonts-dejavu-core
+  ccache
 )
 # A virtual X server and a pointer driver, for the test of the real window backend.
 if [[ "${MERIDALUNE_WITH_XVFB:-0}" == 1 ]]; then

@@ -14,6 +14,7 @@ ROOT=$PWD
 
 # A virtual X server for the test of the real window backend.
 MERIDALUNE_WITH_XVFB=1 bash scripts/setup-deps.sh
+source scripts/compiler-cache.sh
 
 JOBS=${JOBS:-$(nproc)}
 STAGES=${ML_STAGES:-"release asan tsan"}
@@ -30,7 +31,7 @@ SAN_FLAGS=("-DCMAKE_CXX_FLAGS_DEBUG=-O1 -gline-tables-only" "-DCMAKE_C_FLAGS_DEB
 
 configure() {  # dir, extra cmake args...
   local dir=$1; shift
-  cmake -S "$ROOT" -B "$dir" -G Ninja -DMERIDALUNE_WERROR=ON "$@" >/dev/null
+  cmake -S "$ROOT" -B "$dir" -G Ninja -DMERIDALUNE_WERROR=ON "${ML_CACHE_ARGS[@]}" "$@" >/dev/null
 }
 
 total_fail=0
