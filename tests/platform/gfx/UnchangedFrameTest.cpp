@@ -1,8 +1,9 @@
 // A frame that would come out the same as the one shown last is handed to the
 // target as a repeat, without being drawn; anything its pixels depend on that
-// changes (pictures rewritten in place, render textures drawn into, copies from
-// changed surfaces, vertices, states) makes it drawn again, as do resets and
-// targets that need the pixels once more.
+// changes (pictures rewritten in place, render textures cleared, drawn or
+// copied into, copies from changed surfaces, vertices and their texture
+// coordinates, blend, stage and sampler states) makes it drawn again, as do
+// resets and targets that need the pixels once more.
 
 #include <gtest/gtest.h>
 
@@ -25,12 +26,20 @@ public:
     int asked = 0;
 };
 
-// One frame of the tests: a black clear and an 8 x 8 quad at the top-left
-// corner of a 16 x 16 back buffer, textured with `picture` unless it is null.
-void DrawFrame(GfxTestDevice& t, IGfxTexture* picture, float x = 0, uint32_t diffuse = 0xFFFFFFFFu) {
-    t.device->Clear(0, nullptr, kGfxClearTarget, kBlack, 1, 0);
+// One frame of the tests: a clear and an 8 x 8 quad at the top-left corner of
+// a 16 x 16 back buffer, textured with `picture` unless it is null, its
+// texture coordinates running from u0 to u1 across it.
+struct Look {
+    float x = 0;
+    uint32_t diffuse = 0xFFFFFFFFu;
+    float u0 = 0, u1 = 1;
+    uint32_t background = kBlack;
+};
+
+void DrawFrame(GfxTestDevice& t, IGfxTexture* picture, const Look& look = Look()) {
+    t.device->Clear(0, nullptr, kGfxClearTarget, look.background, 1, 0);
     t.device->SetTexture(0, picture);
-    t.DrawQuad(GfxTestDevice::Quad(x - 0.5f, -0.5f, 8, 8, diffuse));
+    t.DrawQuad(GfxTestDevice::Quad(look.x - 0.5f, -0.5f, 8, 8, look.diffuse, look.u0, 0, look.u1, 1));
     ASSERT_EQ(t.device->Present(nullptr, nullptr), kGfxOk);
 }
 
@@ -45,6 +54,17 @@ void Fill(IGfxTexture* texture, uint32_t colour) {
     ASSERT_EQ(texture->UnlockRect(0), kGfxOk);
 }
 
+void FillSurface(IGfxSurface* surface, uint32_t colour) {
+    GfxSurfaceDesc d;
+    ASSERT_EQ(surface->GetDesc(&d), kGfxOk);
+    GfxLockedRect lr;
+    ASSERT_EQ(surface->LockRect(&lr, nullptr, 0), kGfxOk);
+    for (uint32_t y = 0; y < d.height; ++y)
+        for (uint32_t x = 0; x < d.width; ++x)
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(lr.bits) + y * uint32_t(lr.pitch))[x] = colour;
+    ASSERT_EQ(surface->UnlockRect(), kGfxOk);
+}
+
 TEST(UnchangedFrameTest, TheSameFrameIsRepeatedWithoutBeingDrawn) {
     GfxTestDevice t(16, 16);
     auto picture = t.MakeTexture(2, 2, kGfxFmtX8R8G8B8, std::vector<uint32_t>(4, kRed));
@@ -57,74 +77,157 @@ TEST(UnchangedFrameTest, TheSameFrameIsRepeatedWithoutBeingDrawn) {
     EXPECT_EQ(t.ReadBack()[3 * 16 + 3], kRed);
 }
 
-// Each change is made between two frames drawn alike; the second frame must
-// be drawn, and show the change.
+// Each change is made between two frames drawn alike (after the states the
+// row sets first); the second frame must be drawn, and show the change.
+// The picture is 2 x 2 texels, red on the left and green on the right, so
+// with point sampling the quad's left half is red and its right half green.
 struct Change {
     const char* what;
+    std::function<void(GfxTestDevice&)> setUp;
     std::function<void(GfxTestDevice&, IFaceHolder<IGfxTexture>&)> make;
-    std::function<void(GfxTestDevice&, IGfxTexture*)> draw;
-    uint32_t expected;  // at (3, 3) after the change
+    Look before, after;  // how the frames before and after the change are drawn
+    uint32_t expected;   // at (x, 3) after the change
     int x = 3;
 };
 
+void SetState(GfxTestDevice& t, GfxRenderState state, uint32_t value) {
+    ASSERT_EQ(t.device->SetRenderState(state, value), kGfxOk);
+}
+
+// Half the diffuse alpha, blended over what is there by that alpha.
+void HalfBlend(GfxTestDevice& t) {
+    t.device->SetTextureStageState(0, kGfxTssAlphaOp, kGfxTopSelectArg2);
+    SetState(t, kGfxRsSrcBlend, kGfxBlendSrcAlpha);
+    SetState(t, kGfxRsDestBlend, kGfxBlendInvSrcAlpha);
+}
+
 TEST(UnchangedFrameTest, EveryChangeOfWhatThePixelsDependOnRedraws) {
-    auto plain = [](GfxTestDevice& t, IGfxTexture* p) { DrawFrame(t, p); };
+    auto none = [](GfxTestDevice&) {};
+    auto same = [](GfxTestDevice&, IFaceHolder<IGfxTexture>&) {};
+    const Look plain, half{0, 0x80FFFFFFu}, halfOverBlue{0, 0x80FFFFFFu, 0, 1, kBlue};
+    constexpr uint32_t kHalfRed = 0xFF800000u, kRedBlendedWithGreen = 0xFF9F6000u;
     const Change changes[] = {
-        {"picture rewritten in place", [](GfxTestDevice&, IFaceHolder<IGfxTexture>& p) { Fill(p.Get(), kGreen); },
-         plain, kGreen},
-        {"another picture with other pixels",
+        {"picture rewritten in place", none, [](GfxTestDevice&, IFaceHolder<IGfxTexture>& p) { Fill(p.Get(), kGreen); },
+         plain, plain, kGreen},
+        {"another picture with other pixels", none,
          [](GfxTestDevice& t, IFaceHolder<IGfxTexture>& p) {
              p.Reset();  // its storage may be reused at the same place
              p = t.MakeTexture(2, 2, kGfxFmtX8R8G8B8, std::vector<uint32_t>(4, kBlue));
          },
-         plain, kBlue},
-        {"vertices moved", [](GfxTestDevice&, IFaceHolder<IGfxTexture>&) {},
-         [](GfxTestDevice& t, IGfxTexture* p) { DrawFrame(t, p, 8); }, kRed, 11},
-        {"vertex colour", [](GfxTestDevice&, IFaceHolder<IGfxTexture>&) {},
-         [](GfxTestDevice& t, IGfxTexture* p) { DrawFrame(t, p, 0, 0xFF00FF00u); }, 0xFF000000u},
-        {"stage state", [](GfxTestDevice& t, IFaceHolder<IGfxTexture>&) {
+         plain, plain, kBlue},
+        {"vertices moved", none, same, plain, Look{8}, kRed, 11},
+        {"vertex colour", none, same, plain, Look{0, 0xFF00FF00u}, kBlack},
+        {"texture coordinates, the positions kept", none, same, plain, Look{0, 0xFFFFFFFFu, 0.5f, 1.5f}, kGreen},
+        {"stage state", none,
+         [](GfxTestDevice& t, IFaceHolder<IGfxTexture>&) {
              t.device->SetTextureStageState(0, kGfxTssColorOp, kGfxTopSelectArg2);
          },
-         plain, 0xFFFFFFFFu},
+         plain, plain, 0xFFFFFFFFu},
+        {"alpha blending switched on", HalfBlend,
+         [](GfxTestDevice& t, IFaceHolder<IGfxTexture>&) { SetState(t, kGfxRsAlphaBlendEnable, 1); }, half, half,
+         kHalfRed},
+        {"source blend factor",
+         [](GfxTestDevice& t) {
+             HalfBlend(t);
+             SetState(t, kGfxRsAlphaBlendEnable, 1);
+         },
+         [](GfxTestDevice& t, IFaceHolder<IGfxTexture>&) { SetState(t, kGfxRsSrcBlend, kGfxBlendOne); }, half, half,
+         kRed},
+        {"destination blend factor",
+         [](GfxTestDevice& t) {
+             HalfBlend(t);
+             SetState(t, kGfxRsAlphaBlendEnable, 1);
+         },
+         [](GfxTestDevice& t, IFaceHolder<IGfxTexture>&) { SetState(t, kGfxRsDestBlend, kGfxBlendZero); },
+         halfOverBlue, halfOverBlue, kHalfRed},
+        // Texel coordinate 1.375 of the quad's sixth column: wrapped it is the
+        // left texel, clamped the right one.
+        {"sampler address mode", none,
+         [](GfxTestDevice& t, IFaceHolder<IGfxTexture>&) {
+             t.device->SetSamplerState(0, kGfxSampAddressU, kGfxTaddressClamp);
+         },
+         Look{0, 0xFFFFFFFFu, 0, 2}, Look{0, 0xFFFFFFFFu, 0, 2}, kGreen, 5},
+        // Linear, the quad's fourth column takes 5/8 of the left texel and 3/8 of the right.
+        {"sampler filter", none,
+         [](GfxTestDevice& t, IFaceHolder<IGfxTexture>&) {
+             t.device->SetSamplerState(0, kGfxSampMagFilter, kGfxTexfLinear);
+         },
+         plain, plain, kRedBlendedWithGreen},
     };
     for (const Change& c : changes) {
         SCOPED_TRACE(c.what);
         GfxTestDevice t(16, 16);
-        auto picture = t.MakeTexture(2, 2, kGfxFmtX8R8G8B8, std::vector<uint32_t>(4, kRed));
-        DrawFrame(t, picture.Get());
+        auto picture = t.MakeTexture(2, 2, kGfxFmtX8R8G8B8, {kRed, kGreen, kRed, kGreen});
+        c.setUp(t);
+        DrawFrame(t, picture.Get(), c.before);
+        const uint32_t was = t.target.PixelAt(c.x, 3);
         c.make(t, picture);
-        c.draw(t, picture.Get());
+        DrawFrame(t, picture.Get(), c.after);
         EXPECT_EQ(t.target.RepeatCount(), 0u);
         EXPECT_EQ(t.target.FrameCount(), 2u);
-        EXPECT_EQ(t.target.PixelAt(c.x, 3), c.expected);
+        EXPECT_NE(was, c.expected) << "the change shows";
+        EXPECT_EQ(t.target.PixelAt(c.x, 3), c.expected) << std::hex << t.target.PixelAt(c.x, 3);
+        const uint32_t shown = t.target.PixelAt(c.x, 3);
         // Drawn alike once more, it is a repeat again.
-        c.draw(t, picture.Get());
+        DrawFrame(t, picture.Get(), c.after);
         EXPECT_EQ(t.target.RepeatCount(), 1u);
-        EXPECT_EQ(t.target.PixelAt(c.x, 3), c.expected);
+        EXPECT_EQ(t.target.PixelAt(c.x, 3), shown);
     }
 }
 
-TEST(UnchangedFrameTest, ARenderTextureDrawnIntoRedrawsTheFramesThatShowIt) {
-    GfxTestDevice t(16, 16);
-    IFaceHolder<IGfxTexture> canvas;
-    ASSERT_EQ(t.device->CreateTexture(4, 4, 1, kGfxUsageRenderTarget, kGfxFmtX8R8G8B8, kGfxPoolDefault,
-                                      canvas.Address()),
-              kGfxOk);
-    IFaceHolder<IGfxSurface> canvasSurface, backBuffer;
-    ASSERT_EQ(canvas->GetSurfaceLevel(0, canvasSurface.Address()), kGfxOk);
-    ASSERT_EQ(t.device->GetRenderTarget(0, backBuffer.Address()), kGfxOk);
-    // As a menu draws into its render texture before the frame, each frame.
-    auto paint = [&](uint32_t colour) {
-        t.device->SetRenderTarget(0, canvasSurface.Get());
-        t.device->Clear(0, nullptr, kGfxClearTarget, colour, 1, 0);
-        t.device->SetRenderTarget(0, backBuffer.Get());
+// A render texture shown by the frames, written between them in each way the
+// device writes into one: the frame that shows it again must be drawn anew.
+TEST(UnchangedFrameTest, ARenderTextureWrittenBetweenFramesRedrawsTheFramesThatShowIt) {
+    struct Way {
+        const char* what;
+        // Writes the colour into the canvas (the render target then).
+        std::function<void(GfxTestDevice&, uint32_t)> paint;
     };
-    paint(kRed);
-    DrawFrame(t, canvas.Get());
-    paint(kGreen);
-    DrawFrame(t, canvas.Get());
-    EXPECT_EQ(t.target.RepeatCount(), 0u);
-    EXPECT_EQ(t.target.PixelAt(3, 3), kGreen);
+    const Way ways[] = {
+        {"cleared", [](GfxTestDevice& t, uint32_t colour) { t.device->Clear(0, nullptr, kGfxClearTarget, colour, 1, 0); }},
+        {"drawn into",
+         [](GfxTestDevice& t, uint32_t colour) {
+             t.device->SetTexture(0, nullptr);
+             t.device->SetTextureStageState(0, kGfxTssColorOp, kGfxTopSelectArg2);
+             t.DrawQuad(GfxTestDevice::Quad(-0.5f, -0.5f, 4, 4, colour));
+             t.device->SetTextureStageState(0, kGfxTssColorOp, kGfxTopModulate);
+         }},
+        // As a movie frame is stretched from its decoding surface.
+        {"stretched into from a surface",
+         [](GfxTestDevice& t, uint32_t colour) {
+             IFaceHolder<IGfxSurface> source, canvas;
+             ASSERT_EQ(t.device->CreateOffscreenPlainSurface(4, 4, kGfxFmtX8R8G8B8, kGfxPoolSystemMem,
+                                                             source.Address()),
+                       kGfxOk);
+             FillSurface(source.Get(), colour);
+             ASSERT_EQ(t.device->GetRenderTarget(0, canvas.Address()), kGfxOk);
+             ASSERT_EQ(t.device->StretchRect(source.Get(), nullptr, canvas.Get(), nullptr, kGfxTexfNone), kGfxOk);
+         }},
+    };
+    for (const Way& w : ways) {
+        SCOPED_TRACE(w.what);
+        GfxTestDevice t(16, 16);
+        IFaceHolder<IGfxTexture> canvas;
+        ASSERT_EQ(t.device->CreateTexture(4, 4, 1, kGfxUsageRenderTarget, kGfxFmtX8R8G8B8, kGfxPoolDefault,
+                                          canvas.Address()),
+                  kGfxOk);
+        IFaceHolder<IGfxSurface> canvasSurface, backBuffer;
+        ASSERT_EQ(canvas->GetSurfaceLevel(0, canvasSurface.Address()), kGfxOk);
+        ASSERT_EQ(t.device->GetRenderTarget(0, backBuffer.Address()), kGfxOk);
+        // As a menu or a movie writes into its render texture before the frame.
+        auto paint = [&](uint32_t colour) {
+            t.device->SetRenderTarget(0, canvasSurface.Get());
+            w.paint(t, colour);
+            t.device->SetRenderTarget(0, backBuffer.Get());
+        };
+        paint(kRed);
+        DrawFrame(t, canvas.Get());
+        EXPECT_EQ(t.target.PixelAt(3, 3), kRed);
+        paint(kGreen);
+        DrawFrame(t, canvas.Get());
+        EXPECT_EQ(t.target.RepeatCount(), 0u);
+        EXPECT_EQ(t.target.PixelAt(3, 3), kGreen);
+    }
 }
 
 TEST(UnchangedFrameTest, ACopyFromAChangedSurfaceRedraws) {
@@ -134,14 +237,7 @@ TEST(UnchangedFrameTest, ACopyFromAChangedSurfaceRedraws) {
               kGfxOk);
     ASSERT_EQ(t.device->GetRenderTarget(0, backBuffer.Address()), kGfxOk);
     auto frame = [&](uint32_t colour) {
-        if (colour) {
-            GfxLockedRect lr;
-            ASSERT_EQ(source->LockRect(&lr, nullptr, 0), kGfxOk);
-            for (int y = 0; y < 4; ++y)
-                for (int x = 0; x < 4; ++x)
-                    reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(lr.bits) + y * lr.pitch)[x] = colour;
-            ASSERT_EQ(source->UnlockRect(), kGfxOk);
-        }
+        if (colour) FillSurface(source.Get(), colour);
         t.device->Clear(0, nullptr, kGfxClearTarget, kBlack, 1, 0);
         GfxRect dest{0, 0, 8, 8};
         ASSERT_EQ(t.device->StretchRect(source.Get(), nullptr, backBuffer.Get(), &dest, kGfxTexfPoint), kGfxOk);
