@@ -24,6 +24,10 @@ public:
     size_t Size() const { return m_used; }
     void Clear();
 
+    // The hash a name is filed under: its upper half is kept as the slot's
+    // tag, its low bits pick the first slot looked at.
+    static uint64_t Hash(std::u16string_view name);
+
 private:
     struct Slot {
         uint32_t tag = 0;       // the hash's upper half
@@ -32,7 +36,6 @@ private:
         uint32_t length = 0;
     };
 
-    static uint64_t Hash(std::u16string_view name);
     // The slot that holds name, or the empty slot where it would go.
     size_t SlotOf(std::u16string_view name, uint64_t hash) const;
     std::u16string_view NameOf(const Slot& slot) const { return {m_names.data() + slot.offset, slot.length}; }

@@ -12,6 +12,7 @@
 
 #include "GameEngine/frame/files/FileHeaderRecord.h"
 #include "GameEngine/frame/files/GameFile.h"
+#include "GameEngine/frame/files/PackNameTable.h"
 #include "GameEngine/frame/files/PackTable.h"
 #include "GameEngine/frame/files/StreamEngine.h"
 #include "GameEngine/frame/files/StreamFile.h"
@@ -133,6 +134,30 @@ TEST_F(PackLookupTest, AlikeNamesEachFindTheirOwnEntry) {
     // Never stored: one of the same length and sum, and one of another sum.
     EXPECT_EQ(Contents(u"Voice00/v/0288.ogg"), "<none>");
     EXPECT_EQ(Contents(u"Voice00/v/9999.ogg"), "<none>");
+}
+
+// Two names filed alike in the pack's name table (the same tag, the same first
+// slot in any table of up to 1024 slots) each find their own entry, whichever
+// was stored first.
+TEST_F(PackLookupTest, NamesFiledAlikeEachFindTheirOwnEntry) {
+    const std::u16string a = u"SCENE3934839.PNG", b = u"SCENE7470584.PNG";
+    const uint64_t ha = PACKFILE::PackNameTable::Hash(a), hb = PACKFILE::PackNameTable::Hash(b);
+    ASSERT_EQ(ha >> 32, hb >> 32) << "the names must share their tag";
+    ASSERT_EQ(ha & 1023, hb & 1023) << "and their first slot";
+    ASSERT_NE(ha, hb);
+    for (const bool aFirst : {true, false}) {
+        SCOPED_TRACE(aFirst ? "a stored first" : "b stored first");
+        std::vector<packbuilder::PackInput> entries = {Entry(u"Scene3934839.png", GameFolder::Bytes("a")),
+                                                       Entry(u"Scene7470584.png", GameFolder::Bytes("b"))};
+        if (!aFirst) std::swap(entries[0], entries[1]);
+        GameFolder folder;
+        folder.WritePack("Packs/Event00.GPK", entries);
+        ASSERT_TRUE(OpenPatchFile(u"Event00"));
+        EXPECT_EQ(Contents(u"Event00/scene3934839.png"), "a");
+        EXPECT_EQ(Contents(u"Event00/scene7470584.png"), "b");
+        // A name of that tag never stored finds nothing.
+        EXPECT_EQ(Contents(u"Event00/scene0000000.png"), "<none>");
+    }
 }
 
 TEST_F(PackLookupTest, PartsAreFoundInEitherFolderPreferringTheLocalOne) {
