@@ -140,6 +140,66 @@ TEST_F(DiskPathTest, ChangesBetweenLookupsAreSeen) {
     }
 }
 
+// Where change times are coarse (or a clock is set back), a folder can keep
+// its time through the program's own write: only the write itself drops the
+// kept listing. Here the folder's time is put back after each write, and after
+// a lookup made halfway through an atomic write (another thread looking for a
+// slot while one is saved); a lookup in another letter case must still find
+// the new name.
+std::string g_halfwayFolder;
+std::string g_halfwayLookup;
+timespec g_settledTime{};
+
+void PutTimeBack(const std::string& folder) {
+    const timespec times[2] = {g_settledTime, g_settledTime};
+    ASSERT_EQ(::utimensat(AT_FDCWD, folder.c_str(), times, 0), 0);
+}
+
+bool LookHalfway(AtomicFileStep step, const std::string&) {
+    if (step == AtomicFileStep::Rename) {
+        PutTimeBack(g_halfwayFolder);
+        EXPECT_EQ(FindPathNoCase(g_halfwayLookup), std::nullopt) << "the file is not there yet";
+    }
+    return true;
+}
+
+TEST_F(DiskPathTest, TheProgramsOwnWritesAreSeenWhenTheFolderKeepsItsTime) {
+    struct Way {
+        const char* what;
+        std::function<void(const std::string& path)> write;
+    } ways[] = {
+        {"a file opened for writing",
+         [](const std::string& path) {
+             FileHandle f;
+             ASSERT_TRUE(f.Open(Utf8ToWide(path).c_str(), FileHandle::kModeWrite));
+         }},
+        {"a file written atomically, looked for halfway",
+         [](const std::string& path) {
+             const AtomicFileStepHook was = SetAtomicFileStepHook(&LookHalfway);
+             EXPECT_TRUE(WriteFileAtomically(path, "s", 1));
+             SetAtomicFileStepHook(was);
+         }},
+        {"a folder made", [](const std::string& path) { ASSERT_TRUE(CreateDirectoryTree(Utf8ToWide(path))); }},
+    };
+    for (const Way& w : ways) {
+        SCOPED_TRACE(w.what);
+        const std::string save = root + "/" + w.what + "/Save";
+        fs::create_directories(save);
+        std::ofstream(save + "/keep.dat") << "k";
+        Settle();
+        struct stat st {};
+        ASSERT_EQ(::stat(save.c_str(), &st), 0);
+        g_settledTime = st.st_mtim;
+        g_halfwayFolder = save;
+        g_halfwayLookup = root + "/" + w.what + "/SAVE/slot01.DAT";
+        EXPECT_EQ(Find(std::string(w.what) + "/save/SLOT01.dat"), "<none>") << "listed and kept";
+
+        w.write(save + "/Slot01.dat");
+        PutTimeBack(save);
+        EXPECT_EQ(Find(std::string(w.what) + "/SAVE/slot01.DAT"), std::string(w.what) + "/Save/Slot01.dat");
+    }
+}
+
 TEST_F(DiskPathTest, AFolderUnchangedIsListedOnceForAnyNumberOfLookups) {
     Make({"Packs/Ini.GPK", "Packs/Script.GPK"});
     Settle();
