@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "GameEngine/frame/files/ByteOrder.h"
+#include "tests/support/SkipOrFail.h"
 #include "tools/fontbuilder/FontBuild.h"
 
 namespace fs = std::filesystem;
@@ -38,7 +39,7 @@ bool IsControl(char16_t ch) { return ch < 0x20 || (ch >= 0x7F && ch <= 0x9F); }
 class FontBuilderControlTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!fs::exists(kFont)) GTEST_SKIP() << "fonts-dejavu-core is not installed";
+        if (!fs::exists(kFont)) ML_SKIP_OR_FAIL("fonts-dejavu-core is not installed");
         std::string pattern = (fs::temp_directory_path() / "ml_fontbuilder_XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         root = pattern;
