@@ -22,6 +22,8 @@
 #include "platform/window/VirtualKeys.h"
 #include "tests/integration/support/ProgramRun.h"
 #include "tests/tools/samplegame/SampleGameFolder.h"
+#include "tools/samplegame/SceneText.h"
+#include "tools/samplegame/StoryData.h"
 
 namespace integration {
 namespace {
@@ -144,6 +146,14 @@ std::vector<std::u16string> BackLogLines(const std::u16string& text) {
     return lines;
 }
 
+// The first line of the sample's first scene, as its script gives it.
+samplegame::SpokenLine FirstLineOfTheSample() {
+    for (const samplegame::SceneInfo& scene : samplegame::CollectScenes())
+        if (scene.path == samplegame::FirstScript()) return samplegame::SceneLine(scene.story, scene.number, 0);
+    ADD_FAILURE() << "no first scene";
+    return {};
+}
+
 class SampleScreensTest : public ::testing::Test {
 protected:
     // The program plays in a folder of its own, over the packs of the sample
@@ -214,6 +224,12 @@ TEST_F(SampleScreensTest, BackLogAndSaveRowsKeepTheLettersOfAWordTogether) {
     ASSERT_TRUE(run.RunUntil([&] { return engine.GetBackLogCount() >= 1; }));
     char16_t name[64] = {}, text[512] = {};
     ASSERT_TRUE(engine.GetBackLogText(0, name, 64, text, 512));
+    // The sample's first line is spoken: its speaker's name comes with it,
+    // after the space the script puts before it for a margin.
+    const samplegame::SpokenLine first = FirstLineOfTheSample();
+    ASSERT_FALSE(first.speaker.empty()) << "the checks below need a spoken first line";
+    EXPECT_EQ(WideToUtf8(name), " " + first.speaker);
+    EXPECT_EQ(WideToUtf8(text), first.text);
     run.Key('B', true);
     ASSERT_TRUE(run.RunUntil([&] { return run.GameMenuOpen(); }));
     ASSERT_TRUE(Settle());
@@ -223,7 +239,7 @@ TEST_F(SampleScreensTest, BackLogAndSaveRowsKeepTheLettersOfAWordTogether) {
     // atlas's 1280 columns are shown over the 800 of the screen.
     std::vector<LaidLine> lines;
     std::vector<double> starts;
-    if (name[0]) lines.push_back(Lay(name, BackLogAdvance)), starts.push_back(0);
+    lines.push_back(Lay(name, BackLogAdvance)), starts.push_back(0);
     for (const std::u16string& l : BackLogLines(text)) lines.push_back(Lay(l, BackLogAdvance)), starts.push_back(110);
     const std::vector<Band> bands = TextBands(run.Frames(), 0, 740, kContentY + 60, kContentY + 440);
     ASSERT_EQ(bands.size(), lines.size()) << "one band of text per line of \"" << WideToUtf8(text) << "\"";
@@ -235,9 +251,7 @@ TEST_F(SampleScreensTest, BackLogAndSaveRowsKeepTheLettersOfAWordTogether) {
             << "back log line \"" << WideToUtf8(lines[i].text) << "\", between \"" << gap.pair << "\"";
     }
     // The name keeps clear of the screen's left edge.
-    if (name[0]) {
-        EXPECT_EQ(LongestEmptyRun(run.Frames(), bands[0], 0, 8), 9) << "the name starts at the edge";
-    }
+    EXPECT_EQ(LongestEmptyRun(run.Frames(), bands[0], 0, 8), 9) << "the name starts at the edge";
 
     // Saved into the first row, whose date caption is drawn from x = 6 at
     // 252 screen pixels for 548 atlas columns.
