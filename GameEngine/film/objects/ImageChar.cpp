@@ -27,6 +27,8 @@ constexpr const char16_t* kMouthSuffixes[3] = {u".A", u".B", u".C"};
 
 bool IsUsablePath(const std::u16string& path) { return FILM::IsUsableDataName(path, ImageChar::kMaxPath); }
 
+std::atomic<uint32_t> g_loadsUnderWay{0};
+
 }  // namespace
 
 ImageChar::ImageChar(uint32_t startFrame, float speedFactor, uint32_t endFrame)
@@ -51,9 +53,12 @@ bool ImageChar::LoadFile(const char16_t* name) {
     if (!name) return false;
     m_name = name;
     m_startEvent.Set();
-    Start();
+    ++g_loadsUnderWay;
+    if (!Start()) --g_loadsUnderWay;
     return true;
 }
+
+uint32_t ImageChar::LoadsUnderWay() { return g_loadsUnderWay.load(); }
 
 bool ImageChar::WaitLoaded(uint32_t timeoutMs) {
     Waitable* events[2] = {&m_loadedEvent, &m_failedEvent};
@@ -62,6 +67,9 @@ bool ImageChar::WaitLoaded(uint32_t timeoutMs) {
 }
 
 uint32_t ImageChar::Run() {
+    struct Ended {
+        ~Ended() { --g_loadsUnderWay; }
+    } ended;
     if (m_loaded) return 0;
     m_startEvent.Wait();
     const std::u16string path = m_name + u".png";

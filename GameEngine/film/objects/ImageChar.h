@@ -49,6 +49,9 @@ public:
     bool IsTextureReady() const { return m_textureReady; }
     // Waits until decoding ended either way; true when it succeeded.
     bool WaitLoaded(uint32_t timeoutMs);
+    // Pictures of all objects whose decoding has started and not yet ended
+    // (tests that drive the clock by hand wait for them).
+    static uint32_t LoadsUnderWay();
     const VoiceSlots& GetVoices() const { return m_voices; }
     const MouthPart* GetMouthPart(const std::u16string& key) const;
     bool HasFailedKey(const std::u16string& key) const { return m_failedKeys.count(key) != 0; }

@@ -9,6 +9,7 @@
 #include "GameEngine/film/assembly/EngineAssembly.h"
 #include "GameEngine/film/engine/FILMEngine.h"
 #include "GameEngine/film/modes/ExecModule.h"
+#include "GameEngine/film/objects/ImageChar.h"
 #include "GameEngine/film/screens/ScreenServices.h"
 #include "GameEngine/frame/app/CpuInfo.h"
 #include "GameEngine/frame/app/EngineStartup.h"
@@ -35,12 +36,13 @@ using SteadyClock = std::chrono::steady_clock;
 namespace {
 
 // Real time a step waits at most for the engine thread (once its clock runs,
-// for its tick), and for the sound players; a wait that runs out only lets the
-// clock move on.
+// for its tick), for the pictures being decoded and for the sound players; a
+// wait that runs out only lets the clock move on.
 constexpr auto kEngineWait = std::chrono::milliseconds(300);
 constexpr auto kTickWait = std::chrono::seconds(5);
 constexpr auto kIdleEngineWait = std::chrono::milliseconds(20);
 constexpr auto kPlayersWait = std::chrono::seconds(2);
+constexpr auto kPicturesWait = std::chrono::seconds(10);
 constexpr uint32_t kLockstepWaitMs = 2000;
 constexpr auto kPoll = std::chrono::microseconds(200);
 
@@ -212,6 +214,7 @@ bool ProgramRun::Step(uint64_t micros) {
         return false;
     }
     WaitForEngine(before);
+    WaitForPictures();
     WaitForSoundPlayers();
     MixUpToNow();
     return true;
@@ -248,6 +251,11 @@ void ProgramRun::WaitForEngine(const Progress& before) {
     }
 }
 
+void ProgramRun::WaitForPictures() {
+    const auto deadline = SteadyClock::now() + kPicturesWait;
+    while (FILMOBJ::ImageChar::LoadsUnderWay() != 0 && SteadyClock::now() < deadline) std::this_thread::sleep_for(kPoll);
+}
+
 void ProgramRun::WaitForSoundPlayers() {
     const auto deadline = SteadyClock::now() + kPlayersWait;
     while (DX8WaveBase::PendingCommands() != 0 && SteadyClock::now() < deadline) std::this_thread::sleep_for(kPoll);
@@ -263,6 +271,15 @@ bool ProgramRun::RunUntil(const std::function<bool()>& done, uint32_t limitMs) {
     const uint64_t until = NowMs() + limitMs;
     while (!done()) {
         if (NowMs() >= until || !Step()) return done();
+    }
+    return true;
+}
+
+bool ProgramRun::Await(const std::function<bool()>& done, uint32_t limitMs) {
+    const auto deadline = SteadyClock::now() + std::chrono::milliseconds(limitMs);
+    while (!done()) {
+        if (SteadyClock::now() > deadline) return done();
+        std::this_thread::sleep_for(kPoll);
     }
     return true;
 }

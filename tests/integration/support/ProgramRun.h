@@ -9,8 +9,9 @@
 // Time is the test's: every program thread reads one clock that moves only when
 // the test steps it. A step moves the clock (one tick of the engine by
 // default), runs one pass of the main loop, waits until the engine thread has
-// done its work for the new time and every sound player has carried out what it
-// was asked, and then mixes the sound up to the new time. So what the program
+// done its work for the new time, every picture a script asked for is decoded
+// and every sound player has carried out what it was asked, and then mixes the
+// sound up to the new time. So what the program
 // does, draws and sounds depends on the clock only, not on how fast the machine
 // is, and a test waits on conditions of the program, never on fixed sleeps.
 // The menu library keeps its own copy of the time helpers, which read the
@@ -102,6 +103,10 @@ public:
     bool RunUntil(const std::function<bool()>& done, uint32_t limitMs = 60000);
     // Steps through ms of the run's clock.
     bool RunFor(uint32_t ms);
+    // Waits, without moving the clock, until done() holds: for what the
+    // program's threads do on their own (the game start up to its wait for the
+    // clock). False when it still does not after limitMs of real time.
+    bool Await(const std::function<bool()>& done, uint32_t limitMs = 60000);
 
     // Presses and releases a key (a virtual-key code), with Ctrl or Alt held.
     void Key(uint32_t vk, bool ctrl = false, bool alt = false);
@@ -137,6 +142,8 @@ private:
     Progress Snapshot();
     // Waits (bounded) until the engine thread has done the work of the new time.
     void WaitForEngine(const Progress& before);
+    // Waits (bounded) until every picture being decoded is done.
+    static void WaitForPictures();
     // Waits (bounded) until every sound player has carried out its commands.
     static void WaitForSoundPlayers();
     void MixUpToNow();
