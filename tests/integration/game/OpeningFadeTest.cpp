@@ -16,6 +16,12 @@ namespace {
 
 class OpeningFadeTest : public PlayTest {
 protected:
+    // A new game from the title whose first scene shows scene A for a minute.
+    bool NewGameOfSceneA() {
+        GamePlan plan;
+        plan.scripts = {{plan.startScript, SceneScript(kSceneA, 60)}};
+        return StartProgram(plan) && NewGameFromTitle();
+    }
     bool BackInTheGame() {
         FILM::FILMEngine& e = run.Engine();
         return run.RunUntil([&] { return e.GetState() == FILM::kStateRunning && e.GetPauseCount() == 0; });
@@ -23,10 +29,7 @@ protected:
 };
 
 TEST_F(OpeningFadeTest, AScreenOpenedDuringTheOpeningFadeShows) {
-    GamePlan plan;
-    plan.scripts = {{plan.startScript, SceneScript(kSceneA, 60)}};
-    ASSERT_TRUE(StartProgram(plan));
-    ASSERT_TRUE(NewGameFromTitle());
+    ASSERT_TRUE(NewGameOfSceneA());
     FILM::FILMEngine& e = run.Engine();
 
     // Ctrl+S in the first moments of the new game.
@@ -57,10 +60,7 @@ TEST_F(OpeningFadeTest, AScreenOpenedDuringTheOpeningFadeShows) {
 // Alt+Enter in the first moments of a new game: the switch's own picture
 // (the system base) covers the game while the display changes.
 TEST_F(OpeningFadeTest, TheFullScreenSwitchDuringTheOpeningFadeShowsItsPicture) {
-    GamePlan plan;
-    plan.scripts = {{plan.startScript, SceneScript(kSceneA, 60)}};
-    ASSERT_TRUE(StartProgram(plan));
-    ASSERT_TRUE(NewGameFromTitle());
+    ASSERT_TRUE(NewGameOfSceneA());
     FILM::FILMEngine& e = run.Engine();
     run.Key(wnd::VK_RETURN, false, true);
     ASSERT_TRUE(run.RunUntil([&] { return e.GetState() == FILM::kStateScreenSwitch; })) << Describe();
