@@ -2,12 +2,15 @@
 // gauge popup, then the save screen, then the game goes on (mid-story) or the
 // title comes back with the picture of the ending reached; the same after a
 // return-to-title question the player declined; a quit question declined over
-// the save screen of an ending, which comes back; and a load of the slot saved
-// there, whose first music is the track that was playing.
+// the save screen of an ending, which comes back; a load of the slot saved
+// there, whose first music is the track that was playing; and the route point
+// of the route change, kept through the emptied back log, a save and a load.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "GameEngine/film/engine/FILMEngine.h"
 #include "common/PanelryExports.h"
@@ -86,6 +89,34 @@ protected:
         }
         run.Key(wnd::VK_BACK);
         return true;
+    }
+
+    // Opens the load screen (Ctrl+L) and loads the first slot; true once the
+    // loaded game runs.
+    bool LoadFirstSlot() {
+        run.Key('L', true);
+        if (!run.RunUntil([&] { return run.GameMenuOpen(); })) return false;
+        EXPECT_TRUE(run.RunUntil([&] { return Shows(colour::kLoadScreen); }));
+        run.Key(wnd::VK_DOWN);
+        run.Step();
+        run.Key(wnd::VK_RETURN);
+        const uint64_t ticks = run.Engine().GetTicksDone();
+        return run.RunUntil([&] {
+            return run.Mode() == 1 && run.Engine().GetState() == FILM::kStateRunning &&
+                   run.Engine().GetTicksDone() > ticks + 2;
+        });
+    }
+
+    // The back log's route points: name, script and how many flags each keeps.
+    std::vector<std::string> RoutePoints() {
+        FILM::BackLog& log = run.Engine().GetBackLog();
+        std::vector<std::string> points;
+        for (const std::u16string& name : log.GetRoutePointNames()) {
+            const FILM::BLog_RoutePoint* p = log.GetRoutePoint(name);
+            points.push_back(WideToUtf8(name) + " " + WideToUtf8(p->GetPath()) + " " +
+                             std::to_string(p->GetFlags() ? p->GetFlags()->Count() : 0) + " flags");
+        }
+        return points;
     }
 };
 
@@ -180,17 +211,7 @@ TEST_F(RouteEndSaveTest, LoadingASlotWhoseFirstTrackWasTheLastOnePlayedPlaysIt) 
 
     // The slot saved at the start of the scene that plays now, whose music is
     // the same track.
-    run.Key('L', true);
-    ASSERT_TRUE(run.RunUntil([&] { return run.GameMenuOpen(); }));
-    EXPECT_TRUE(run.RunUntil([&] { return Shows(colour::kLoadScreen); }));
-    run.Key(wnd::VK_DOWN);
-    run.Step();
-    run.Key(wnd::VK_RETURN);
-    const uint64_t ticks = run.Engine().GetTicksDone();
-    ASSERT_TRUE(run.RunUntil([&] {
-        return run.Mode() == 1 && run.Engine().GetState() == FILM::kStateRunning &&
-               run.Engine().GetTicksDone() > ticks + 2;
-    })) << "the loaded game runs";
+    ASSERT_TRUE(LoadFirstSlot()) << "the loaded game runs";
     EXPECT_EQ(WideToUtf8(run.Engine().GetScriptName()), kNextRouteFirst);
     const size_t loaded = run.Mix().Frames();
     ASSERT_TRUE(run.RunFor(1000));
@@ -198,6 +219,22 @@ TEST_F(RouteEndSaveTest, LoadingASlotWhoseFirstTrackWasTheLastOnePlayedPlaysIt) 
         << "the loaded scene's music; its level "
         << run.Mix().ToneLevel(kStoryTone, loaded, run.Mix().Frames() - loaded);
     EXPECT_TRUE(Shows(colour::kSceneB));
+}
+
+// Moving into the next route, the route library marks a route point and then
+// empties the back log: the point stays, and a save and a load keep it.
+TEST_F(RouteEndSaveTest, TheRoutePointOfTheRouteChangeOutlivesTheClearedBackLogThroughASaveAndALoad) {
+    ASSERT_TRUE(PlayFrom(kRouteLast, 0, 20));
+    ASSERT_TRUE(FeelingPopupOpens());
+    const std::vector<std::string> points = RoutePoints();
+    ASSERT_EQ(points.size(), 1u) << "the route point of the change";
+    EXPECT_EQ(points[0].substr(0, 6), "SP103 ") << points[0];
+    EXPECT_EQ(run.Engine().GetBackLogCount(), 0) << "the back log was emptied";
+    ASSERT_TRUE(AnswerFeelingPopup(0));
+    ASSERT_TRUE(SaveInFirstSlotAndLeave());
+    ASSERT_TRUE(GameGoesOn());
+    ASSERT_TRUE(LoadFirstSlot()) << Describe();
+    EXPECT_EQ(RoutePoints(), points);
 }
 
 }  // namespace
