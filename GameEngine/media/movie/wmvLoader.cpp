@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <set>
 
 #include "GameEngine/frame/system/ProblemReport.h"
 #include "platform/gfx/GfxDevice.h"
@@ -25,7 +27,33 @@ bool LockTarget(Target* target, GfxRect* rect, LockedTarget* locked) {
     return true;
 }
 
+// Every loader alive, for AllFilled.
+struct Loaders {
+    std::mutex lock;
+    std::set<wmvLoader*> all;
+};
+
+Loaders& LiveLoaders() {
+    static Loaders loaders;
+    return loaders;
+}
+
 }  // namespace
+
+bool wmvLoader::AllFilled() {
+    Loaders& l = LiveLoaders();
+    std::lock_guard<std::mutex> lock(l.lock);
+    for (wmvLoader* loader : l.all)
+        if (!loader->Filled()) return false;
+    return true;
+}
+
+bool wmvLoader::Filled() {
+    if (!m_start.IsSet() || m_stopping || m_stopAsked || m_finished || m_openFailed.IsSet()) return true;
+    if (!m_ready.IsSet() || !m_opened) return false;
+    CriticalSectionLock lock(m_queueLock);
+    return m_ended || m_queue.size() >= kQueueAhead;
+}
 
 VideoPixelFormat wmvLoader::SubtypeForFormat(uint32_t outputFormat) {
     switch (outputFormat) {
@@ -40,9 +68,18 @@ VideoPixelFormat wmvLoader::SubtypeForFormat(uint32_t outputFormat) {
 }
 
 wmvLoader::wmvLoader(const std::u16string& path, uint32_t outputFormat)
-    : m_path(path), m_outputFormat(outputFormat), m_env(GetMovieEnvironment()) {}
+    : m_path(path), m_outputFormat(outputFormat), m_env(GetMovieEnvironment()) {
+    Loaders& l = LiveLoaders();
+    std::lock_guard<std::mutex> lock(l.lock);
+    l.all.insert(this);
+}
 
 wmvLoader::~wmvLoader() {
+    {
+        Loaders& l = LiveLoaders();
+        std::lock_guard<std::mutex> lock(l.lock);
+        l.all.erase(this);
+    }
     Shutdown();
     m_current.Reset();
     ClearSamples();
@@ -174,6 +211,7 @@ bool wmvLoader::Seek(uint32_t engineTime) {
 }
 
 bool wmvLoader::Stop() {
+    m_stopAsked = true;
     if (!m_start.IsSet()) return true;
     m_ready.Wait();
     if (m_opened && !m_openFailed.IsSet()) PostMessage(kMsgStop);

@@ -76,6 +76,11 @@ public:
 
     uint32_t Run() override;
 
+    // Whether every loader that plays holds as many decoded frames ahead as it
+    // keeps, or all to its movie's end (tests that drive the clock by hand
+    // wait for it, so a movie never falls behind their clock).
+    static bool AllFilled();
+
     // Observers for tests and diagnostics (owner side).
     bool IsOpenFailed() { return m_openFailed.IsSet(); }
     bool IsFinished() const { return m_finished.load(); }
@@ -94,6 +99,9 @@ private:
         int64_t time;
     };
 
+    // Nothing left to decode until the clock moves on: not started, stopped,
+    // failed, finished, or its queue full or at the movie's end.
+    bool Filled();
     bool PumpOnce();
     bool HandleMessage(const ThreadMsg& msg);
     // Under the queue lock: the reader met the end of a pass.
@@ -151,5 +159,6 @@ private:
     Event m_openFailed{true, false};
     Event m_start{true, false};
     std::atomic<bool> m_stopping{false};
+    std::atomic<bool> m_stopAsked{false};
     std::atomic<bool> m_finished{false};
 };

@@ -10,6 +10,7 @@
 #include "GameEngine/film/engine/FILMEngine.h"
 #include "GameEngine/film/modes/ExecModule.h"
 #include "GameEngine/film/objects/ImageChar.h"
+#include "GameEngine/media/movie/wmvLoader.h"
 #include "GameEngine/film/screens/ScreenServices.h"
 #include "GameEngine/frame/app/CpuInfo.h"
 #include "GameEngine/frame/app/EngineStartup.h"
@@ -36,13 +37,13 @@ using SteadyClock = std::chrono::steady_clock;
 namespace {
 
 // Real time a step waits at most for the engine thread (once its clock runs,
-// for its tick), for the pictures being decoded and for the sound players; a
-// wait that runs out only lets the clock move on.
+// for its tick), for the pictures and movies being decoded and for the sound
+// players; a wait that runs out only lets the clock move on.
 constexpr auto kEngineWait = std::chrono::milliseconds(300);
 constexpr auto kTickWait = std::chrono::seconds(5);
 constexpr auto kIdleEngineWait = std::chrono::milliseconds(20);
 constexpr auto kPlayersWait = std::chrono::seconds(2);
-constexpr auto kPicturesWait = std::chrono::seconds(10);
+constexpr auto kDecodingWait = std::chrono::seconds(10);
 constexpr uint32_t kLockstepWaitMs = 2000;
 constexpr auto kPoll = std::chrono::microseconds(200);
 
@@ -67,6 +68,7 @@ private:
             m_frames->Keep(pixels, width, height, pitch);
             return true;
         }
+        bool RepeatFrame() override { return m_frames->Repeat(); }
 
     private:
         FrameStore* m_frames;
@@ -108,6 +110,15 @@ void FrameStore::Keep(const uint32_t* pixels, int width, int height, int pitch) 
         }
     }
     ++m_count;
+}
+
+bool FrameStore::Repeat() {
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (m_pixels.empty()) return false;
+    }
+    ++m_count;
+    return true;
 }
 
 uint32_t FrameStore::Pixel(int x, int y) const {
@@ -214,7 +225,7 @@ bool ProgramRun::Step(uint64_t micros) {
         return false;
     }
     WaitForEngine(before);
-    WaitForPictures();
+    WaitForDecoding();
     WaitForSoundPlayers();
     MixUpToNow();
     return true;
@@ -251,9 +262,10 @@ void ProgramRun::WaitForEngine(const Progress& before) {
     }
 }
 
-void ProgramRun::WaitForPictures() {
-    const auto deadline = SteadyClock::now() + kPicturesWait;
-    while (FILMOBJ::ImageChar::LoadsUnderWay() != 0 && SteadyClock::now() < deadline) std::this_thread::sleep_for(kPoll);
+void ProgramRun::WaitForDecoding() {
+    const auto deadline = SteadyClock::now() + kDecodingWait;
+    while ((FILMOBJ::ImageChar::LoadsUnderWay() != 0 || !wmvLoader::AllFilled()) && SteadyClock::now() < deadline)
+        std::this_thread::sleep_for(kPoll);
 }
 
 void ProgramRun::WaitForSoundPlayers() {

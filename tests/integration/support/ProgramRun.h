@@ -9,9 +9,9 @@
 // Time is the test's: every program thread reads one clock that moves only when
 // the test steps it. A step moves the clock (one tick of the engine by
 // default), runs one pass of the main loop, waits until the engine thread has
-// done its work for the new time, every picture a script asked for is decoded
-// and every sound player has carried out what it was asked, and then mixes the
-// sound up to the new time. So what the program
+// done its work for the new time, the pictures a script asked for are decoded
+// and every movie has its next frames decoded, every sound player has carried
+// out what it was asked, and then mixes the sound up to the new time. So what the program
 // does, draws and sounds depends on the clock only, not on how fast the machine
 // is, and a test waits on conditions of the program, never on fixed sleeps.
 // The menu library keeps its own copy of the time helpers, which read the
@@ -55,10 +55,16 @@ private:
     std::atomic<uint64_t> m_freeSince{0};
 };
 
-// The last frame the program presented, safe to read while it draws.
+// The last frame the program presented, safe to read while it draws. Like a
+// window, it shows a frame the device found unchanged once more without its
+// pixels, so the device's record of unchanged frames is in play as in a run
+// of the program.
 class FrameStore {
 public:
     void Keep(const uint32_t* pixels, int width, int height, int pitch);
+    // The frame kept last is shown once more; false when there is none.
+    bool Repeat();
+    // Frames presented, repeats included.
     uint64_t Count() const { return m_count.load(); }
     // 0xRRGGBB at (x, y) of the last frame; 0 before the first one.
     uint32_t Pixel(int x, int y) const;
@@ -142,8 +148,9 @@ private:
     Progress Snapshot();
     // Waits (bounded) until the engine thread has done the work of the new time.
     void WaitForEngine(const Progress& before);
-    // Waits (bounded) until every picture being decoded is done.
-    static void WaitForPictures();
+    // Waits (bounded) until every picture being decoded is done and every
+    // movie holds the frames it decodes ahead.
+    static void WaitForDecoding();
     // Waits (bounded) until every sound player has carried out its commands.
     static void WaitForSoundPlayers();
     void MixUpToNow();
