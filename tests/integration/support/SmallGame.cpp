@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "GameEngine/film/font/FontDataWriter.h"
+#include "tools/moviewriter/MovieWriter.h"
 #include "tools/samplegame/Canvas.h"
 #include "tools/samplegame/GameFiles.h"
 #include "tools/samplegame/IniFiles.h"
@@ -119,7 +120,7 @@ void AddSettings(GameFiles& files, const GamePlan& plan) {
                       Entry("FullWideWidth", "1280") + Entry("FullWideHeight", "720") +
                       Entry("WindowModeUseable", "1") + Entry("WideModeUseable", "1") +
                       Entry("AutoWindowSetting", "0") + Entry("AutoDisplaySetting", "0") +
-                      Entry("UseYUVSetting", "0") + Entry("DisplayMode", "2") +
+                      Entry("UseYUVSetting", plan.yuvVideo ? "1" : "0") + Entry("DisplayMode", "2") +
                       Entry("DisplayPixelMode", "X8R8G8B8"));
     files.AddText("Ini", "DX8Sound.ini", samplegame::SoundIni());
     files.AddText("Ini", "Dummy.ini", Entry("Dummy", "0"));
@@ -151,6 +152,24 @@ void AddPictures(GameFiles& files) {
     files.Add("System", "Font.dat", BlockFont());
 }
 
+bool AddBandsMovie(GameFiles& files, std::string* error) {
+    moviewriter::MovieRecipe recipe;
+    recipe.width = kContentWidth;
+    recipe.height = kContentHeight + 2;
+    recipe.frames = 4 * kBandFrames;
+    recipe.gop = kBandFrames;
+    std::vector<uint8_t> bytes = moviewriter::EncodeWmv(
+        recipe,
+        [&](int i, const moviewriter::FramePlanes& planes) {
+            const Canvas band(recipe.width, recipe.height, Opaque(kBandColours[i / kBandFrames]));
+            moviewriter::PaintRgb(band.Pixels().data(), band.Width(), planes);
+        },
+        error);
+    if (bytes.empty()) return false;
+    files.AddAt(std::string(kBandsMovie) + ".wmv", std::move(bytes));
+    return true;
+}
+
 bool AddSounds(GameFiles& files, std::string* error) {
     return AddMusic(files, kTitleMusic, kTitleTone, error) && AddMusic(files, kMenuMusic, kMenuTone, error) &&
            AddMusic(files, kStoryMusic, kStoryTone, error) && AddSound(files, "SysSe/click", kClickTone, 0.3, error);
@@ -170,7 +189,7 @@ bool WriteSmallGame(const std::string& folder, const GamePlan& plan, std::string
     GameFiles all;
     AddSettings(all, plan);
     AddPictures(all);
-    if (!AddSounds(all, error)) return false;
+    if (!AddSounds(all, error) || (plan.bandsMovie && !AddBandsMovie(all, error))) return false;
     for (const Script& s : plan.scripts) all.AddText("Script", s.name + ".tcs", s.text);
     GameFiles files;
     for (const auto& [pack, entries] : all.Packs())

@@ -37,6 +37,12 @@ constexpr uint32_t kGallery = 0xA090E0;
 constexpr const char* kSceneA = "Event00/scene_a";
 constexpr const char* kSceneB = "Event00/scene_b";
 
+// A movie of two seconds at 24 frames a second, 800 x 452 like the pictures:
+// four bands of half a second, each of one flat colour (0xRRGGBB).
+constexpr const char* kBandsMovie = "Movie00/bands";
+constexpr uint32_t kBandColours[4] = {0xC03030, 0x30C030, 0x3030C0, 0xC0C030};
+constexpr int kBandFrames = 12;
+
 // The tones (Hz) of the sounds, each a pure sine.
 constexpr double kTitleTone = 440.0;
 constexpr double kMenuTone = 660.0;
@@ -71,6 +77,11 @@ struct GamePlan {
     // Files of the game left out, by virtual path ("System/SaveLoad/Save.png"),
     // as in a damaged installation.
     std::set<std::string> leftOut;
+    // The movie of bands is written.
+    bool bandsMovie = false;
+    // The graphics settings let movies decode into YUV pictures: the display
+    // then takes them through a YUV surface stretched into a render texture.
+    bool yuvVideo = false;
 };
 
 // Writes "<folder>/Packs/<pack>.GPK"; false with *error set on failure.
