@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+
+#include "platform/core/Clock.h"
 
 namespace probe {
 
@@ -13,6 +16,7 @@ namespace {
 
 constexpr uint32_t kFrameMagic = 0x4D524650;  // "PFRM"
 constexpr uint32_t kSoundMagic = 0x444E5350;  // "PSND"
+constexpr uint32_t kHistoryMagic = 0x53524650;  // "PFRS"
 
 // The head of each file; the frame's pixels follow its head.
 struct FrameHead {
@@ -20,9 +24,30 @@ struct FrameHead {
     uint32_t sequence;  // odd while the writer is inside an update
     uint32_t width, height;
     uint64_t presented;
-    uint8_t spare[40];
+    uint64_t shownAtMicros;
+    uint8_t spare[32];
 };
 static_assert(sizeof(FrameHead) == 64);
+
+// The history: its head, then kHistoryFrames records in a ring, each a head
+// and the pixels of a kept frame.
+struct HistoryHead {
+    uint32_t magic;
+    uint32_t spare0;
+    uint64_t published;  // frames written into the ring so far
+    uint8_t spare[48];
+};
+static_assert(sizeof(HistoryHead) == 64);
+
+struct RecordHead {
+    uint32_t sequence;
+    uint32_t width, height, scale;
+    uint64_t number;  // which frame of the history the record holds
+    uint64_t presented;
+    uint64_t shownAtMicros;
+    uint8_t spare[24];
+};
+static_assert(sizeof(RecordHead) == 64);
 
 struct SoundHead {
     uint32_t magic;
@@ -34,6 +59,32 @@ struct SoundHead {
 static_assert(sizeof(SoundHead) == 64);
 
 constexpr size_t kFrameBytes = sizeof(FrameHead) + size_t(kMaxFramePixels) * 4;
+constexpr size_t kRecordBytes = sizeof(RecordHead) + size_t(kHistoryWidth) * kHistoryHeight * 4;
+constexpr size_t kHistoryBytes = sizeof(HistoryHead) + size_t(kHistoryFrames) * kRecordBytes;
+
+RecordHead* Record(uint8_t* history, uint64_t number) {
+    return reinterpret_cast<RecordHead*>(history + sizeof(HistoryHead) + size_t(number % kHistoryFrames) * kRecordBytes);
+}
+
+// Each kept pixel is the mean colour of a block of scale x scale pixels.
+void ScaleDown(const uint32_t* pixels, int pitch, uint32_t scale, uint32_t width, uint32_t height,
+               std::vector<uint32_t>* out) {
+    out->resize(size_t(width) * height);
+    const uint32_t n = scale * scale;
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            uint32_t r = 0, g = 0, b = 0;
+            for (uint32_t j = 0; j < scale; ++j) {
+                const auto* row = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(pixels) +
+                                                                    size_t(y * scale + j) * size_t(pitch));
+                for (uint32_t i = 0; i < scale; ++i) {
+                    const uint32_t p = row[x * scale + i];
+                    r += (p >> 16) & 255, g += (p >> 8) & 255, b += p & 255;
+                }
+            }
+            (*out)[size_t(y) * width + x] = 0xFF000000u | (r / n) << 16 | (g / n) << 8 | (b / n);
+        }
+}
 
 std::string Join(const std::string& folder, const char* name) { return folder + "/" + name; }
 
@@ -104,24 +155,47 @@ bool SharedMapping::Open(const std::string& path, size_t size) {
 }
 
 bool FrameWriter::Open(const std::string& folder) {
-    if (!m_map.Open(Join(folder, kFrameFile), kFrameBytes)) return false;
+    if (!m_map.Open(Join(folder, kFrameFile), kFrameBytes) || !m_history.Open(Join(folder, kHistoryFile), kHistoryBytes))
+        return false;
     Store(&reinterpret_cast<FrameHead*>(m_map.Data())->magic, kFrameMagic);
+    Store(&reinterpret_cast<HistoryHead*>(m_history.Data())->magic, kHistoryMagic);
     return true;
 }
 
 void FrameWriter::Publish(const uint32_t* pixels, int width, int height, int pitch) {
     auto* head = reinterpret_cast<FrameHead*>(m_map.Data());
     if (!head || width <= 0 || height <= 0 || uint64_t(width) * uint64_t(height) > kMaxFramePixels) return;
+    const uint64_t now = GetClockSource()->NowMicros();
+    const uint64_t presented = Load(&head->presented) + 1;
     BeginUpdate(&head->sequence);
     Store(&head->width, uint32_t(width));
     Store(&head->height, uint32_t(height));
-    Store(&head->presented, Load(&head->presented) + 1);
+    Store(&head->presented, presented);
+    Store(&head->shownAtMicros, now);
     auto* out = reinterpret_cast<uint32_t*>(m_map.Data() + sizeof(FrameHead));
     for (int y = 0; y < height; ++y)
         StoreWords(out + size_t(y) * size_t(width),
                    reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(pixels) + size_t(y) * size_t(pitch)),
                    size_t(width));
     EndUpdate(&head->sequence);
+
+    auto* history = reinterpret_cast<HistoryHead*>(m_history.Data());
+    const uint32_t scale = std::max((uint32_t(width) + kHistoryWidth - 1) / kHistoryWidth,
+                                    (uint32_t(height) + kHistoryHeight - 1) / kHistoryHeight);
+    const uint32_t w = uint32_t(width) / scale, h = uint32_t(height) / scale;
+    ScaleDown(pixels, pitch, scale, w, h, &m_small);
+    const uint64_t number = Load(&history->published);
+    RecordHead* record = Record(m_history.Data(), number);
+    BeginUpdate(&record->sequence);
+    Store(&record->width, w);
+    Store(&record->height, h);
+    Store(&record->scale, scale);
+    Store(&record->number, number);
+    Store(&record->presented, presented);
+    Store(&record->shownAtMicros, now);
+    StoreWords(reinterpret_cast<uint32_t*>(record + 1), m_small.data(), m_small.size());
+    EndUpdate(&record->sequence);
+    __atomic_store_n(&history->published, number + 1, __ATOMIC_RELEASE);
 }
 
 void FrameWriter::Repeat() {
@@ -151,7 +225,42 @@ void SoundWriter::Add(const int16_t* samples, size_t count) {
 
 bool Reader::Open(const std::string& folder) {
     return m_frame.Open(Join(folder, kFrameFile), kFrameBytes) &&
-           m_sound.Open(Join(folder, kSoundFile), sizeof(SoundHead));
+           m_sound.Open(Join(folder, kSoundFile), sizeof(SoundHead)) &&
+           m_history.Open(Join(folder, kHistoryFile), kHistoryBytes);
+}
+
+uint64_t Reader::ReadHistory(uint64_t* next, std::vector<Frame>* out) const {
+    const auto* head = reinterpret_cast<const HistoryHead*>(m_history.Data());
+    if (!head || Load(&head->magic) != kHistoryMagic) return 0;
+    const uint64_t published = __atomic_load_n(&head->published, __ATOMIC_ACQUIRE);
+    uint64_t lost = 0;
+    if (published > kHistoryFrames && *next < published - kHistoryFrames) {
+        lost = published - kHistoryFrames - *next;
+        *next = published - kHistoryFrames;
+    }
+    for (; *next < published; ++*next) {
+        const RecordHead* record = Record(m_history.Data(), *next);
+        Frame f;
+        uint64_t number = 0;
+        const bool whole = ReadWhole(&record->sequence, [&] {
+            number = Load(&record->number);
+            f.width = Load(&record->width);
+            f.height = Load(&record->height);
+            f.scale = Load(&record->scale);
+            f.presented = Load(&record->presented);
+            f.shownAtMicros = Load(&record->shownAtMicros);
+            const uint64_t n = uint64_t(f.width) * f.height;
+            f.pixels.resize(n <= uint64_t(kHistoryWidth) * kHistoryHeight ? n : 0);
+            LoadWords(f.pixels.data(), reinterpret_cast<const uint32_t*>(record + 1), f.pixels.size());
+        });
+        // Overwritten by a later frame meanwhile: that one is read in its turn.
+        f.kept = number;
+        if (whole && number == *next && !f.pixels.empty())
+            out->push_back(std::move(f));
+        else
+            ++lost;
+    }
+    return lost;
 }
 
 bool Reader::ReadFrame(Frame* out) const {
@@ -162,6 +271,7 @@ bool Reader::ReadFrame(Frame* out) const {
         out->width = Load(&head->width);
         out->height = Load(&head->height);
         out->presented = Load(&head->presented);
+        out->shownAtMicros = Load(&head->shownAtMicros);
         const uint64_t n = uint64_t(out->width) * out->height;
         out->pixels.resize(n <= kMaxFramePixels ? n : 0);
         LoadWords(out->pixels.data(), pixels, out->pixels.size());

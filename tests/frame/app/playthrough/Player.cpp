@@ -121,6 +121,26 @@ probe::Frame Program::Frame() const {
     return f;
 }
 
+void Program::KeepHistory() {
+    m_history.clear();
+    m_historyLost = 0;
+    // Only what comes from now on.
+    std::vector<probe::Frame> before;
+    m_reader.ReadHistory(&m_historyNext, &before);
+    m_keeping = true;
+}
+
+void Program::CollectHistory() {
+    if (m_keeping) m_historyLost += m_reader.ReadHistory(&m_historyNext, &m_history);
+}
+
+std::vector<probe::Frame> Program::TakeHistory(uint64_t* lost) {
+    CollectHistory();
+    m_keeping = false;
+    *lost = m_historyLost;
+    return std::move(m_history);
+}
+
 bool Program::Poll(const Check& check, int seconds) {
     // A check counts once it has held for a moment: a frame in the middle of a
     // fade or a change of screen may pass it by chance.
@@ -130,6 +150,7 @@ bool Program::Poll(const Check& check, int seconds) {
     Clock::time_point since = Clock::now();
     probe::Frame f;
     while (Clock::now() < end) {
+        CollectHistory();
         if (m_reader.ReadFrame(&f) && check(f)) {
             if (!holding) since = Clock::now();
             holding = true;

@@ -73,6 +73,14 @@ public:
 
     // The last frame presented (empty before the first).
     probe::Frame Frame() const;
+    // From now on every frame shown is kept, at the history's smaller size
+    // with the moment it was shown (program clock), as the run's history
+    // holds it; each look at the screen collects what came meanwhile.
+    void KeepHistory();
+    // The frames kept since KeepHistory, oldest first; keeping stops. *lost
+    // counts the frames that were gone from the history before they could be
+    // collected.
+    std::vector<probe::Frame> TakeHistory(uint64_t* lost);
     // Waits until a frame passes the check; when none does in time (or the
     // run ends first) the last frame is kept as "playthrough-<what>.png" in the
     // test's folder and the result is false.
@@ -109,6 +117,8 @@ private:
     bool Poll(const Check& check, int seconds);
     // Whether the run has ended (it is reaped when it has).
     bool Ended();
+    // Collects the frames of the history while they are kept.
+    void CollectHistory();
     // The input lines of Click.
     static std::string ClickLines(int x, int y, const char* button);
 
@@ -117,6 +127,10 @@ private:
     pid_t m_pid = -1;
     int m_run = 0;
     probe::Reader m_reader;
+    bool m_keeping = false;
+    uint64_t m_historyNext = 0;
+    uint64_t m_historyLost = 0;
+    std::vector<probe::Frame> m_history;
 };
 
 }  // namespace play

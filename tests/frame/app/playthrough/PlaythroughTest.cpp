@@ -515,6 +515,61 @@ TEST(Playthrough, DamagedFilesAreNamedAndNothingIsLost) {
     EXPECT_EQ(Read(root / "Config.DAT" / "mine"), "mine");
 }
 
+// ---- The opening of a game, as the history keeps its frames --------------------
+
+// Picture brightness and written text of a kept frame, at its smaller size.
+int KeptBrightness(const probe::Frame& f) {
+    const int s = int(f.scale);
+    return Mean(f, 0, kContentTop / s, 800 / s, 380 / s).Brightness();
+}
+// Blocks of the message window's lines that are bright: letters.
+int KeptTextBlocks(const probe::Frame& f) {
+    const int s = int(f.scale);
+    return BrightPixels(f, 0, 470 / s, 800 / s, 55 / s, 100);
+}
+
+// What the frames show at moments of a game's opening, from its first frame
+// (program clock): the first frame comes after the game start's wait of
+// nearly a second in which nothing is drawn.
+struct Opening {
+    static constexpr uint64_t kStepMs = 125, kSpanMs = 1500;
+    bool found = false;
+    std::string why;  // when not found
+    // Picture brightness at 0, 125, 250 ... 1500 ms after the first frame.
+    std::vector<int> levels;
+    // When the first line is written, after the first frame.
+    int64_t textAfterMs = -1;
+};
+
+Opening ReadOpening(const std::vector<probe::Frame>& history) {
+    constexpr uint64_t kStartWaitMicros = 800000;
+    Opening o;
+    size_t text = 0;
+    while (text < history.size() && KeptTextBlocks(history[text]) < 20) ++text;
+    size_t first = text;
+    while (first > 0 && history[first].shownAtMicros - history[first - 1].shownAtMicros < kStartWaitMicros) --first;
+    if (text == history.size() || first == 0) {
+        o.why = "no first line, or no wait before the game's first frame, in " + std::to_string(history.size()) + " frames";
+        return o;
+    }
+    const uint64_t start = history[first].shownAtMicros;
+    o.textAfterMs = int64_t(history[text].shownAtMicros - start) / 1000;
+    // The frame on screen at a moment: the last one shown by then.
+    size_t at = first;
+    for (uint64_t ms = 0; ms <= Opening::kSpanMs; ms += Opening::kStepMs) {
+        while (at + 1 < history.size() && history[at + 1].shownAtMicros <= start + ms * 1000) ++at;
+        o.levels.push_back(KeptBrightness(history[at]));
+    }
+    // Every frame of the span collected, or the moments above may be wrong.
+    for (size_t i = first + 1; i <= std::max(at, text); ++i)
+        if (history[i].kept != history[i - 1].kept + 1) {
+            o.why = "frames of the opening were gone before they could be collected";
+            return o;
+        }
+    o.found = true;
+    return o;
+}
+
 // The same player's input to a run that draws every frame as fast as it can
 // (unpaced) and to one paced to 60 frames a second that shows an unchanged
 // frame again without drawing it: the screens a player stops at come out the
@@ -525,6 +580,7 @@ TEST(Playthrough, PacedAndUnpacedRunsShowTheSameScreens) {
     struct Screens {
         std::vector<probe::Frame> frames;
         std::vector<std::string> names;
+        Opening opening;
     };
     auto play = [&](const std::vector<std::string>& environment, Screens* out) {
         Program run(folder, environment);
@@ -541,9 +597,13 @@ TEST(Playthrough, PacedAndUnpacedRunsShowTheSameScreens) {
         ASSERT_TRUE(run.ClickUntil("title again", 400, 300, Title, "right"));
         ASSERT_TRUE(run.WaitForSettled("title settled again", Title));
         keep("title again");
+        run.KeepHistory();
         ASSERT_TRUE(run.ClickUntil("new game", kTitleX[0], kTitleRow, SceneWithText));
         ASSERT_TRUE(run.WaitForSettled("first text settled", SceneWithText));
         keep("first text");
+        // (Frames of the title that came too fast to collect are of no concern.)
+        uint64_t lost = 0;
+        out->opening = ReadOpening(run.TakeHistory(&lost));
         // The pointer rests on the menu bar between two of its buttons (so no
         // button lights up by the timing of the moves); the bar fades in,
         // frame by frame.
@@ -561,4 +621,17 @@ TEST(Playthrough, PacedAndUnpacedRunsShowTheSameScreens) {
         SCOPED_TRACE(paced.names[i]);
         EXPECT_LT(Difference(paced.frames[i], unpaced.frames[i]), 0.002);
     }
+    // And the same at the same moments of the game's opening.
+    const Opening& p = paced.opening;
+    const Opening& u = unpaced.opening;
+    ASSERT_TRUE(p.found) << p.why;
+    ASSERT_TRUE(u.found) << u.why;
+    ASSERT_EQ(p.levels.size(), u.levels.size());
+    // Frames are drawn once a tick (42 ms), when the engine thread gets to it.
+    EXPECT_NEAR(double(p.textAfterMs), double(u.textAfterMs), 150.0) << "the first line written";
+    for (size_t i = 0; i < p.levels.size(); ++i)
+        EXPECT_NEAR(p.levels[i], u.levels[i], 10) << "the fade " << i * Opening::kStepMs << " ms after the first frame";
+    // Not a picture that stood still: it came out of the dark in steps.
+    EXPECT_LT(u.levels[2] + 10, u.levels[6]);
+    EXPECT_LT(u.levels.front() + 20, u.levels.back());
 }
