@@ -574,6 +574,9 @@ Opening ReadOpening(const std::vector<probe::Frame>& history) {
 // (unpaced) and to one paced to 60 frames a second that shows an unchanged
 // frame again without drawing it: the screens a player stops at come out the
 // same, and the fades that count drawn frames (the menu bar's) end as well.
+// The new game's opening is shown on time in both: by the program's clock, the
+// same fade level at the same moments after the game's first frame, and the
+// first line written at the same moment.
 TEST(Playthrough, PacedAndUnpacedRunsShowTheSameScreens) {
     GameFolder folder("paced");
     ASSERT_TRUE(folder.Ready()) << folder.Error();
