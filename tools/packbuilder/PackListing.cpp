@@ -85,7 +85,8 @@ bool ListPack(const std::string& packPath, const std::vector<uint8_t>& key, std:
     if (!ReadPackEntries(packPath, key, &entries, error, &leftOut)) return false;
     out << "name\tpart\toffset\tstored\tstorage\tunpacked\tprefix\tattribute\n";
     for (const auto& e : entries) {
-        out << EscapeControlCharacters(e.GetStoredName()) << '\t' << WideToUtf8(Format(u"%X", unsigned(e.GetPart()))) << '\t'
+        out << EscapeControlCharacters(e.GetStoredName()) << '\t'
+            << WideToUtf8(Format(u"%X", unsigned(e.GetPart()))) << '\t'
             << e.GetOffset() << '\t' << e.GetStoredSize() << '\t'
             << (e.GetCompression() == kFourCCDflt ? "DFLT" : "raw") << '\t' << e.GetUnpackedSize() << '\t'
             << e.GetPrefixLength() << '\t' << e.GetAttribute() << '\n';
@@ -219,7 +220,8 @@ bool ExtractPack(const std::string& packPath, const std::string& folder, const s
                            (clash.size() == 2 ? "neither is" : "none of them is") + " extracted");
     };
     for (const auto& [target, at] : byTarget) {
-        if (at.size() > 1) refuse(at, (at.size() == 2 ? "both" : "all") + std::string(" would be written to ") + target);
+        if (at.size() > 1)
+            refuse(at, (at.size() == 2 ? "both" : "all") + std::string(" would be written to ") + target);
         for (size_t slash = target.find('/'); slash != std::string::npos; slash = target.find('/', slash + 1)) {
             auto file = byTarget.find(target.substr(0, slash));
             if (file == byTarget.end()) continue;

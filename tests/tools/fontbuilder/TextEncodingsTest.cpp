@@ -39,7 +39,8 @@ Bytes Utf16(std::u16string_view text, bool bigEndian) {
     Bytes out = bigEndian ? Bytes{0xFE, 0xFF} : Bytes{0xFF, 0xFE};
     for (char16_t c : text) {
         const uint8_t hi = uint8_t(c >> 8), lo = uint8_t(c);
-        out.insert(out.end(), bigEndian ? std::initializer_list<uint8_t>{hi, lo} : std::initializer_list<uint8_t>{lo, hi});
+        out.push_back(bigEndian ? hi : lo);
+        out.push_back(bigEndian ? lo : hi);
     }
     return out;
 }
@@ -54,13 +55,14 @@ Bytes Utf8(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
 // A line of a script with Greek and Cyrillic letters, which the font has and
 // which CP932 holds: "[PrintText]="00:00:01, ΩΣαβγ ДОМдом, 00:00:02"".
-const std::u16string kLine = u"[PrintText]=\"00:00:01, \u03A9\u03A3\u03B1\u03B2\u03B3 \u0414\u041E\u041C\u0434\u043E\u043C, 00:00:02\"\r\n";
+const std::u16string kLine =
+    u"[PrintText]=\"00:00:01, \u03A9\u03A3\u03B1\u03B2\u03B3 \u0414\u041E\u041C\u0434\u043E\u043C, 00:00:02\"\r\n";
 const std::string kLineUtf8 =
-    "[PrintText]=\"00:00:01, \xCE\xA9\xCE\xA3\xCE\xB1\xCE\xB2\xCE\xB3 \xD0\x94\xD0\x9E\xD0\x9C\xD0\xB4\xD0\xBE\xD0\xBC, "
-    "00:00:02\"\r\n";
+    "[PrintText]=\"00:00:01, \xCE\xA9\xCE\xA3\xCE\xB1\xCE\xB2\xCE\xB3 "
+    "\xD0\x94\xD0\x9E\xD0\x9C\xD0\xB4\xD0\xBE\xD0\xBC, 00:00:02\"\r\n";
 const std::string kLineCp932 =
-    "[PrintText]=\"00:00:01, \x83\xB6\x83\xB0\x83\xBF\x83\xC0\x83\xC1 \x84\x44\x84\x4F\x84\x4D\x84\x74\x84\x80\x84\x7D, "
-    "00:00:02\"\r\n";
+    "[PrintText]=\"00:00:01, \x83\xB6\x83\xB0\x83\xBF\x83\xC0\x83\xC1 "
+    "\x84\x44\x84\x4F\x84\x4D\x84\x74\x84\x80\x84\x7D, 00:00:02\"\r\n";
 // The same line with a HIRAGANA LETTER A, which the font lacks.
 const std::u16string kMissing = u"\u3042";
 const std::string kMissingUtf8 = "\xE3\x81\x82", kMissingCp932 = "\x82\xA0";
