@@ -203,7 +203,6 @@ bool ExtractPack(const std::string& packPath, const std::string& folder, const s
             problems.push_back(named(i) + ": refused, " + why);
             continue;
         }
-        if (const char* never = NeverLookedUp(e.GetName())) note(named(i) + ": written, but " + never);
         write[i] = true;
         byTarget[targets[i]].push_back(i);
     }
@@ -246,7 +245,10 @@ bool ExtractPack(const std::string& packPath, const std::string& folder, const s
         std::ofstream f(target, std::ios::binary | std::ios::trunc);
         f.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
         f.close();
-        if (!f) problems.push_back("cannot write " + target.string());
+        if (!f)
+            problems.push_back("cannot write " + target.string());
+        else if (const char* never = NeverLookedUp(entries[i].GetName()))
+            note(named(i) + ": written, but " + never);
     }
     return Joined(problems, error);
 }
