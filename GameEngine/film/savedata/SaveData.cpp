@@ -443,11 +443,13 @@ int SaveData::SaveFlags() {
     if (state == FlagFileState::Good) ReplaceFile(PreviousFlagFileName(), current, &error);
     if (state == FlagFileState::Damaged) SetAsideDamagedFlagFile();
     if (!ReplaceFile(m_settings.flagFileName, image->Bytes(), &error)) {
-        Report(u"The flag file %s cannot be written: %s",
-               u"\u30d5\u30e9\u30b0\u30d5\u30a1\u30a4\u30eb%s\u3092\u66f8\u3051\u307e\u305b\u3093\u3002%s",
-               m_settings.flagFileName, ErrorText(error));
+        if (!m_flagWriteFailureTold.exchange(true))
+            Report(u"The flag file %s cannot be written: %s",
+                   u"\u30d5\u30e9\u30b0\u30d5\u30a1\u30a4\u30eb%s\u3092\u66f8\u3051\u307e\u305b\u3093\u3002%s",
+                   m_settings.flagFileName, ErrorText(error));
         return 0;
     }
+    m_flagWriteFailureTold = false;
     return 1;
 }
 

@@ -26,6 +26,7 @@
 // what is wrong before the game that runs is left. The player counts slots by
 // page and row, from 1, and every message names them so.
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -90,7 +91,8 @@ public:
     // flags keep what was read). Also removes the temporary files of
     // interrupted saves and takes each slot's caption from its slot file.
     int LoadFlags();
-    // 0 without a flag file name or when the file could not be written.
+    // 0 without a flag file name or when the file could not be written (told
+    // once until a write works again).
     int SaveFlags();
 
     // ---- What the back log calls while it reads a slot file ----
@@ -154,6 +156,9 @@ private:
     };
     std::mutex m_checksLock;
     std::map<int, FileCheck> m_checks;
+    // A flag file that cannot be written was told, and no write has worked
+    // since: the same failure at the next save or at the end is not told again.
+    std::atomic<bool> m_flagWriteFailureTold{false};
 };
 
 }  // namespace FILM
