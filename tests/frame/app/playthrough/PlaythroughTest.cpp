@@ -29,6 +29,9 @@
 #include "tools/packbuilder/FolderPack.h"
 #include "platform/core/Text.h"
 #include "tests/tools/samplegame/SampleGameFolder.h"
+#include "tools/samplegame/AssetNames.h"
+#include "tools/samplegame/IniFiles.h"
+#include "tools/samplegame/ScriptLines.h"
 #include "tools/samplegame/StoryData.h"
 
 using namespace play;
@@ -244,12 +247,13 @@ size_t Count(const std::string& text, const std::string& what) {
     return n;
 }
 
-// The run's error log ("[LogCreate]" is on in the sample game), all of it.
+// The run's error log ("[LogCreate]" is on in the sample game), all of it, in
+// UTF-8 (the log is in the system code page).
 std::string ErrorLogs(const std::filesystem::path& root) {
     std::string all;
     for (const auto& e : std::filesystem::directory_iterator(root))
         if (e.path().filename().string().rfind("Err", 0) == 0) all += Read(e.path());
-    return all;
+    return WideToUtf8(AnsiToWide(all));
 }
 
 }  // namespace
@@ -415,7 +419,8 @@ TEST(Playthrough, DamagedFilesAreNamedAndNothingIsLost) {
         "The movie file Movie00/Logo.wmv cannot be played: it is not a movie or it is damaged.",
         "The sound file BGM/title_loop.ogg cannot be played: it is not a mono or stereo Ogg Vorbis sound, or it is "
         "damaged.",
-        ".CMAP cannot be used: it is damaged (5000000 x 7 cells in 64 bytes).",
+        // Pack entries are named as the program asked for them, with their pack.
+        "The click map System/Title/Title.cmap cannot be used: it is damaged (5000000 x 7 cells in 64 bytes).",
         "The pack " + (packs / "Ini.GPK.000").string() + " is damaged: 1 of its entries cannot be used and are left out, "
             "the first Extra.ini (part number above 15).",
     };
@@ -462,11 +467,11 @@ TEST(Playthrough, DamagedFilesAreNamedAndNothingIsLost) {
         Program run(folder);
         ASSERT_TRUE(run.Started());
         const std::vector<std::string> named = {
-            "The picture file TITLE/TITLE.PNG cannot be shown: it is not a PNG picture or it is damaged.",
+            "The picture file System/Title/Title.png cannot be shown: it is not a PNG picture or it is damaged.",
             "The movie file Movie00/Logo.wmv is damaged: its frames cannot be decoded.",
             "The sound file BGM/title_loop.ogg is damaged: the parts that cannot be decoded are left out.",
             "The pack " + (packs / "Ini.GPK.000").string() +
-                " is damaged: its entry DX8SOUND.INI lies in the part file Ini.GPK.0001, which is missing.",
+                " is damaged: its entry DX8Sound.ini lies in the part file Ini.GPK.0001, which is missing.",
         };
         ASSERT_TRUE(run.WaitFor("the damaged files named", [&](const probe::Frame&) {
             const std::string err = run.Stderr();
@@ -513,6 +518,147 @@ TEST(Playthrough, DamagedFilesAreNamedAndNothingIsLost) {
         EXPECT_EQ(lines(err, notSaved + " " + settingsFile + ": Is a directory"), 2u) << "the menu's save and the last\n" << err;
     }
     EXPECT_EQ(Read(root / "Config.DAT" / "mine"), "mine");
+}
+
+// ---- Names a script gives -----------------------------------------------------
+
+namespace {
+
+// The first script of a game whose script names files the game does not have,
+// names that would lead outside the game, and a picture of a patch that is no
+// picture, each twice (the second time a second later); at two seconds a
+// picture of the game and a line of text show that it has gone past them.
+std::string ScriptNamingWhatCannotBeUsed() {
+    using samplegame::Command;
+    using samplegame::Timecode;
+    const std::string end = Timecode(10 * 24);
+    std::string s;
+    for (int pass = 0; pass < 2; ++pass) {
+        const std::string at = Timecode(pass * 24), until = Timecode(pass * 24 + 12);
+        s += Command("PlayMovie", {at, "Movie00/No_Movie", "0", until});
+        s += Command("CreateBG", {at, "0", "Event00/No_Picture", until});
+        s += Command("CreateBG", {at, "0", "../Outside", until});
+        s += Command("CreateBG", {at, "0", "Event00/Not_A_Picture", until});
+        s += Command("PlayBgm", {at, "BGM/No_Music", end});
+        s += Command("PlaySe", {at, "0", "Se00/No_Sound", until});
+        s += Command("PlaySe", {at, "1", "/Rooted", until});
+        s += Command("PlayVoice", {at, "Voice00/No_Voice", "0", samplegame::kVoiceKey, until});
+    }
+    s += Command("CreateBG", {Timecode(48), "0", samplegame::ScenePicture(1, 0), end});
+    s += Command("PrintText", {Timecode(48), "", "The names above were all tried twice.", end});
+    return s + Command("Next", {end});
+}
+
+struct NamesCase {
+    bool english;
+    bool errorLog;
+};
+
+void PrintTo(const NamesCase& c, std::ostream* os) {
+    *os << (c.english ? "English" : "Japanese") << (c.errorLog ? ", error log on" : ", error log off");
+}
+
+// The lines the program gives for that script, in one language.
+std::vector<std::string> LinesForUnusableNames(bool english) {
+    std::vector<std::string> lines;
+    for (const char* file : {"Movie00/No_Movie.wmv", "Event00/No_Picture.png", "BGM/No_Music_loop.ogg",
+                             "Se00/No_Sound.ogg", "Voice00/No_Voice.ogg"})
+        lines.push_back(english ? std::string("Unable to open file ") + file
+                                : std::string("ファイル「") + file + "」を開くことができません。");
+    for (const char* name : {"../Outside.png", "/Rooted.ogg"})
+        lines.push_back(english ? std::string("The file name ") + name +
+                                      " is refused: a name in the game's data may not start at the root or contain \"..\"."
+                                : std::string("ファイル名「") + name +
+                                      "」は使えません。ゲームのデータの名前はルートから始めたり「..」を含めたりできません。");
+    // The pack entry as the script spells it, with its pack.
+    lines.push_back(english ? "The picture file Event00/Not_A_Picture.png cannot be shown: it is not a PNG picture or it "
+                              "is damaged."
+                            : "画像ファイル「Event00/Not_A_Picture.png」を表示できません（PNG画像ではないか、壊れています）。");
+    return lines;
+}
+
+class UnusableNamesTest : public ::testing::TestWithParam<NamesCase> {};
+
+}  // namespace
+
+// Each file a script names that the game does not have, and each name that
+// would lead outside the game, is told in one line on the error output, and
+// in the error log when that is on, in the player's language only, however
+// often the script names it; a pack entry is named as the script spells it.
+TEST_P(UnusableNamesTest, EachIsToldOnceInThePlayersLanguage) {
+    const NamesCase& c = GetParam();
+    GameFolder folder(c.english ? "names-english" : "names-japanese", launch::Packs::Copied);
+    ASSERT_TRUE(folder.Ready()) << folder.Error();
+    const std::filesystem::path root = folder.Root(), packs = root / "Packs";
+    samplegame::IniOptions ini;
+    ini.english = c.english;
+    ini.errorLog = c.errorLog;
+    WritePatch(packs, "Ini", {{"FILMEngine.ini", samplegame::EngineIni(ini)}, {"DebugInfo.ini", samplegame::DebugInfoIni(ini)}});
+    const std::string first = samplegame::FirstScript();
+    WritePatch(packs, "Script", {{(c.english ? "English/" + first + ".eng" : first) + ".tcs", ScriptNamingWhatCannotBeUsed()}});
+    WritePatch(packs, "Event00", {{"Not_A_Picture.png", "GIF89a this is no picture"}});
+    const std::vector<std::string> expected = LinesForUnusableNames(c.english), other = LinesForUnusableNames(!c.english);
+
+    Program run(folder);
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(run.WaitForSettled("title", Title)) << run.Stderr();
+    ASSERT_TRUE(run.ClickUntil("past the names", kTitleX[0], kTitleRow, SceneWithText)) << run.Stderr();
+    run.Send("quit\n");
+    EXPECT_EQ(run.WaitExit(), 0) << run.Stderr();
+    const std::string err = run.Stderr(), log = ErrorLogs(root);
+    for (const std::string& line : expected) {
+        EXPECT_EQ(Count(err, "meridalune: " + line + "\n"), 1u) << line << "\n" << err;
+        EXPECT_EQ(Count(log, line), c.errorLog ? 1u : 0u) << line << "\n" << log;
+    }
+    for (const std::string& line : other) {
+        EXPECT_EQ(Count(err, line), 0u) << "in the other language: " << line;
+        EXPECT_EQ(Count(log, line), 0u) << "in the other language: " << line;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, UnusableNamesTest,
+                         ::testing::Values(NamesCase{true, false}, NamesCase{true, true}, NamesCase{false, false},
+                                           NamesCase{false, true}));
+
+// ---- Writes that fail ------------------------------------------------------------
+
+// A player whose "Save" is a file, not a folder: nothing the program saves
+// there can be written. A save is told as failed in one line and its box (as
+// ever); the flag file, which the program tries again at the end of the game
+// and of the run, is told once; the file in the way is left as it is.
+TEST(Playthrough, AWriteThatFailsIsToldOnce) {
+    GameFolder folder("unwritable");
+    ASSERT_TRUE(folder.Ready()) << folder.Error();
+    const std::filesystem::path root = folder.Root();
+    std::ofstream(root / "Save") << "in the way";
+    const std::string failed = "The game could not be saved in page 1, row 1.";
+    const std::string why = "/Save/Slot00.dat: Not a directory";
+    const std::string flagFile = "The flag file /Save/Flag.dat cannot be written: Not a directory";
+    {
+        Program run(folder);
+        ASSERT_TRUE(run.Started());
+        ASSERT_TRUE(run.WaitForSettled("title", Title)) << run.Stderr();
+        ASSERT_TRUE(run.ClickUntil("new game", kTitleX[0], kTitleRow, SceneWithText));
+        run.Send("move 400 40\nwait 300\nmove 401 40\n");
+        ASSERT_TRUE(run.WaitFor("menu bar", MenuBar));
+        ASSERT_TRUE(run.ClickUntil("save screen", kBarSave.x, kBarSave.y, SaveScreen));
+        // One pick of a row, on the screen at rest: one save.
+        ASSERT_TRUE(run.WaitForSettled("save screen at rest", SaveScreen));
+        run.Click(kFirstRow.x, kFirstRow.y);
+        ASSERT_TRUE(run.WaitFor("the failed save told", [&](const probe::Frame&) {
+            return Count(run.Stderr(), failed) >= 2;  // the line, and the box
+        })) << run.Stderr();
+        run.Send("quit\n");
+        EXPECT_EQ(run.WaitExit(), 0) << run.Stderr();
+        const std::string err = run.Stderr(), log = ErrorLogs(root);
+        EXPECT_EQ(Count(err, "meridalune: " + failed + " " + why + "\n"), 1u) << err;
+        EXPECT_EQ(Count(err, "[Script Engine] " + failed + "\n" + why + "\n"), 1u) << err;
+        EXPECT_EQ(Count(err, "page 1, row 1"), 2u) << "nothing else about the slot\n" << err;
+        EXPECT_EQ(Count(err, flagFile), 1u) << err;
+        EXPECT_EQ(Count(log, failed), 1u) << log;
+        EXPECT_EQ(Count(log, flagFile), 1u) << log;
+    }
+    EXPECT_EQ(Read(root / "Save"), "in the way");
 }
 
 // The same player's input to a run that draws every frame as fast as it can
