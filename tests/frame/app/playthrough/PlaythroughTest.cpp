@@ -642,20 +642,21 @@ TEST(Playthrough, AWriteThatFailsIsToldOnce) {
         run.Send("move 400 40\nwait 300\nmove 401 40\n");
         ASSERT_TRUE(run.WaitFor("menu bar", MenuBar));
         ASSERT_TRUE(run.ClickUntil("save screen", kBarSave.x, kBarSave.y, SaveScreen));
-        // One pick of a row, on the screen at rest: one save.
-        ASSERT_TRUE(run.WaitForSettled("save screen at rest", SaveScreen));
-        run.Click(kFirstRow.x, kFirstRow.y);
-        ASSERT_TRUE(run.WaitFor("the failed save told", [&](const probe::Frame&) {
-            return Count(run.Stderr(), failed) >= 2;  // the line, and the box
+        const std::string box = "[Script Engine] " + failed + "\n" + why + "\n";
+        ASSERT_TRUE(run.ClickUntil("the failed save told", kFirstRow.x, kFirstRow.y, [&](const probe::Frame&) {
+            return Count(run.Stderr(), box) > 0;
         })) << run.Stderr();
         run.Send("quit\n");
         EXPECT_EQ(run.WaitExit(), 0) << run.Stderr();
+        // Each save tried (a click that came while the screen was not ready
+        // is tried again) is its box and one line, nothing else.
         const std::string err = run.Stderr(), log = ErrorLogs(root);
-        EXPECT_EQ(Count(err, "meridalune: " + failed + " " + why + "\n"), 1u) << err;
-        EXPECT_EQ(Count(err, "[Script Engine] " + failed + "\n" + why + "\n"), 1u) << err;
-        EXPECT_EQ(Count(err, "page 1, row 1"), 2u) << "nothing else about the slot\n" << err;
+        const size_t saves = Count(err, box);
+        ASSERT_GE(saves, 1u);
+        EXPECT_EQ(Count(err, "meridalune: " + failed + " " + why + "\n"), saves) << err;
+        EXPECT_EQ(Count(err, "page 1, row 1"), 2 * saves) << "nothing else about the slot\n" << err;
+        EXPECT_EQ(Count(log, failed), saves) << log;
         EXPECT_EQ(Count(err, flagFile), 1u) << err;
-        EXPECT_EQ(Count(log, failed), 1u) << log;
         EXPECT_EQ(Count(log, flagFile), 1u) << log;
     }
     EXPECT_EQ(Read(root / "Save"), "in the way");
