@@ -132,8 +132,8 @@ bool NameUnreadableSettingsText(std::u16string_view what, std::u16string_view pa
         {u"engine", u"エンジン"}, {u"ending list", u"エンディング一覧"},
     };
     std::u16string_view japanese = what;
-    for (const auto& [english, name] : kJapanese)
-        if (english == what) japanese = name;
+    for (const auto& [word, name] : kJapanese)
+        if (word == what) japanese = name;
     const bool english = ProblemsInEnglish();
     ReportFileProblemf(path, u"The %s settings file %s cannot be read as settings text: %s.",
                        u"%s設定ファイル「%s」を設定テキストとして読めません（%s）。", english ? what : japanese, path,
