@@ -13,8 +13,9 @@
 // the captions of the system flags are brought in line with the slot files,
 // so a crash between writing the slot file and the flag file loses nothing.
 // The flag file keeps its previous good generation beside it ("<name>.prev");
-// a damaged flag file is set aside ("<name>.damaged") and the previous one
-// stands in for it. Temporary files that an interrupted save left behind are
+// a damaged flag file is set aside under a kept name of its own
+// ("<name>.damaged", "<name>.damaged-2", ..., see KeptCopy.h) and the previous
+// one stands in for it. Temporary files that an interrupted save left behind are
 // removed at start. Failures are reported on stderr and in the error log, and
 // a failed save is shown to the player.
 //
@@ -108,9 +109,8 @@ public:
     std::u16string SlotFilePath(int slot) const;
     std::u16string CaptionFlagName(int slot) const;
     std::u16string CommentFlagName(int slot) const;
-    // The previous generation of the flag file and where a damaged one goes.
+    // The previous generation of the flag file.
     std::u16string PreviousFlagFileName() const;
-    std::u16string DamagedFlagFileName() const;
 
 private:
     enum class ReadMode { Load, Replay };

@@ -346,4 +346,35 @@ TEST(PackIndexFormat, HashKeysAndHeaderRecords) {
     EXPECT_TRUE(kFourCCNone.IsEmpty());
 }
 
+// An index that refuses entries and then ends inside one: the one line that
+// names the pack tells both, with the first entry refused.
+TEST(PackIndexDamage, ACutIndexStillNamesTheEntriesItRefused) {
+    GameFolder game;
+    std::vector<PACKFILE::IndexEntry> entries;
+    Bytes data;
+    for (const char16_t* name : {u"a.txt", u"b.txt", u"c.txt", u"d.txt"}) {
+        PACKFILE::IndexEntry e;
+        e.name = name;
+        e.offset = uint32_t(data.size());
+        e.storedSize = e.unpackedSize = 10;
+        data.insert(data.end(), 10, 'x');
+        entries.push_back(e);
+    }
+    entries[1].part = 16;
+    entries[2].prefix = {'x', 'x', 'x'};
+    entries[2].storedSize = 2;
+    Bytes index = PACKFILE::EncodeIndexEntries(entries);
+    index.resize(index.size() - 2 - 6);  // no end entry, and d.txt cut short
+    game.WriteFile("Packs/Ini.GPK", BaseFile(data, PACKFILE::PackIndexBlob(index, Key(), 16)));
+
+    ForgetReportedFiles();
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(OpenPatchFile(u"Ini"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "meridalune: The pack " + game.Root() +
+                  "/Packs/Ini.GPK is damaged: its index ends inside an entry, and 2 of the entries before it cannot "
+                  "be used and are left out, the first b.txt (part number above 15); the other 1 entries are used.\n");
+    ForgetReportedFiles();
+}
+
 }  // namespace

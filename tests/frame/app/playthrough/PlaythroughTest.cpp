@@ -28,6 +28,7 @@
 #include "tests/frame/app/playthrough/Player.h"
 #include "tools/packbuilder/FolderPack.h"
 #include "platform/core/Text.h"
+#include "platform/core/TextCheck.h"
 #include "tests/tools/samplegame/SampleGameFolder.h"
 #include "tools/samplegame/AssetNames.h"
 #include "tools/samplegame/IniFiles.h"
@@ -660,6 +661,115 @@ TEST(Playthrough, AWriteThatFailsIsToldOnce) {
         EXPECT_EQ(Count(log, flagFile), 1u) << log;
     }
     EXPECT_EQ(Read(root / "Save"), "in the way");
+}
+
+// Settings texts of the game that cannot be read as settings text, and
+// scripts that are not text in their encoding or hold no command the engine
+// knows: each is named once a run, on the error output and in the error log,
+// with its file and what is wrong, and the program goes on as it would (a game
+// whose graphics settings give no display mode cannot start).
+TEST(Playthrough, UnreadableSettingsTextsAndScriptsAreNamedOnce) {
+    GameFolder folder("texts", launch::Packs::Copied);
+    ASSERT_TRUE(folder.Ready()) << folder.Error();
+    const std::filesystem::path root = folder.Root(), packs = root / "Packs";
+    auto lines = [](const std::string& err, const std::string& what) { return Count(err, "meridalune: " + what); };
+    auto clear = [&] {
+        for (const char* patch : {"Ini", "Script"}) std::filesystem::remove(packs / (std::string(patch) + ".GPK.000"));
+        for (const auto& e : std::filesystem::directory_iterator(root))
+            if (e.path().filename().string().rfind("Err", 0) == 0) std::filesystem::remove(e.path());
+    };
+    // Fewer bytes than the smallest of the settings files may hold.
+    std::string random(1000, ' ');
+    uint32_t x = 31337;
+    for (char& c : random) c = char((x = x * 1103515245u + 12345u) >> 24);
+    const size_t notText = FindNonTextAnsi(random);
+    ASSERT_LT(notText, random.size());
+    const std::string randomLine = std::to_string(LineOfPosition(random, notText));
+
+    struct Settings {
+        const char* file;
+        const char* what;
+        bool starts;
+    } settings[] = {
+        {"StartScript.ini", "start", true},
+        {"DX8Sound.ini", "sound", true},
+        {"FILMEngine.ini", "engine", true},
+        {"DX9Graphic.ini", "graphics", false},
+    };
+    for (const Settings& c : settings) {
+        SCOPED_TRACE(c.file);
+        WritePatch(packs, "Ini", {{c.file, random}});
+        const std::string line = std::string("The ") + c.what + " settings file Ini/" + c.file +
+                                 " cannot be read as settings text: line " + randomLine + " is not text.";
+        Program run(folder);
+        ASSERT_TRUE(run.Started());
+        if (c.starts) {
+            ASSERT_TRUE(run.WaitFor("settings text named", [&](const probe::Frame&) {
+                return lines(run.Stderr(), line) > 0;
+            })) << run.Stderr();
+            run.Send("quit\n");
+            EXPECT_EQ(run.WaitExit(), 0) << run.Stderr();
+            EXPECT_EQ(Count(ErrorLogs(root), line), 1u) << ErrorLogs(root);
+        } else {
+            EXPECT_EQ(run.WaitExit(), 1) << run.Stderr();
+        }
+        EXPECT_EQ(lines(run.Stderr(), line), 1u) << run.Stderr();
+        clear();
+    }
+
+    // Scripts, met at a new game: the first script of the story damaged, and
+    // (in the first run) the route settings with a line of a megabyte.
+    auto utf16 = [](const std::u16string& units) {
+        std::string bytes = "\xFF\xFE";
+        for (char16_t u : units) bytes += {char(u & 0xFF), char(u >> 8)};
+        return bytes;
+    };
+    std::string engine = SampleFile(u"Ini/FILMEngine.ini");
+    const size_t unicodeAt = engine.find("[UnicodeFile]=\"0\"");
+    ASSERT_NE(unicodeAt, std::string::npos);
+    engine[unicodeAt + 15] = '1';
+    const std::string feeling = SampleFile(u"Ini/FeelingScript.ini") + "\r\n" + std::string(1 << 20, 'x') + "\r\n";
+    const std::string longLine = std::to_string(std::count(feeling.begin(), feeling.end(), '\n'));
+    const std::string name = "The script file " + samplegame::FirstScript();
+    struct Script {
+        const char* what;
+        std::string bytes;
+        std::vector<std::pair<std::string, std::string>> ini;
+        std::string said;
+    } scripts[] = {
+        {"random bytes", random, {{"FeelingScript.ini", feeling}},
+         name + " is damaged: line " + randomLine + " is not text in the script's encoding."},
+        {"no command the engine knows", "[Hello]=\"00:00:00, world\"\r\n[Next] =\"00:00:10\"\r\n", {},
+         name + " holds no command the engine knows; it is damaged or not a script."},
+        {"UTF-16 with a surrogate alone", utf16(u"[Next]=00:00:10;\n\xDC01" u"[Exit]=00:00:20;\n"), {{"FILMEngine.ini", engine}},
+         name + " is damaged: line 2 is not text in the script's encoding."},
+    };
+    const std::string route = "The route settings file Ini/FeelingScript.ini cannot be read as settings text: line " +
+                              longLine + " is longer than 4096 characters.";
+    for (const Script& c : scripts) {
+        SCOPED_TRACE(c.what);
+        WritePatch(packs, "Script", {{"English/" + samplegame::FirstScript() + ".eng.tcs", c.bytes}});
+        if (!c.ini.empty()) WritePatch(packs, "Ini", c.ini);
+        const bool withRoute = !c.ini.empty() && c.ini[0].first == "FeelingScript.ini";
+        Program run(folder);
+        ASSERT_TRUE(run.Started());
+        ASSERT_TRUE(run.WaitForSettled("title", Title)) << run.Stderr();
+        ASSERT_TRUE(run.ClickUntil("new game", kTitleX[0], kTitleRow, [&](const probe::Frame&) {
+            const std::string err = run.Stderr();
+            return lines(err, c.said) > 0 && (!withRoute || lines(err, route) > 0);
+        })) << run.Stderr();
+        // The game goes on as far as it can, and can be left.
+        run.Send("quit\n");
+        EXPECT_EQ(run.WaitExit(), 0) << run.Stderr();
+        const std::string err = run.Stderr(), log = ErrorLogs(root);
+        EXPECT_EQ(lines(err, c.said), 1u) << err;
+        EXPECT_EQ(Count(log, c.said), 1u) << log;
+        if (withRoute) {
+            EXPECT_EQ(lines(err, route), 1u) << err;
+            EXPECT_EQ(Count(log, route), 1u) << log;
+        }
+        clear();
+    }
 }
 
 // The same player's input to a run that draws every frame as fast as it can
