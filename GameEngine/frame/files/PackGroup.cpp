@@ -237,12 +237,13 @@ bool PackGroup::TryFind(std::u16string_view name, PACKFILE::PackFileIndex* out) 
     }
     if (first != PACKFILE::PackNameTable::kNone) {
         // The index holds the name, but the part file with its data is gone.
+        // The entry is named as it was asked for.
         const PACKFILE::FileIndex& e = m_entries[first];
         const std::u16string base = PartPath((m_localMask & 1) ? State().local : State().second, 0);
         ReportFileProblemf(base + u"|" + e.GetName(),
                            u"The pack %s is damaged: its entry %s lies in the part file %s, which is missing.",
                            u"パックファイル%sが壊れています。エントリ%sのあるパートファイル%sがありません。", base,
-                           e.GetName(), PartPath(u"", e.GetPart()));
+                           name, PartPath(u"", e.GetPart()));
     }
     return false;
 }

@@ -178,7 +178,7 @@ EntryDamage FoundOnOpen(const char* what, std::function<void(PACKFILE::IndexEntr
 }
 
 const char kBeyondPart[] =
-    "The pack file @Ini.GPK1, entry B.TXT: it is damaged (its data runs past the end of the file) and cannot be "
+    "The pack file @Ini.GPK1, entry Ini/b.txt: it is damaged (its data runs past the end of the file) and cannot be "
     "used.";
 
 class PackEntryDamageTest : public ::testing::TestWithParam<EntryDamage> {
@@ -244,7 +244,7 @@ TEST_P(PackEntryDamageTest, CostsOnlyThatEntry) {
     EXPECT_EQ(Read(u"Ini/c.txt"), c.cutsIndex ? "(none)" : "cccccccccc");
     const std::string saidOnOpen = testing::internal::GetCapturedStderr();
     // The player is told which pack lost what, in one line, however often the
-    // entry is asked for.
+    // entry is asked for; the entry is named as it was first asked for.
     const std::string pack = "meridalune: The pack " + game.Root() + "/Packs/Ini.GPK is damaged: ";
     if (!c.namedOnOpen.empty()) {
         std::string named = c.namedOnOpen;
@@ -294,11 +294,11 @@ INSTANTIATE_TEST_SUITE_P(
         FoundOnOpen("stored size too big in a part file", [](auto& e) { e.storedSize = e.unpackedSize = 1000; },
                     true, kBeyondPart),
         FoundOnOpen("part file missing", [](auto&) {}, true,
-                    "The pack @Ini.GPK is damaged: its entry B.TXT lies in the part file Ini.GPK1, which is missing.",
+                    "The pack @Ini.GPK is damaged: its entry b.txt lies in the part file Ini.GPK1, which is missing.",
                     "(none)", true),
         // Said to be compressed, but no zlib stream: delivered as stored.
         FoundOnOpen("compressed entry that does not unpack", [](auto& e) { e.compression = kFourCCDflt; }, false,
-                    "The pack file @Ini.GPK, entry B.TXT: it is damaged and does not unpack; its stored bytes are "
+                    "The pack file @Ini.GPK, entry Ini/b.txt: it is damaged and does not unpack; its stored bytes are "
                     "used as they are.",
                     "bbbbbbbbbb")),
     [](const ::testing::TestParamInfo<EntryDamage>& info) {
