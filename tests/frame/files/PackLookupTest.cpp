@@ -196,6 +196,9 @@ TEST_F(PackLookupTest, APackIsFoundFromOneListingOfEachPackFolder) {
     const std::filesystem::path was = std::filesystem::current_path();
     std::filesystem::current_path(game.Root());
     ConfigureFileSystem({u".GPK", u"Packs/", u"CD/", false});
+    // An earlier test's folders, gone now, may have had these folders' numbers
+    // and the same time stamp, so their listings would pass for these.
+    ForgetFolderListings();
 
     const uint64_t before = FolderListingsMade();
     ASSERT_TRUE(OpenPatchFile(u"Voice01"));
