@@ -270,7 +270,9 @@ public:
 
 inline int32_t FakeTexture::CreateFromFrameBuffer(IFBuffer* buffer, int32_t) {
     if (!engine->textureCreateOk) return 0;
-    if (buffer && engine->brokenPictures.count(static_cast<FakeFBuffer*>(buffer)->loadedFrom)) return 0;
+    // (A test engine may hand out frame buffers of its own.)
+    if (auto* fake = dynamic_cast<FakeFBuffer*>(buffer); fake && engine->brokenPictures.count(fake->loadedFrom))
+        return 0;
     ++created;
     return 1;
 }
