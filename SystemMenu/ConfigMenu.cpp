@@ -142,15 +142,18 @@ bool ConfigMenu::IsItemValid(int item) {
     return item >= 6 && item <= 17 && useSom && deviceInUse;
 }
 
+const char16_t* ConfigMenu::PagePicture() const {
+    if (page == kPageSound) return u"System/Option/Option_Sound.png";
+    if (page == kPageSomCon)
+        return useSom ? u"System/Option/Option_SomCon_Set.png" : u"System/Option/Option_SomCon.png";
+    return u"System/Option/Option_Def.png";
+}
+
 bool ConfigMenu::SetupPage() {
     if (page < 0 || page >= kPageCount) page = kPageGeneral;
     const ConfigPageLayout& layout = Layout();
-    const char16_t* base = u"System/Option/Option_Def.png";
-    if (page == kPageSound) base = u"System/Option/Option_Sound.png";
-    if (page == kPageSomCon)
-        base = useSom ? u"System/Option/Option_SomCon_Set.png" : u"System/Option/Option_SomCon.png";
     ReleaseImages();
-    if (!LoadImages(base, layout.chipPath)) return false;
+    if (!LoadImages(PagePicture(), layout.chipPath)) return false;
     LoadShapedClickMap(std::u16string(u"System/Option/Option_") + layout.clickMapName);
     for (int i = 0; i < layout.itemCount && i < kItemSprites; ++i) {
         PlaceSprite(itemSprites[i].Get(), layout.rows[i]);
@@ -162,6 +165,35 @@ bool ConfigMenu::SetupPage() {
         PlaceChipItem(pressedSprites[j].Get(), r);
     }
     return true;
+}
+
+bool ConfigMenu::ShowPage(int wanted, int shown) {
+    if (wanted < 0 || wanted >= kPageCount) wanted = kPageGeneral;
+    const int order[] = {wanted, shown, kPageGeneral, kPageSound, kPageSomCon};
+    bool tried[kPageCount] = {};
+    for (const int candidate : order) {
+        if (candidate < 0 || candidate >= kPageCount || tried[candidate]) continue;
+        tried[candidate] = true;
+        page = candidate;
+        if (SetupPage()) return true;
+        if (candidate == wanted) ReportPageFailure();
+    }
+    // No page loads: the screen has no pictures; the page asked for is not
+    // kept for the next opening either.
+    page = shown >= 0 && shown < kPageCount ? shown : kPageGeneral;
+    return false;
+}
+
+void ConfigMenu::ReportPageFailure() {
+    // A picture that is not there was named as the framework tried to open
+    // it; one that is there but cannot be shown is named here.
+    const char16_t* picture = PagePicture();
+    IFaceHolder<IFile> file;
+    file.Attach(engine->OpenFile(picture));
+    if (!file) return;
+    engine->LogError(engine->GetUseEnglish() ? u"Unable to display the settings page %s\n"
+                                             : u"設定画面のページ「%s」を表示できません。\n",
+                     picture);
 }
 
 int32_t ConfigMenu::Init(IGfxDevice* newDevice, IEngine* newEngine) {
@@ -176,7 +208,9 @@ int32_t ConfigMenu::Init(IGfxDevice* newDevice, IEngine* newEngine) {
     for (auto& s : barSprites) make(s);
     for (auto& s : stateSprites) make(s);
     make(tabSprite);
-    if (!SetupPage()) return 0;
+    // The page asked for (SetPageNo) or kept from the last visit; another
+    // page when its pictures fail.
+    if (!ShowPage(page, kPageGeneral)) return 0;
     closeRequest = 0;
     keepBgm = 0;
     device = newDevice;
@@ -262,8 +296,7 @@ int32_t ConfigMenu::Process() {
 int32_t ConfigMenu::Select(int32_t item) {
     if (!IsItemValid(item)) return 1;
     if (item <= 2) {
-        page = item;
-        SetupPage();
+        ShowPage(item, page);
         return 1;
     }
     if (item == 3) {
@@ -332,11 +365,11 @@ bool ConfigMenu::SelectSomConItem(int item) {
             deviceError = 1;
             return false;
         }
-        SetupPage();
+        ShowPage(page, page);
     } else if (item == 5) {
         useSom = 0;
         deviceInUse = 0;
-        SetupPage();
+        ShowPage(page, page);
     } else if (item >= kFirstPortItem && item <= kFirstPortItem + 9) {
         port.StopAndClose();
         if (port.Open(item - kFirstPortItem) && port.SendMove(kMoveProbe)) portIndex = item - kFirstPortItem;

@@ -69,7 +69,16 @@ protected:
     bool IsItemValid(int item) override;
 
 private:
+    // Loads the current page's pictures and click map and places its sprites.
     bool SetupPage();
+    // The base picture of the current page.
+    const char16_t* PagePicture() const;
+    // Shows the page wanted; when its pictures fail, the page shown before
+    // (else the first page that loads) is shown instead, so the screen stays
+    // usable and its tabs reachable, and the failure is told once. False when
+    // no page loads.
+    bool ShowPage(int wanted, int shown);
+    void ReportPageFailure();
     void SelectDefItem(int item);
     void SelectSoundItem(int item);
     // False when the screen ends (no device found).

@@ -49,6 +49,11 @@ int32_t ExitView::Select(int32_t item) {
 }
 
 int32_t ExitView::Process() {
+    // The quit question is opened only by a request to quit (the close button,
+    // the quit key, the title's exit item). Where it cannot be shown, it cannot
+    // be answered either: the request stands as confirmed and the program ends
+    // the way a yes ends it, rather than leaving the player no way out.
+    if (!loaded && quitVariant) return Select(0);
     CursorStep();
     if (keyLeft) {
         hoverItem = hoverItem - 1 < 0 ? 0 : hoverItem - 1;

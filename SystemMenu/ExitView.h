@@ -1,6 +1,7 @@
 #pragma once
 // The yes/no popup that asks whether to quit the program (quit variant) or to
-// return to the title. A no or a cancel leads back to the menu in reMenu.
+// return to the title. A no or a cancel leads back to the menu in reMenu. A
+// quit question whose picture did not load ends as answered yes.
 
 #include "SystemMenu/MenuBase.h"
 

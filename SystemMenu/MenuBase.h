@@ -112,9 +112,8 @@ protected:
     // still move its highlight, but a pick does nothing there, unless the
     // screen has no other way to be left (PicksWithoutPicture).
     bool DecideStep();
-    // Screens without a cancel (the title, the device notice, the feeling
-    // gauge popup) keep their picks without the picture: a pick is the
-    // player's only way on from them.
+    // Screens without a cancel (the title, the device notice) keep their
+    // picks without the picture: a pick is the player's only way on from them.
     virtual bool PicksWithoutPicture() const { return false; }
     // A right click or the cancel key: the cancel sound, and true for a menu
     // that can be cancelled to leave.

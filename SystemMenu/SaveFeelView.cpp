@@ -163,6 +163,11 @@ bool SaveFeelView::IsSelectable(int item) {
 }
 
 int32_t SaveFeelView::Process() {
+    // Without its pictures the popup shows neither the bars nor the question,
+    // and its timers, which run as it is drawn, would never run: it ends at
+    // once, leaving no request, as when its countdown runs out. The game goes
+    // on (or, at an ending, the title comes) as after that.
+    if (!loaded) return 0;
     PollInput();
     if (CursorStill()) {
         if (!keyNavigation) selectedItem = HitTest();

@@ -4,6 +4,7 @@
 // whether to save (yes, item 0; no, item 1) with a 30-second countdown after
 // which it closes by itself. During a replay it only shows the bars and closes
 // 1000 ms after they are full. A request to close the program does not close it.
+// Without its pictures it ends at once.
 
 #include <cstdint>
 
@@ -28,7 +29,6 @@ public:
 protected:
     void DrawContents() override;
     bool IsItemValid(int item) override { return IsSelectable(item); }
-    bool PicksWithoutPicture() const override { return true; }
 
 private:
     void ChooseClickMap();

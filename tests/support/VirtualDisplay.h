@@ -116,6 +116,15 @@ public:
         return env;
     }
 
+    // The server goes away at once, as one that crashed or was killed: its
+    // clients' connections break.
+    void Kill() {
+        if (m_pid <= 0) return;
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+
     ~VirtualDisplay() {
         if (m_pid > 0) {
             kill(m_pid, SIGTERM);

@@ -1,6 +1,14 @@
 #include "platform/window/sdl/SdlBackend.h"
 
+#include <SDL_syswm.h>
+#include <dlfcn.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/core/Sync.h"
 #include "platform/window/DeviceInput.h"
@@ -11,6 +19,101 @@
 #include "platform/window/sdl/SdlPresentTarget.h"
 
 namespace wnd {
+
+// ---- A display that goes away ----
+//
+// When the X server goes away (it was stopped, the session ended, the network
+// to it broke), Xlib calls its I/O error handler, whose default ends the
+// process with exit(): the exit handlers then tore the window down, and SDL
+// waited there for an answer from the dead server for ever. Instead the
+// program's own handler notes the loss and lets the failed call return (Xlib
+// marks the connection broken, and every later call on it returns at once);
+// the backend sends nothing more to the server and asks the program to end,
+// which saves the settings on its usual way out.
+//
+// That needs every call to the server on the main thread and on the one
+// connection that has an exit handler of ours (libX11 1.7 and later have them;
+// Xlib takes the handler before it calls the I/O error handler). So the main
+// thread waits for input on that connection and on an event of its own, which
+// other threads set to wake it, rather than in SDL's wait, whose wake-up from
+// another thread goes to the server over a second connection. A call that
+// waits for an event from the server (creating, showing, hiding or destroying
+// a window, a message box) would wait for ever once the handler returns: a
+// loss met inside one, or on a connection without our exit handler, ends the
+// process with exit() as Xlib would, without the native teardown.
+namespace {
+
+std::atomic<bool> g_displayLost{false};
+
+void NoteDisplayLost() {
+    if (!g_displayLost.exchange(true))
+        std::fprintf(stderr, "meridalune: the connection to the display was lost; the program ends\n");
+}
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+// SDL's connection, once it has our exit handler: the I/O error handler may
+// return for it.
+std::atomic<Display*> g_display{nullptr};
+// Calls under way on this thread that wait for an event from the server.
+thread_local int t_waitsForServer = 0;
+
+int OnDisplayLost(Display* display) {
+    NoteDisplayLost();
+    if (display != g_display.load() || t_waitsForServer > 0) std::exit(0);
+    return 0;
+}
+
+void OnDisplayLostExit(Display*, void*) {}
+
+// The Xlib that SDL's X11 driver loaded, when that driver is in use.
+void* LoadedXlib() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::string(driver) != "x11") return nullptr;
+    return dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+}
+
+void WatchForLostDisplay() {
+    void* xlib = LoadedXlib();
+    if (!xlib) return;
+    using SetHandler = XIOErrorHandler (*)(XIOErrorHandler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(xlib, "XSetIOErrorHandler"))) set(&OnDisplayLost);
+}
+
+// Once the first window exists, SDL's connection is known: it gets the exit
+// handler that returns. Its socket, to wait on; -1 where there is none.
+int LetDisplayLossReturn(SDL_Window* window) {
+    void* xlib = LoadedXlib();
+    if (!xlib) return -1;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return -1;
+    using SetExitHandler = void (*)(Display*, XIOErrorExitHandler, void*);
+    auto set = reinterpret_cast<SetExitHandler>(dlsym(xlib, "XSetIOErrorExitHandler"));
+    if (!set) return -1;
+    set(info.info.x11.display, &OnDisplayLostExit, nullptr);
+    g_display = info.info.x11.display;
+    return ConnectionNumber(info.info.x11.display);
+}
+#else
+thread_local int t_waitsForServer = 0;
+void WatchForLostDisplay() {}
+int LetDisplayLossReturn(SDL_Window*) { return -1; }
+#endif
+
+struct WaitsForServer {
+    WaitsForServer() { ++t_waitsForServer; }
+    ~WaitsForServer() { --t_waitsForServer; }
+};
+
+}  // namespace
+
+bool SdlBackend::DisplayLost() { return g_displayLost.load(); }
+
+void SdlBackend::EndOnLostDisplay() {
+    if (!DisplayLost() || m_quitPosted) return;
+    m_quitPosted = true;
+    DeviceInput::Quit();
+}
 
 std::unique_ptr<SdlBackend> SdlBackend::Create(std::string* error) {
     // The program handles termination signals itself, the same way under every backend.
@@ -23,13 +126,20 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(std::string* error) {
     }
     std::unique_ptr<SdlBackend> b(new SdlBackend());
     b->m_wakeEvent = SDL_RegisterEvents(1);
+    b->m_wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    WatchForLostDisplay();
     return b;
 }
 
 SdlBackend::~SdlBackend() {
-    for (auto& [h, n] : m_windows) SDL_DestroyWindow(n.window);
+    // Without the server nothing can be taken down there.
+    if (!DisplayLost()) {
+        WaitsForServer waits;
+        for (auto& [h, n] : m_windows) SDL_DestroyWindow(n.window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
     m_windows.clear();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (m_wakeFd >= 0) close(m_wakeFd);
 }
 
 SDL_Window* SdlBackend::Find(Handle h) const {
@@ -50,13 +160,19 @@ Handle SdlBackend::FindById(uint32_t id) const {
 
 bool SdlBackend::CreateNativeWindow(Handle h, const std::u16string& title, int x, int y, int width, int height,
                                     bool visible, bool decorated) {
+    if (DisplayLost()) return false;
     uint32_t flags = visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
     if (!decorated) flags |= SDL_WINDOW_BORDERLESS;
-    SDL_Window* w = SDL_CreateWindow(WideToUtf8(title).c_str(), x, y, width, height, flags);
+    SDL_Window* w;
+    {
+        WaitsForServer waits;  // a window created shown waits until it is mapped
+        w = SDL_CreateWindow(WideToUtf8(title).c_str(), x, y, width, height, flags);
+    }
     if (!w) {
         std::fprintf(stderr, "meridalune: cannot create the window: %s\n", SDL_GetError());
         return false;
     }
+    if (m_displayFd < 0 && m_wakeFd >= 0) m_displayFd = LetDisplayLossReturn(w);
     Native& n = m_windows[h];
     n.window = w;
     n.x = x, n.y = y, n.width = width, n.height = height;
@@ -66,18 +182,22 @@ bool SdlBackend::CreateNativeWindow(Handle h, const std::u16string& title, int x
 
 void SdlBackend::DestroyNativeWindow(Handle h) {
     if (SDL_Window* w = Find(h)) {
-        SDL_DestroyWindow(w);
+        if (!DisplayLost()) {
+            WaitsForServer waits;
+            SDL_DestroyWindow(w);
+        }
         m_windows.erase(h);
     }
 }
 
 void SdlBackend::SetTitle(Handle h, const std::u16string& title) {
-    if (SDL_Window* w = Find(h)) SDL_SetWindowTitle(w, WideToUtf8(title).c_str());
+    if (SDL_Window* w = Find(h); w && !DisplayLost()) SDL_SetWindowTitle(w, WideToUtf8(title).c_str());
 }
 
 void SdlBackend::SetVisible(Handle h, bool visible, bool minimized) {
     SDL_Window* w = Find(h);
-    if (!w) return;
+    if (!w || DisplayLost()) return;
+    WaitsForServer waits;
     if (!visible) {
         SDL_HideWindow(w);
         return;
@@ -91,7 +211,7 @@ void SdlBackend::SetVisible(Handle h, bool visible, bool minimized) {
 
 void SdlBackend::SetGeometry(Handle h, int x, int y, int width, int height) {
     Native* n = FindNative(h);
-    if (!n) return;
+    if (!n || DisplayLost()) return;
     n->x = x, n->y = y, n->width = width, n->height = height;
     if (n->fullScreen) {
         // Only the picture's size changed, or the screen it is shown on.
@@ -105,14 +225,14 @@ void SdlBackend::SetGeometry(Handle h, int x, int y, int width, int height) {
 
 void SdlBackend::SetDecorated(Handle h, bool decorated) {
     Native* n = FindNative(h);
-    if (!n) return;
+    if (!n || DisplayLost()) return;
     n->decorated = decorated;
     if (!n->fullScreen) SDL_SetWindowBordered(n->window, decorated ? SDL_TRUE : SDL_FALSE);
 }
 
 void SdlBackend::SetTopmost(Handle h, bool topmost) {
     Native* n = FindNative(h);
-    if (!n || n->fullScreen == topmost) return;
+    if (!n || n->fullScreen == topmost || DisplayLost()) return;
     n->fullScreen = topmost;
     SDL_SetWindowAlwaysOnTop(n->window, topmost ? SDL_TRUE : SDL_FALSE);
     if (topmost) {
@@ -229,19 +349,53 @@ void SdlBackend::Translate(const SDL_Event& e) {
 
 void SdlBackend::PollInput() {
     for (SdlPresentTarget* t : m_targets) t->ShowPending();
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) Translate(e);
+    TranslatePending();
+    EndOnLostDisplay();
 }
 
 void SdlBackend::WaitInput(uint32_t timeoutMs) {
-    SDL_Event e;
-    int got = timeoutMs == kInfinite ? SDL_WaitEvent(&e)
-                                     : SDL_WaitEventTimeout(&e, static_cast<int>(std::min<uint32_t>(timeoutMs, 0x7FFFFFFF)));
-    if (got) Translate(e);
+    if (m_displayFd >= 0) {
+        WaitOnDisplay(timeoutMs);
+    } else if (!DisplayLost()) {
+        SDL_Event e;
+        int got = timeoutMs == kInfinite
+                      ? SDL_WaitEvent(&e)
+                      : SDL_WaitEventTimeout(&e, static_cast<int>(std::min<uint32_t>(timeoutMs, 0x7FFFFFFF)));
+        if (got) Translate(e);
+    }
     for (SdlPresentTarget* t : m_targets) t->ShowPending();
+    EndOnLostDisplay();
+}
+
+bool SdlBackend::TranslatePending() {
+    bool any = false;
+    SDL_Event e;
+    while (!DisplayLost() && SDL_PollEvent(&e)) {
+        Translate(e);
+        any = true;
+    }
+    return any;
+}
+
+void SdlBackend::WaitOnDisplay(uint32_t timeoutMs) {
+    // What the server sent already was read into the queue by an earlier call
+    // (SDL's poll flushes what was asked of the server and reads what came).
+    if (TranslatePending() || DisplayLost()) return;
+    pollfd fds[2] = {{m_wakeFd, POLLIN, 0}, {m_displayFd, POLLIN, 0}};
+    const int wait = timeoutMs == kInfinite ? -1 : static_cast<int>(std::min<uint32_t>(timeoutMs, 0x7FFFFFFF));
+    if (poll(fds, 2, wait) > 0 && (fds[0].revents & POLLIN)) {
+        uint64_t count = 0;
+        [[maybe_unused]] const ssize_t n = read(m_wakeFd, &count, sizeof count);
+    }
+    TranslatePending();
 }
 
 void SdlBackend::Wake() {
+    if (m_displayFd >= 0) {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = write(m_wakeFd, &one, sizeof one);
+        return;
+    }
     SDL_Event e{};
     e.type = m_wakeEvent;
     SDL_PushEvent(&e);
@@ -253,11 +407,15 @@ Point SdlBackend::GetScreenSize() {
     return Point{m.w, m.h};
 }
 
-void SdlBackend::SetCursorVisible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+void SdlBackend::SetCursorVisible(bool visible) {
+    if (!DisplayLost()) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
 
 int SdlBackend::MessageBox(const std::u16string& text, const std::u16string& caption, uint32_t flags) {
     std::string t = WideToUtf8(text), c = WideToUtf8(caption);
     std::fprintf(stderr, "meridalune: [%s] %s\n", c.c_str(), t.c_str());
+    // Nobody sees a box without the display: the answer is the cautious one.
+    if (DisplayLost()) return (flags & 0xF) == MB_YESNO ? IDNO : (flags & 0xF) == MB_OKCANCEL ? IDCANCEL : IDOK;
     uint32_t kind = (flags & 0xF0) == MB_ICONERROR ? SDL_MESSAGEBOX_ERROR
                     : (flags & 0xF0) == MB_ICONWARNING ? SDL_MESSAGEBOX_WARNING
                                                        : SDL_MESSAGEBOX_INFORMATION;
@@ -276,11 +434,13 @@ int SdlBackend::MessageBox(const std::u16string& text, const std::u16string& cap
     }
     SDL_MessageBoxData data{kind, nullptr, c.c_str(), t.c_str(), count, buttons, nullptr};
     int pressed = buttons[0].buttonid;
+    WaitsForServer waits;
     if (SDL_ShowMessageBox(&data, &pressed) != 0 || pressed < 0) pressed = buttons[count - 1].buttonid;
     return pressed;
 }
 
 void SdlBackend::SetScreenSaverEnabled(bool enabled) {
+    if (DisplayLost()) return;
     if (enabled)
         SDL_EnableScreenSaver();
     else

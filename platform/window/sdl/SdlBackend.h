@@ -12,6 +12,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
@@ -52,6 +53,10 @@ public:
     void AddPresentTarget(SdlPresentTarget* t);
     void RemovePresentTarget(SdlPresentTarget* t);
 
+    // Whether the connection to the display was lost (the X server went away):
+    // from then on nothing is sent to it.
+    static bool DisplayLost();
+
 private:
     struct Native {
         SDL_Window* window = nullptr;
@@ -72,8 +77,21 @@ private:
     Point ToClient(Handle h, int x, int y);
     // Frames of the window drawn again at its present native size.
     void Redraw(Handle h);
+    // Once the display is lost: the program is asked to end (once), as by a
+    // termination signal, and goes its usual way out.
+    void EndOnLostDisplay();
+    // Every event SDL has, translated; whether there was any.
+    bool TranslatePending();
+    // Waits on the X connection and the wake event (SdlBackend.cpp tells why).
+    void WaitOnDisplay(uint32_t timeoutMs);
 
     uint32_t m_wakeEvent = 0;
+    // Set by Wake from any thread while the main thread waits on the display.
+    int m_wakeFd = -1;
+    // The X connection's socket once the first window exists; -1 otherwise,
+    // and then the main thread waits in SDL's own wait.
+    std::atomic<int> m_displayFd{-1};
+    bool m_quitPosted = false;
     std::map<Handle, Native> m_windows;
     std::vector<SdlPresentTarget*> m_targets;  // main thread only
 };

@@ -26,6 +26,8 @@ SdlPresentTarget::SdlPresentTarget(SdlBackend* backend, SDL_Window* window) : m_
 SdlPresentTarget::~SdlPresentTarget() {
     SDL_DelEventWatch(&SdlPresentTarget::WatchEvents, this);
     m_backend->RemovePresentTarget(this);
+    // Without the display the renderer stays as it is: SDL still holds it.
+    if (SdlBackend::DisplayLost()) return;
     if (m_texture) SDL_DestroyTexture(m_texture);
     if (m_renderer) SDL_DestroyRenderer(m_renderer);
 }
@@ -62,6 +64,11 @@ bool SdlPresentTarget::RepeatFrame() {
 
 bool SdlPresentTarget::PresentFrame(const uint32_t* pixels, int width, int height, int pitch) {
     if (!pixels || width < 1 || height < 1 || pitch < width * 4) return false;
+    // Nothing reaches a lost display; the drawer is still held to its pace.
+    if (SdlBackend::DisplayLost()) {
+        m_pacer.WaitFrame();
+        return true;
+    }
     // The present waits for the display itself; repeats count from it.
     struct Shown {
         FramePacer& pacer;
@@ -100,6 +107,7 @@ void SdlPresentTarget::ShowPending() {
 
 bool SdlPresentTarget::Show(const uint32_t* pixels, int width, int height, int pitch) {
     m_repaint = false;
+    if (SdlBackend::DisplayLost()) return false;
     if (!m_renderer) {
         m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (!m_renderer) m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
@@ -123,7 +131,7 @@ bool SdlPresentTarget::Show(const uint32_t* pixels, int width, int height, int p
 }
 
 void SdlPresentTarget::Redraw() {
-    if (m_renderer && m_texture) Draw();
+    if (m_renderer && m_texture && !SdlBackend::DisplayLost()) Draw();
 }
 
 void SdlPresentTarget::Draw() {

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -19,7 +20,10 @@
 #include "GameEngine/frame/config/Config.h"
 #include "platform/core/PlayProbe.h"
 #include "platform/core/TextCheck.h"
+#include "resources/CipherCode.h"
 #include "tests/frame/app/ProgramLaunch.h"
+#include "tools/packbuilder/FolderPack.h"
+#include "tools/packbuilder/PackListing.h"
 
 namespace fs = std::filesystem;
 
@@ -63,10 +67,10 @@ public:
         return std::string(probe::kEnvironment) + "=" + (Root() / "probe").string();
     }
     // Sends the lines to a run started with LiveInput() again and again (each
-    // time given a while to take effect) until the program has ended: its
-    // exit code, or -1 when it did not end within two minutes, only reached
-    // by a run that went wrong.
-    int SendUntilExit(pid_t pid, const std::string& lines) {
+    // time given a while to take effect, `every`) until the program has ended:
+    // its exit code, or -1 when it did not end within two minutes, only
+    // reached by a run that went wrong.
+    int SendUntilExit(pid_t pid, const std::string& lines, std::chrono::milliseconds every = std::chrono::seconds(5)) {
         using Clock = std::chrono::steady_clock;
         const auto end = Clock::now() + std::chrono::seconds(120);
         while (pid > 0 && Clock::now() < end) {
@@ -76,7 +80,7 @@ public:
                 [[maybe_unused]] const ssize_t n = ::write(fd, lines.data(), lines.size());
                 ::close(fd);
             }
-            for (const auto next = Clock::now() + std::chrono::seconds(5); Clock::now() < next;) {
+            for (const auto next = Clock::now() + every; Clock::now() < next;) {
                 int status = 0;
                 const pid_t r = waitpid(pid, &status, WNOHANG);
                 if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -89,6 +93,13 @@ public:
     }
 
     std::string Stderr(const std::string& name = "stderr.txt") { return ReadAll(Root() / name); }
+
+    // Keeps the packs as they came, so that each case can damage them afresh.
+    void KeepPacks() { fs::copy(Root() / "Packs", Root() / "pristine"); }
+    void RestorePacks() {
+        fs::remove_all(Root() / "Packs");
+        fs::copy(Root() / "pristine", Root() / "Packs");
+    }
 };
 
 void ExpectCleanEnd(GameFolder& g, const std::string& err) {
@@ -200,11 +211,10 @@ TEST(Program, ADamagedGameNamesTheFileAtFault) {
     };
     // One game of its own, damaged afresh for each case.
     GameFolder g(launch::Packs::Copied);
-    fs::copy(g.Root() / "Packs", g.Root() / "pristine");
+    g.KeepPacks();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(g.Root() / "Packs");
-        fs::copy(g.Root() / "pristine", g.Root() / "Packs");
+        g.RestorePacks();
         c.damage(g.Root() / "Packs");
         g.WriteInput("wait 200\nquit\n");
         GameFolder::Wait(g.Start());
@@ -217,6 +227,62 @@ TEST(Program, ADamagedGameNamesTheFileAtFault) {
     g.WriteInput("wait 200\nquit\n");
     EXPECT_EQ(GameFolder::Wait(g.Start()), 0);
     EXPECT_EQ(g.Stderr(), "");
+}
+
+// The pack written again with its index scrambled by another key than the
+// program's: the program cannot read its index.
+void IndexWithAnotherKey(const fs::path& pack) {
+    const std::vector<uint8_t> key(std::begin(resources::kCipherCode), std::end(resources::kCipherCode));
+    std::vector<uint8_t> other = key;
+    other[0] ^= 0x5A;
+    const fs::path files = pack.parent_path().parent_path() / "pack-files";
+    std::string error;
+    ASSERT_TRUE(packbuilder::ExtractPack(pack.string(), files.string(), key, &error)) << error;
+    fs::remove(pack);
+    ASSERT_TRUE(packbuilder::BuildPackFromFolder(files.string(), pack.string(), {}, other, &error)) << error;
+    fs::remove_all(files);
+}
+
+// A damaged system pack takes the title's and the quit question's pictures
+// away. The quit question cannot be asked, so a close request (the window's
+// button, Ctrl+Q) ends the program as a confirmed quit does: the user settings
+// and the flag file are written and the exit code is 0. (A close request comes
+// to nothing during the logo; it is repeated until the program has ended.)
+TEST(Program, WithoutTheQuitQuestionsPictureACloseRequestEndsTheProgram) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& pack)> damage;
+        const char* request;
+    } cases[] = {
+        {"cut short", [](const fs::path& p) { fs::resize_file(p, fs::file_size(p) / 2); }, "close\n"},
+        {"indexed with another key", &IndexWithAnotherKey, "key q ctrl\n"},
+        {"random bytes",
+         [](const fs::path& p) {
+             std::mt19937 random(27);
+             std::string bytes(fs::file_size(p), '\0');
+             for (char& c : bytes) c = char(random());
+             std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+         },
+         "close\n"},
+    };
+    GameFolder g(launch::Packs::Copied);
+    g.KeepPacks();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g.RestorePacks();
+        c.damage(g.Root() / "Packs" / "System.GPK");
+        fs::remove(g.Root() / "Config.DAT");
+        fs::remove_all(g.Root() / "Save");
+        const int code =
+            g.SendUntilExit(g.Start("stderr.txt", {g.LiveInput()}), c.request, std::chrono::milliseconds(500));
+        const std::string err = g.Stderr();
+        EXPECT_EQ(code, 0) << err;
+        std::u16string settings;
+        EXPECT_EQ(Config::DecodeFile(ReadAll(g.Root() / "Config.DAT"), &settings), ConfigFileRead::Ok);
+        EXPECT_NE(settings.find(u"[BgmVolume]"), std::u16string::npos) << "the settings were saved";
+        EXPECT_TRUE(fs::exists(g.Root() / "Save" / "Flag.dat")) << "the flag file was written";
+        EXPECT_EQ(err.find("threads still running"), std::string::npos) << err;
+    }
 }
 
 // A file damaged again before a later start is kept beside the copy kept the

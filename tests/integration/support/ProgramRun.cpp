@@ -22,6 +22,7 @@
 #include "GameEngine/frame/window/MainWindow.h"
 #include "GameEngine/frame/window/MessageRegistry.h"
 #include "GameEngine/media/sound/DX8WaveBase.h"
+#include "common/PanelryExports.h"
 #include "platform/core/Text.h"
 #include "platform/gfx/PresentTarget.h"
 #include "platform/window/DeviceInput.h"
@@ -161,6 +162,9 @@ bool ProgramRun::Start(const std::string& folder, const RunOptions& options, std
     // and fades run out between two steps.
     m_ended = false;
     m_clock.Hold();
+    // The menu library stays loaded from one run to the next in this process:
+    // a quit answered yes in the last run must not end this one as it starts.
+    ResetFlag();
     m_clockScope = std::make_unique<ScopedClockSource>(&m_clock);
     m_sink.SetLockstep(true, kLockstepWaitMs);
     m_sink.SetCapture(true);
@@ -303,15 +307,29 @@ bool ProgramRun::RunFor(uint32_t ms) {
     return true;
 }
 
+namespace {
+void PlayAtPointer(const wnd::InputEvent& e) {
+    int32_t x = 0, y = 0;
+    wnd::DeviceInput::LastPointer(&x, &y);
+    wnd::InputScript::Play(e, x, y);
+}
+}  // namespace
+
 void ProgramRun::Key(uint32_t vk, bool ctrl, bool alt) {
     wnd::InputEvent e;
     e.kind = wnd::InputEvent::Kind::Key;
     e.vk = vk;
     e.ctrl = ctrl;
     e.alt = alt;
-    int32_t x = 0, y = 0;
-    wnd::DeviceInput::LastPointer(&x, &y);
-    wnd::InputScript::Play(e, x, y);
+    PlayAtPointer(e);
+}
+
+void ProgramRun::MoveTo(int x, int y) { wnd::DeviceInput::MouseMove(x, y); }
+
+void ProgramRun::Click() {
+    wnd::InputEvent e;
+    e.kind = wnd::InputEvent::Kind::Click;
+    PlayAtPointer(e);
 }
 
 // ---- Observers ----

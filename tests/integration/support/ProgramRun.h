@@ -116,6 +116,11 @@ public:
 
     // Presses and releases a key (a virtual-key code), with Ctrl or Alt held.
     void Key(uint32_t vk, bool ctrl = false, bool alt = false);
+    // Moves the pointer to a point of the frame; presses and releases the left
+    // button where it is. (A screen's highlight follows the pointer once it
+    // rests: a step between the two.)
+    void MoveTo(int x, int y);
+    void Click();
 
     // ---- What the test looks at ----
     FILM::FILMEngine& Engine();

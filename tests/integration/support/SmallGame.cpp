@@ -7,6 +7,7 @@
 #include "GameEngine/film/font/FontDataWriter.h"
 #include "tools/moviewriter/MovieWriter.h"
 #include "tools/samplegame/Canvas.h"
+#include "tools/samplegame/ClickMaps.h"
 #include "tools/samplegame/GameFiles.h"
 #include "tools/samplegame/IniFiles.h"
 #include "tools/samplegame/OggWriter.h"
@@ -43,6 +44,19 @@ void AddFlat(GameFiles& files, const std::string& pack, const std::string& path,
 void AddScreen(GameFiles& files, const std::string& base, const std::string& chip, uint32_t rgb) {
     AddFlat(files, "System", base, rgb);
     AddPicture(files, "System", chip, Canvas(512, 256, 0));
+}
+
+// A settings page of one colour whose click map holds the tabs and the close
+// button (items 0 to 3), as every page has them.
+void AddSettingsPage(GameFiles& files, const std::string& name, uint32_t rgb) {
+    AddScreen(files, "Option/Option_" + name + ".png", "Option/Option_" + name + "_Chip.png", rgb);
+    std::vector<samplegame::ClickArea> tabs;
+    for (int item = 0; item < 4; ++item) {
+        // Content coordinates of the 4:3 frame point: 75 rows lower on screen.
+        const FramePoint p = kSettingsTabs[item];
+        tabs.push_back({float(p.x - 40), float(p.y - 75 - 10), 80, 20, item});
+    }
+    samplegame::AddMenuClickMaps(files, "Option/Option_" + name, tabs);
 }
 
 // The title screen leaves its left half clear, so the title background shows there.
@@ -143,6 +157,9 @@ void AddPictures(GameFiles& files) {
     AddFlat(files, "System", "SaveLoad/Pop_View_Feel.png", colour::kFeelingPopup);
     AddScreen(files, "Replay/Replay_HScene.png", "Replay/Replay_HScene_Chip.png", colour::kGallery);
     AddScreen(files, "Replay/Replay_PlayData.png", "Replay/Replay_PlayData_Chip.png", colour::kGallery);
+    AddSettingsPage(files, "Def", colour::kSettingsGeneral);
+    AddSettingsPage(files, "Sound", colour::kSettingsSound);
+    AddSettingsPage(files, "SomCon", colour::kSettingsDevice);
     AddFlat(files, "System", "Base.png", colour::kSystemBase);
     AddFlat(files, "System", "Loading.png", colour::kLoading);
     AddFlat(files, "System", "TitleBack.png", colour::kTitleBackground);

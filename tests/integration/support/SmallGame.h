@@ -31,7 +31,18 @@ constexpr uint32_t kSaveScreen = 0x20A040;
 constexpr uint32_t kLoadScreen = 0x20A0A0;
 constexpr uint32_t kFeelingPopup = 0xE08020;
 constexpr uint32_t kGallery = 0xA090E0;
+// The settings screen's pages: general, sound, motion device.
+constexpr uint32_t kSettingsGeneral = 0x4080F0;
+constexpr uint32_t kSettingsSound = 0xF04080;
+constexpr uint32_t kSettingsDevice = 0x80F040;
 }  // namespace colour
+
+// The settings screen's tabs (general, sound, motion device) and its close
+// button: where to click them in the 800 x 600 frame of the 4:3 shape.
+struct FramePoint {
+    int x, y;
+};
+constexpr FramePoint kSettingsTabs[4] = {{107, 148}, {301, 148}, {495, 148}, {751, 102}};
 
 // The pictures scripts can show (names without extension).
 constexpr const char* kSceneA = "Event00/scene_a";

@@ -2,6 +2,8 @@
 // close and cancel, the display requests, the level bars, the pressed pictures
 // and the direction keys.
 
+#include <set>
+
 #include "SystemMenu/ConfigMenu.h"
 #include "SystemMenu/Menus.h"
 #include "common/PanelryExports.h"
@@ -236,6 +238,43 @@ TEST_F(ConfigTest, PageChosenFromOutsideAndTabsLoadTheirPictures) {
     EXPECT_EQ(engine.opened[1], u"System/Option/Option_SomCon_Chip.png");
     EXPECT_EQ(engine.opened[2], u"System/Option/Option_SomCon.cmap");
     SetPageNo(0);
+}
+
+// A page whose picture fails, picked by its tab or asked for from outside: the
+// page shown before stays (else the first page that loads) and its tabs still
+// work. The failure names the picture: a missing one is named by the framework
+// as it tries to open it, a damaged one by the screen.
+TEST_F(ConfigTest, APageWhosePictureFailsLeavesThePageShownBefore) {
+    const std::u16string sound = u"System/Option/Option_Sound.png";
+    const struct {
+        const char* what;
+        std::set<std::u16string>* failing;
+        std::u16string line;
+    } cases[] = {
+        {"missing", &engine.missingFiles, u"ファイル「%s」を開けません。\n|" + sound},
+        {"damaged", &engine.brokenPictures, u"設定画面のページ「%s」を表示できません。\n|" + sound},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.failing->insert(sound);
+        engine.logged.clear();
+        OpenPage(2);
+        EXPECT_EQ(Pick(1), 1);  // the sound tab
+        EXPECT_EQ(menu.Page(), 2);
+        EXPECT_FALSE(Drawn(menu).empty()) << "the device page is drawn";
+        EXPECT_EQ(Pick(0), 1);
+        EXPECT_EQ(menu.Page(), 0) << "its tabs work";
+        menu.Term();
+        menu.page = 1;
+        ASSERT_EQ(menu.Init(&device, &engine), 1);
+        EXPECT_EQ(menu.Page(), 0);
+        menu.Term();
+        std::set<std::u16string> naming;
+        for (const auto& line : engine.logged)
+            if (line.find(sound) != std::u16string::npos) naming.insert(line);
+        EXPECT_EQ(naming, std::set<std::u16string>{c.line});
+        c.failing->clear();
+    }
 }
 
 TEST_F(ConfigTest, PortItemsNeedADeviceAndSwitchingOnWithoutOneEndsTheScreen) {

@@ -2,7 +2,8 @@
 // time without its base picture: the highlight and the key navigation of the
 // earlier visit are gone before the failure, so a single Return picks nothing;
 // keys that move the highlight of the unseen screen pick nothing either, where
-// the screen can be cancelled.
+// the screen can be cancelled. (The exit popup is seen as the return-to-title
+// question here: the quit question without its picture ends at once, below.)
 
 #include <string>
 #include <vector>
@@ -34,10 +35,18 @@ protected:
         const std::u16string base = FirstPicture(engine.opened);
         screen.Term();
         if (base.empty()) return false;
-        engine.missingFiles.insert(base);
+        LeaveOut(base);
         engine.menuRequests.clear();
         engine.sounds.clear();
         return screen.Init(&device, &engine) == 0;
+    }
+    // Takes the base picture away; for the settings screen every page's, as it
+    // shows another page when one fails.
+    void LeaveOut(const std::u16string& base) {
+        engine.missingFiles.insert(base);
+        if (base.rfind(u"System/Option/", 0) != 0) return;
+        for (const char16_t* page : {u"Def", u"Sound", u"SomCon", u"SomCon_Set"})
+            engine.missingFiles.insert(u"System/Option/Option_" + std::u16string(page) + u".png");
     }
     // The base picture: the first picture the screen opened.
     static std::u16string FirstPicture(const std::vector<std::u16string>& opened) {
@@ -49,6 +58,7 @@ protected:
 
 TEST_F(FailedOpeningTest, NoScreenKeepsAHighlightWhenItsPicturesFail) {
     MENU::MenuSet& m = MENU::Menus();
+    m.exit.quitVariant = 0;
     const struct {
         const char* name;
         MENU::menuBase* screen;
@@ -68,7 +78,7 @@ TEST_F(FailedOpeningTest, NoScreenKeepsAHighlightWhenItsPicturesFail) {
         ASSERT_TRUE(HighlightByKeys(*s.screen));
         s.screen->Term();
 
-        engine.missingFiles.insert(base);
+        LeaveOut(base);
         engine.menuRequests.clear();
         engine.sounds.clear();
         EXPECT_EQ(s.screen->Init(&device, &engine), 0);
@@ -86,6 +96,7 @@ TEST_F(FailedOpeningTest, KeyMovedPicksDoNothingWhereTheUnseenScreenCanBeCancell
     IMenuBase* save = nullptr;
     setSystemInit(REQ_SAVE, &save);  // the save/load screen in save mode
     ASSERT_EQ(save, &m.saveLoad);
+    m.exit.quitVariant = 0;
     const struct {
         const char* name;
         MENU::menuBase* screen;
@@ -132,23 +143,41 @@ TEST_F(FailedOpeningTest, ScreensWithoutACancelStillLeaveByTheKeysWithoutTheirPi
     m.somcon.Term();
 }
 
-// The case as a player meets it: yes was highlighted at the last visit, the
-// popup's picture is missing now, and Return must not quit.
-TEST_F(FailedOpeningTest, ThePopupWithoutItsPictureDoesNotQuitOnReturn) {
+// The exit popup without its picture, after a visit that left yes highlighted.
+// The return question does not take Return as a yes; the quit question, which
+// only a request to quit opens, cannot be asked and stands confirmed at its
+// first pass, so the player is never left without a way out.
+TEST_F(FailedOpeningTest, WithoutItsPictureTheQuitQuestionStandsConfirmedAndTheReturnQuestionWaits) {
+    const struct {
+        int request;
+        const char16_t* picture;
+        int afterReturn, answer;  // Process after Return: 1 the popup stays, 0 it ended
+        std::vector<int> menuRequests;
+    } cases[] = {
+        {REQ_TITLE, u"System/Exit/Popup_Title.png", 1, 0, {}},
+        {REQ_QUIT, u"System/Exit/Popup_Exit.png", 0, 1, {REQ_QUIT}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.request);
+        ResetFlag();
+        IMenuBase* popup = nullptr;
+        setSystemInit(c.request, &popup);
+        SetReMenu(0);
+        engine.missingFiles.clear();
+        ASSERT_EQ(popup->Init(&device, &engine), 1);
+        Press(*popup, &InputScript::keyRight);  // yes
+        popup->Term();
+        engine.missingFiles.insert(c.picture);
+        engine.menuRequests.clear();
+        engine.sounds.clear();
+        EXPECT_EQ(popup->Init(&device, &engine), 0);
+        EXPECT_EQ(Press(*popup, &InputScript::decide), c.afterReturn);
+        EXPECT_EQ(GetResFlag(), c.answer);
+        EXPECT_EQ(engine.menuRequests, c.menuRequests);
+        EXPECT_TRUE(engine.sounds.empty()) << "nothing was picked";
+        popup->Term();
+    }
     ResetFlag();
-    IMenuBase* popup = nullptr;
-    setSystemInit(REQ_QUIT, &popup);
-    SetReMenu(0);
-    ASSERT_EQ(popup->Init(&device, &engine), 1);
-    Press(*popup, &InputScript::keyRight);  // yes
-    popup->Term();
-    engine.missingFiles.insert(u"System/Exit/Popup_Exit.png");
-    engine.menuRequests.clear();
-    popup->Init(&device, &engine);
-    Press(*popup, &InputScript::decide);
-    EXPECT_EQ(GetResFlag(), 0);
-    EXPECT_TRUE(engine.menuRequests.empty());
-    popup->Term();
 }
 
 }  // namespace

@@ -73,13 +73,16 @@ TEST_F(FrameworkTest, BaseQuadCoversThePictureOrTheWideScreen) {
 }
 
 TEST_F(FrameworkTest, MissingBasePictureFailsInitAndIsLoggedInTheGameLanguage) {
-    engine.missingFiles.insert(u"System/Exit/Popup_Exit.png");
+    // The return-to-title question: the quit question ends at once without
+    // its picture (ExitViewTest).
+    popup.quitVariant = 0;
+    engine.missingFiles.insert(u"System/Exit/Popup_Title.png");
     EXPECT_EQ(popup.Init(&device, &engine), 0);
     engine.english = 1;
     EXPECT_EQ(popup.Init(&device, &engine), 0);
     ASSERT_EQ(engine.logged.size(), 2u);
-    EXPECT_EQ(engine.logged[0], u"ファイル「%s」を開けません。\n|System/Exit/Popup_Exit.png");
-    EXPECT_EQ(engine.logged[1], u"Unable to open file %s\n|System/Exit/Popup_Exit.png");
+    EXPECT_EQ(engine.logged[0], u"ファイル「%s」を開けません。\n|System/Exit/Popup_Title.png");
+    EXPECT_EQ(engine.logged[1], u"Unable to open file %s\n|System/Exit/Popup_Title.png");
     EXPECT_TRUE(Drawn(popup).empty());
     EXPECT_EQ(popup.Term(), 0);
     // Without pictures only the cancel key ends the popup.

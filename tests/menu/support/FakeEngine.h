@@ -164,6 +164,8 @@ public:
     std::set<std::u16string> missingFiles;
     std::map<std::u16string, std::vector<MapRegion>> clickMaps;  // by path
     bool textureCreateOk = true;
+    // Pictures that open but make no texture (damaged files).
+    std::set<std::u16string> brokenPictures;
     int displayType = 0, fullScreen = 0, miniNote = 0, autoDisplay = 0;
     int canSwitchWide = 1, canSwitchFull = 1, skipAllowed = 1;
     int endClear0 = 0, endClear1 = 0;
@@ -266,8 +268,11 @@ public:
     EngineCursorPos GetCursorPos() override { return {input.cursor[0], input.cursor[1]}; }
 };
 
-inline int32_t FakeTexture::CreateFromFrameBuffer(IFBuffer*, int32_t) {
+inline int32_t FakeTexture::CreateFromFrameBuffer(IFBuffer* buffer, int32_t) {
     if (!engine->textureCreateOk) return 0;
+    // (A test engine may hand out frame buffers of its own.)
+    if (auto* fake = dynamic_cast<FakeFBuffer*>(buffer); fake && engine->brokenPictures.count(fake->loadedFrom))
+        return 0;
     ++created;
     return 1;
 }

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #if MERIDALUNE_HAVE_SDL
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/core/Clock.h"
@@ -266,6 +268,45 @@ TEST_F(SdlBackendTest, APictureIsRepeatedUntilTheWindowChanges) {
     EXPECT_TRUE(asked);
     EXPECT_TRUE(showUntilRepeated());
     target.reset();
+}
+
+// Another thread wakes the main thread's wait for input (the engine thread
+// does so for every frame it has shown and every message it posts), whether it
+// waits already or is about to: the wait ends though the display has nothing
+// to say. Should it not, the pointer is moved after a long while to end it,
+// and the test fails.
+TEST_F(SdlBackendTest, AWakeFromAnotherThreadEndsTheWaitForInput) {
+    ASSERT_NO_FATAL_FAILURE(Open(1024, 768));
+    Handle h = CreateWindow(u"SdlTestClass", u"wake", WS_POPUP | WS_VISIBLE, 0, 50, 50, 320, 240);
+    ASSERT_NE(h, nullptr);
+    // What the window's appearance brought is taken first.
+    for (int quiet = 0; quiet < 5;) {
+        const size_t seen = g_seen.size();
+        Msg m;
+        while (PeekMessage(&m)) DispatchMessage(&m);
+        WaitForInput(50);
+        quiet = g_seen.size() == seen ? quiet + 1 : 0;
+    }
+    std::atomic<bool> woken{false}, poked{false};
+    std::thread watchdog([&] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!woken && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        for (int x = 100; !woken; x ^= 1) {
+            poked = true;
+            RunToEnd({"/usr/bin/xdotool", "mousemove", std::to_string(x), "100"});
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    for (int round = 0; round < 2; ++round) {
+        std::thread waker([] { GetBackend()->Wake(); });
+        // The first wake may come before the wait; the second in it as well.
+        if (round == 0) waker.join();
+        GetBackend()->WaitInput(kInfinite);
+        if (round == 1) waker.join();
+    }
+    woken = true;
+    watchdog.join();
+    EXPECT_FALSE(poked) << "a wait for input took no wake from another thread";
 }
 
 }  // namespace
