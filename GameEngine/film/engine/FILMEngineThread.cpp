@@ -223,12 +223,17 @@ bool FILMEngine::Tick() {
         ScriptChangeTick();
         break;
     default:
-        SleepMs(kIdleSleepMs);
+        WaitUntil(UINT64_MAX, kIdleSleepMs);
         m_state = kStateIdle;
         break;
     }
     if (m_sounds) m_sounds->ReleaseFinishedSe();
+    ++m_passes;
     return PumpMessages();
+}
+
+void FILMEngine::WaitUntil(uint64_t dueMicros, uint32_t limitMs) {
+    WaitForClock(dueMicros, {Queue(), &m_wake}, limitMs);
 }
 
 bool FILMEngine::PumpMessages() {
@@ -316,7 +321,9 @@ void FILMEngine::HandleMessage(uint32_t message, intptr_t param) {
 
 bool FILMEngine::RunningTick() {
     if (m_pauseCount.load() != 0) {
-        SleepMs(kIdleSleepMs);
+        // A paused game draws about 20 frames a second; a message (the key
+        // that ends the pause) is taken at once.
+        WaitUntil(UINT64_MAX, kIdleSleepMs);
         PollInput();
         DrawFrame();
     } else {
@@ -340,8 +347,13 @@ bool FILMEngine::RunningTick() {
             if (!m_noDraw.load()) DrawFrame();
             ++m_ticksDone;
         } else {
-            // Nothing to do until the clock moves; give the processor back.
-            SleepMs(1);
+            // Nothing to do until the clock reaches the next tick. A stopped
+            // clock (no tick comes by itself) is looked at again as an idle
+            // pass would.
+            const uint64_t due = m_clock.MicrosAt(now + 1);
+            m_waitingForTick = true;
+            WaitUntil(due, due == UINT64_MAX ? kIdleSleepMs : kInfinite);
+            m_waitingForTick = false;
         }
     }
     if (m_startRequest.load() != -1) {
@@ -379,7 +391,8 @@ void FILMEngine::EndFadeTick() {
         m_substate = 1;
     }
     m_mainSlot.UpdateRealtime(m_clock.currentTick);
-    if (Fade(false, kEndFadeMs)) {
+    const bool done = Fade(false, kEndFadeMs);
+    if (done) {
         if (m_routeEnd.load() == 0) {
             m_substate = 0;
             m_state = kStateIdle;
@@ -388,10 +401,16 @@ void FILMEngine::EndFadeTick() {
             m_fadeVisible = false;
             OpenRouteEndSave();
         }
-    } else {
-        SleepMs(1);
     }
     DX9GraphicBase::RenderFrame();
+    if (done) return;
+    // The next frame of the fade is drawn at the next tick of the tick rate,
+    // counted from the fade's start.
+    const uint64_t nowMs = GetClockSource()->NowMicros() / 1000;
+    const uint32_t elapsed = ElapsedMs(static_cast<uint32_t>(nowMs), m_fadeStart);
+    const uint32_t rate = m_clock.tickRate ? m_clock.tickRate : 1;
+    const uint32_t nextMs = ((elapsed * rate / 1000 + 1) * 1000 + rate - 1) / rate;
+    WaitUntil((nowMs + (nextMs - elapsed)) * 1000);
 }
 
 void FILMEngine::EndOpeningFade() {
