@@ -328,6 +328,17 @@ bool FILMEngine::RunningTick() {
         DrawFrame();
     } else {
         uint32_t now = m_clock.GetTime();
+        if (now == m_clock.lastTickDone) {
+            // Nothing to do until the clock reaches the next tick: the pass
+            // waits for it, and does it when the wait ends there. A stopped
+            // clock (no tick comes by itself) is looked at again as an idle
+            // pass would; a thread message ends the pass for the queue.
+            const uint64_t due = m_clock.MicrosAt(now + 1);
+            m_waitingForTick = true;
+            WaitUntil(due, due == UINT64_MAX ? kIdleSleepMs : kInfinite);
+            m_waitingForTick = false;
+            now = m_clock.GetTime();
+        }
         m_clock.currentTick = now;
         if (now != m_clock.lastTickDone) {
             if (!m_titleSet) {
@@ -346,14 +357,6 @@ bool FILMEngine::RunningTick() {
             }
             if (!m_noDraw.load()) DrawFrame();
             ++m_ticksDone;
-        } else {
-            // Nothing to do until the clock reaches the next tick. A stopped
-            // clock (no tick comes by itself) is looked at again as an idle
-            // pass would.
-            const uint64_t due = m_clock.MicrosAt(now + 1);
-            m_waitingForTick = true;
-            WaitUntil(due, due == UINT64_MAX ? kIdleSleepMs : kInfinite);
-            m_waitingForTick = false;
         }
     }
     if (m_startRequest.load() != -1) {
