@@ -1,6 +1,8 @@
 // The engine thread: its start and end, the state dispatcher, the thread
 // messages, the running pass, the clock's pause and the play speeds.
 
+#include <algorithm>
+
 #include "GameEngine/film/engine/EngineKeys.h"
 #include "GameEngine/film/engine/FILMEngine.h"
 #include "GameEngine/film/objdelete/ObjDelete.h"
@@ -408,11 +410,14 @@ void FILMEngine::EndFadeTick() {
     DX9GraphicBase::RenderFrame();
     if (done) return;
     // The next frame of the fade is drawn at the next tick of the tick rate,
-    // counted from the fade's start.
+    // counted from the fade's start, and the last one at its end. (The clock
+    // may have moved since the fade was drawn: a frame already due is not
+    // waited for.)
     const uint64_t nowMs = GetClockSource()->NowMicros() / 1000;
     const uint32_t elapsed = ElapsedMs(static_cast<uint32_t>(nowMs), m_fadeStart);
+    if (elapsed >= kEndFadeMs) return;
     const uint32_t rate = m_clock.tickRate ? m_clock.tickRate : 1;
-    const uint32_t nextMs = ((elapsed * rate / 1000 + 1) * 1000 + rate - 1) / rate;
+    const uint32_t nextMs = std::min(((elapsed * rate / 1000 + 1) * 1000 + rate - 1) / rate, kEndFadeMs);
     WaitUntil((nowMs + (nextMs - elapsed)) * 1000);
 }
 
