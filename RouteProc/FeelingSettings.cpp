@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Diagnostics.h"
 #include "platform/core/Text.h"
+#include "platform/core/TextCheck.h"
 #include "RouteProc/RouteState.h"
 #include "RouteProc/SettingsEntries.h"
 #include "common/IEngine.h"
@@ -19,19 +21,36 @@ std::u16string_view EntryKey(const char16_t* scriptPath) {
     return path.size() > 3 ? path.substr(3) : std::u16string_view{};
 }
 
-std::u16string ReadWholeFile(IEngine* engine, const char16_t* path) {
+// The file's bytes; empty when there is none.
+std::string ReadWholeFile(IEngine* engine, const char16_t* path) {
     IFile* file = engine->OpenFile(path);
     if (!file) return {};
     uint64_t size = file->GetSize();
-    std::u16string text;
+    std::string bytes;
     // Settings texts are small; anything absurdly large is not one.
     if (size > 0 && size <= (64u << 20)) {
-        std::vector<char> bytes(static_cast<size_t>(size));
+        bytes.resize(static_cast<size_t>(size));
         uint32_t got = file->Read(bytes.data(), static_cast<uint32_t>(size));
-        text = AnsiToWide(std::string_view(bytes.data(), std::min<size_t>(got, bytes.size())));
+        bytes.resize(std::min<size_t>(got, bytes.size()));
     }
     file->Release();
-    return text;
+    return bytes;
+}
+
+// Names a file that is there but cannot be read as settings text, with what is
+// wrong; what it gives is used all the same.
+void NameUnreadableText(IEngine* engine, const char16_t* path, std::string_view bytes) {
+    const SettingsTextCheck check = CheckSettingsText(bytes);
+    if (check.fault == SettingsTextFault::None) return;
+    const bool english = engine->GetUseEnglish() != 0;
+    // The engine's line takes one argument, the path; what is wrong is part of
+    // the pattern (it holds no percent sign).
+    const std::u16string pattern =
+        english ? u"The route settings file %s cannot be read as settings text: " + DescribeSettingsTextFault(check, true) +
+                      u".\n"
+                : u"ルート設定ファイル「%s」を設定テキストとして読めません（" + DescribeSettingsTextFault(check, false) +
+                      u"）。\n";
+    engine->LogError(pattern.c_str(), path);
 }
 
 void ChangeCounter(IEngine* engine, const std::u16string& name, int64_t change) {
@@ -53,7 +72,9 @@ void FeelingSettings::Load(IEngine* engine) {
     if (IsLoaded() || !engine) return;
     auto loadOne = [&](std::u16string& text, const char16_t* path, const char16_t* note) {
         if (!text.empty()) return;
-        text = ReadWholeFile(engine, path);
+        const std::string bytes = ReadWholeFile(engine, path);
+        text = AnsiToWide(bytes);
+        if (!text.empty()) NameUnreadableText(engine, path, bytes);
         if (text.empty()) {
             // Without it the story's feelings and thresholds do nothing: say so.
             engine->LogError(engine->GetUseEnglish()

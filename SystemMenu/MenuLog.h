@@ -1,6 +1,6 @@
 #pragma once
-// The menus' messages for pictures they cannot load, textures they cannot
-// make and saves the engine refused, logged through the engine in its language (English when the engine
+// The menus' messages for pictures they cannot load and textures they cannot
+// make, logged through the engine in its language (English when the engine
 // says so, Japanese otherwise).
 
 #include "common/IEngine.h"
@@ -13,7 +13,5 @@ void LogFileError(IEngine* engine, const char16_t* path);
 // not be made, "<owner> : Unable to generate frame buffer." (one Japanese text
 // for both).
 void LogTextureError(IEngine* engine, const char16_t* owner, bool frameBuffer = false);
-// "Unable to save to page <p>, row <r>." (slot 0 is page 1, row 1).
-void LogSaveError(IEngine* engine, int slot);
 
 }  // namespace MENU

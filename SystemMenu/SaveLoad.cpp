@@ -388,24 +388,16 @@ void SaveLoad::SaveToSlot(int row) {
     if (commentsEnabled) CopyOut(commentText, comment, kTextCapacity);
     const int slot = page * kRows + row;
     if (engine->SaveGame(slot, date, chapter, comment)) return;
-    // The engine has told the player why the save failed; the screen sounds it,
-    // logs it, and the row keeps the slot it held.
+    // The engine has told the player why the save failed (in a box, and in one
+    // line of the log); the screen sounds it, and the row keeps the slot it held.
     engine->PlaySystemSe(kSoundCancel);
-    LogSaveError(engine, slot);
 }
 
 bool SaveLoad::LoadFromSlot(int row) {
     if (!SlotUsed(row)) return false;
-    const int slot = page * kRows + row;
-    // Asked to start from a slot it cannot load, the engine tells the player
-    // which slot and why; the screen then stays, the game that runs goes on,
-    // and no start is left asked for.
-    engine->SetStartRequest(slot);
-    if (engine->GetSaveInfo(slot, nullptr, 0, nullptr, 0, nullptr, 0) != 1) {
-        engine->SetStartRequest(-1);
-        engine->PlaySystemSe(kSoundCancel);
-        return false;
-    }
+    // From a slot it cannot load the screen stays (the engine told the player
+    // which slot and why), and the game that runs goes on.
+    if (!AskToStartFromSlot(engine, page * kRows + row)) return false;
     engine->SetMenuRequest(REQ_LEAVE_GAME);
     return true;
 }

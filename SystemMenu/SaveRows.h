@@ -1,8 +1,10 @@
 #pragma once
 // The rows of the save slots as the save and load screen and the gallery's
 // play-data tab both show them: the highlight of a row, the balloon that shows
-// a row's comment, and how that balloon fits the lines of its comment.
+// a row's comment, how that balloon fits the lines of its comment, and the
+// start from a listed slot.
 
+#include "SystemMenu/EngineCodes.h"
 #include "SystemMenu/MenuBase.h"
 
 namespace MENU {
@@ -32,6 +34,17 @@ inline BalloonFit FitCommentBalloon(int s, int fullLines) {
     if (fullLines == 0) return {h / 3 - 2, s >= 8 ? 2 * h / 3 : 0};
     if (fullLines == 1) return {2 * h / 3, s >= 8 ? h / 3 : 0};
     return {h, 0};
+}
+
+// Asks the engine to start from a listed slot. A slot it cannot load (its
+// GetSaveInfo answer 2) the engine names to the player as it is asked; the
+// request is then taken back, the refusal sounded, and the answer is false.
+inline bool AskToStartFromSlot(IEngine* engine, int slot) {
+    engine->SetStartRequest(slot);
+    if (engine->GetSaveInfo(slot, nullptr, 0, nullptr, 0, nullptr, 0) == 1) return true;
+    engine->SetStartRequest(-1);
+    engine->PlaySystemSe(kSoundCancel);
+    return false;
 }
 
 }  // namespace MENU

@@ -287,13 +287,16 @@ int SceneView::RefreshCaptions() {
     comments.clear();
     for (int j = 0; j < kRows; ++j) {
         char16_t date[kTextCapacity] = {}, chapter[kTextCapacity] = {}, comment[kTextCapacity] = {};
+        // A slot the engine cannot load is listed too (answer 2), as on the
+        // load screen, so that no save seems lost; picking it says why.
         slotUsed[j] = engine->GetSaveInfo(page * kRows + j, date, kTextCapacity, chapter, kTextCapacity, comment,
-                                          kTextCapacity) == 1;
+                                          kTextCapacity);
         if (!slotUsed[j]) continue;
         // The engine's texts are terminated within their buffers whatever it wrote.
         date[kTextCapacity - 1] = chapter[kTextCapacity - 1] = comment[kTextCapacity - 1] = 0;
         const int y = 48 * j;
-        DrawText(date, 20, 0, y);
+        // The English date is 21 characters long ("12/24/2026(Thu.)20:15").
+        DrawText(date, engine->GetUseEnglish() ? 21 : 20, 0, y);
         DrawText(chapter, 20, 1024, y);
         if (engine->GetTextInput()) {
             comments[j] = comment;
@@ -525,8 +528,8 @@ int32_t SceneView::Select(int32_t item) {
     }
     if ((item >= kRowFirst && item <= kRowLast) || (item >= kCommentFirst && item <= kCommentLast)) {
         const int j = item <= kRowLast ? item - kRowFirst : item - kCommentFirst;
-        if (!slotUsed[j]) return 1;
-        engine->SetStartRequest(page * kRows + j);
+        // A slot that cannot be loaded is explained, and the gallery stays.
+        if (!slotUsed[j] || !AskToStartFromSlot(engine, page * kRows + j)) return 1;
         engine->SetReplayMode(1);
         engine->SetMenuRequest(REQ_LEAVE_GAME);
         return 0;

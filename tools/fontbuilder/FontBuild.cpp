@@ -7,7 +7,11 @@
 #include <set>
 
 #include "GameEngine/film/font/FontDataWriter.h"
+#include "GameEngine/film/script/ScriptText.h"
 #include "GameEngine/film/msgwindow/LetterKerning.h"
+#include "GameEngine/frame/system/ByteReader.h"
+#include "GameEngine/frame/system/Exception.h"
+#include "platform/core/EscapedText.h"
 #include "platform/core/Text.h"
 #include "tools/fontbuilder/GlyphRasterizer.h"
 
@@ -17,10 +21,6 @@ namespace {
 
 bool IsPrintableAscii(char16_t ch) { return ch >= 0x20 && ch < 0x7F; }
 bool IsFullWidthForm(char16_t ch) { return ch >= 0xFF01 && ch <= 0xFF5E; }
-
-// Line breaks, tabs and the other control characters (U+0000 to U+001F, U+007F
-// to U+009F) are never drawn, so they get no glyph and are never missing.
-bool IsControl(char16_t ch) { return ch < 0x20 || (ch >= 0x7F && ch <= 0x9F); }
 
 // The size at which the lowercase letters that get the common step fill it
 // on average (by their advances, or by their ink with inkFill), measured at
@@ -78,7 +78,9 @@ bool BuildFontData(const FontBuildOptions& options, FontBuildResult* result, std
     result->missingCharacters.clear();
     for (char16_t ch : std::set<char16_t>(options.characters.begin(), options.characters.end())) {
         if (ch >= 0xD800 && ch <= 0xDFFF) continue;  // halves of pairs have no glyph of their own
-        if (IsControl(ch)) continue;
+        // Line breaks, tabs and the other control characters are never drawn,
+        // so they get no glyph and are never missing.
+        if (IsControlCharacter(ch)) continue;
         // English text writes a full-width form among its ASCII characters
         // (the percent sign of a completion): it takes its ASCII character's step.
         const char16_t ascii = IsFullWidthForm(ch) ? char16_t(ch - 0xFEE0) : ch;
@@ -125,12 +127,51 @@ bool ParseCharacterRanges(const std::string& text, std::vector<char16_t>* out) {
     return true;
 }
 
-std::vector<char16_t> CharactersOfText(const std::string& utf8) {
+namespace {
+
+bool HasByteOrderMark(const std::vector<uint8_t>& b) {
+    auto starts = [&](std::initializer_list<uint8_t> mark) {
+        return b.size() >= mark.size() && std::equal(mark.begin(), mark.end(), b.begin());
+    };
+    return starts({0xFF, 0xFE}) || starts({0xFE, 0xFF}) || starts({0xEF, 0xBB, 0xBF}) ||
+           starts({0x00, 0x00, 0xFE, 0xFF});
+}
+
+// True when every byte belongs to a whole UTF-8 sequence of a character.
+bool IsUtf8(const std::vector<uint8_t>& b) {
+    if (b.size() > UINT32_MAX) return false;
+    const uint8_t* p = b.data();
+    uint32_t left = static_cast<uint32_t>(b.size());
+    try {
+        while (left > 0) {
+            const uint32_t c = DecodeUtf8Char(p, left);
+            if (c == kInvalidUtf8Char || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return false;
+        }
+    } catch (const UTFDataEmptyException&) {
+        return false;  // a sequence cut off by the end
+    }
+    return true;
+}
+
+}  // namespace
+
+std::u16string DecodeTextFile(const std::vector<uint8_t>& bytes, TextEncoding encoding, TextEncoding* used) {
+    if (encoding == TextEncoding::Auto)
+        encoding = HasByteOrderMark(bytes) || IsUtf8(bytes) ? TextEncoding::Unicode : TextEncoding::Cp932;
+    if (used) *used = encoding;
+    if (encoding == TextEncoding::Cp932)
+        return AnsiToWide(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    return DecodeScriptText(bytes.data(), bytes.size());
+}
+
+std::vector<char16_t> CharactersOfText(std::u16string_view text) {
     std::set<char16_t> seen;
-    for (char16_t c : Utf8ToWide(utf8)) {
+    for (char16_t c : text) {
         if (c < 0xD800 || c > 0xDFFF) seen.insert(c);
     }
     return std::vector<char16_t>(seen.begin(), seen.end());
 }
+
+std::vector<char16_t> CharactersOfText(const std::string& utf8) { return CharactersOfText(Utf8ToWide(utf8)); }
 
 }  // namespace FILM

@@ -48,8 +48,21 @@ bool BuildFontData(const FontBuildOptions& options, FontBuildResult* result, std
 
 // Parses a list of ranges such as "0x20-0x7E,0x3041-0x3096,65" into code units.
 bool ParseCharacterRanges(const std::string& text, std::vector<char16_t>* out);
-// The distinct code units of UTF-8 text (characters beyond U+FFFF are left out,
-// as the font has one glyph per code unit).
+// How a text file (a script, as a rule) is read, as the program reads scripts.
+enum class TextEncoding {
+    Auto,     // Unicode when the file has a byte-order mark or is UTF-8, else CP932
+    Unicode,  // the mark chooses UTF-32 or UTF-16, LE or BE; without one UTF-8
+              // (the engine setting "[UnicodeFile]" on)
+    Cp932,    // 8-bit text in the system code page ("[UnicodeFile]" off)
+};
+// The text of a file, decoded with the program's own decoders. *used (when
+// given) is the encoding read, Unicode or Cp932.
+std::u16string DecodeTextFile(const std::vector<uint8_t>& bytes, TextEncoding encoding,
+                              TextEncoding* used = nullptr);
+
+// The distinct code units of a text (halves of pairs are left out, as the font
+// has one glyph per code unit).
+std::vector<char16_t> CharactersOfText(std::u16string_view text);
 std::vector<char16_t> CharactersOfText(const std::string& utf8);
 
 }  // namespace FILM

@@ -9,6 +9,7 @@
 #include "GameEngine/frame/files/PackGroup.h"
 #include "GameEngine/frame/files/UsuallyFile.h"
 #include "GameEngine/frame/system/Exception.h"
+#include "platform/core/EscapedText.h"
 #include "platform/core/Format.h"
 #include "platform/core/Text.h"
 
@@ -47,14 +48,14 @@ bool ReadPackEntries(const std::string& packPath, const std::vector<uint8_t>& ke
     *entries = group.GetEntries();
     if (leftOut) {
         for (const std::u16string& problem : group.GetIndexProblems())
-            leftOut->push_back(packPath + ": " + WideToUtf8(problem));
+            leftOut->push_back(packPath + ": " + EscapeControlCharacters(problem));
     }
     return true;
 }
 
 bool ReadPackEntry(const PACKFILE::PackFileIndex& entry, std::vector<uint8_t>* data, std::string* error,
                    std::string* rawNote) {
-    std::string name = WideToUtf8(entry.GetStoredName());
+    const std::string name = EscapeControlCharacters(entry.GetStoredName());
     if (entry.GetPartPath().empty()) {
         *error = name + ": its part file is missing";
         return false;
@@ -84,7 +85,8 @@ bool ListPack(const std::string& packPath, const std::vector<uint8_t>& key, std:
     if (!ReadPackEntries(packPath, key, &entries, error, &leftOut)) return false;
     out << "name\tpart\toffset\tstored\tstorage\tunpacked\tprefix\tattribute\n";
     for (const auto& e : entries) {
-        out << WideToUtf8(e.GetStoredName()) << '\t' << WideToUtf8(Format(u"%X", unsigned(e.GetPart()))) << '\t'
+        out << EscapeControlCharacters(e.GetStoredName()) << '\t'
+            << WideToUtf8(Format(u"%X", unsigned(e.GetPart()))) << '\t'
             << e.GetOffset() << '\t' << e.GetStoredSize() << '\t'
             << (e.GetCompression() == kFourCCDflt ? "DFLT" : "raw") << '\t' << e.GetUnpackedSize() << '\t'
             << e.GetPrefixLength() << '\t' << e.GetAttribute() << '\n';
@@ -93,42 +95,160 @@ bool ListPack(const std::string& packPath, const std::vector<uint8_t>& key, std:
     return Joined(leftOut, error);
 }
 
+namespace {
+
+// Where an entry is written below the extraction folder: its name split at '/'
+// and '\' (the file system and the program's lookups both read a backslash as
+// '/'), with its empty and "." parts dropped, as the file system would resolve
+// it. False, with the reason, for a name that cannot be written as it is.
+bool OutputPath(std::u16string_view name, std::string* out, std::string* why) {
+    if (HasControlCharacter(name)) {
+        *why = "the name holds a control character";
+        return false;
+    }
+    if (!IsAllowedDataPath(name)) {
+        *why = "the name is rooted or contains \"..\"";
+        return false;
+    }
+    // The last part names the file: a name that ends in a separator or "."
+    // names a folder.
+    const size_t separator = name.find_last_of(u"/\\");
+    const std::u16string_view file = separator == std::u16string_view::npos ? name : name.substr(separator + 1);
+    if (file.empty() || file == u".") {
+        *why = "the name names no file";
+        return false;
+    }
+    out->clear();
+    for (size_t start = 0; start <= name.size();) {
+        size_t end = name.find_first_of(u"/\\", start);
+        if (end == std::u16string_view::npos) end = name.size();
+        const std::u16string_view part = name.substr(start, end - start);
+        start = end + 1;
+        if (part.empty() || part == u".") continue;
+        for (size_t i = 0; i < part.size(); ++i) {
+            const bool high = part[i] >= 0xD800 && part[i] <= 0xDBFF;
+            const bool low = part[i] >= 0xDC00 && part[i] <= 0xDFFF;
+            if (low || (high && !(i + 1 < part.size() && part[i + 1] >= 0xDC00 && part[i + 1] <= 0xDFFF))) {
+                *why = "the name holds half of a UTF-16 pair, which no file name can keep";
+                return false;
+            }
+            if (high) ++i;
+        }
+        if (!out->empty()) out->push_back('/');
+        out->append(WideToUtf8(part));
+    }
+    return true;
+}
+
+// Why the program never opens an entry by its name, or null: its lookups turn
+// a backslash into '/' and upper-case every letter, while the index keeps the
+// backslash and upper-cases only a-z.
+const char* NeverLookedUp(const std::u16string& folded) {
+    if (folded.find(u'\\') != std::u16string::npos)
+        return "the program reads a backslash in a name as '/', so it never finds a name stored with one";
+    if (PACKFILE::UpperCaseLookupName(folded) != folded)
+        return "the name holds a small letter outside a-z, and the program looks every letter up in upper case";
+    return nullptr;
+}
+
+std::string Listed(const std::vector<std::string>& names) {
+    std::string text;
+    for (size_t i = 0; i < names.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+    return text;
+}
+
+}  // namespace
+
 bool ExtractPack(const std::string& packPath, const std::string& folder, const std::vector<uint8_t>& key,
                  std::string* error, std::vector<std::string>* notes) {
     std::vector<PACKFILE::PackFileIndex> entries;
     std::vector<std::string> problems;
     if (!ReadPackEntries(packPath, key, &entries, error, &problems)) return false;
-    // The folded names already written: a later entry of the same name is never
-    // opened by the program.
-    std::map<std::u16string, std::string> written;
-    for (const auto& e : entries) {
-        std::string name = WideToUtf8(e.GetStoredName());
-        if (auto it = written.find(e.GetName()); it != written.end()) {
-            if (notes) notes->push_back(name + ": skipped, the program opens " + it->second + " under this name");
+    auto note = [&](std::string line) {
+        if (notes) notes->push_back(std::move(line));
+    };
+    // The whole index is checked before anything is written. An entry is
+    // named by its name, and by its place in the index when another one has
+    // the same name.
+    std::map<std::u16string, size_t> sameName;
+    for (const auto& e : entries) ++sameName[e.GetName()];
+    auto named = [&](size_t i) {
+        std::string text = EscapeControlCharacters(entries[i].GetStoredName());
+        if (sameName[entries[i].GetName()] > 1) text += " (entry " + std::to_string(i + 1) + ")";
+        return text;
+    };
+
+    // Of the entries of one name the program opens the first whose part file
+    // is there; the others are never opened.
+    std::map<std::u16string, size_t> opened;
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (!entries[i].GetPartPath().empty()) opened.emplace(entries[i].GetName(), i);
+
+    std::vector<std::string> targets(entries.size());
+    std::vector<bool> write(entries.size(), false);
+    std::map<std::string, std::vector<size_t>> byTarget;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const auto& e = entries[i];
+        if (e.GetPartPath().empty()) {
+            problems.push_back(named(i) + ": its part file is missing");
             continue;
         }
-        if (!IsAllowedDataPath(e.GetStoredName())) {
-            problems.push_back(name + ": refused, the name is rooted or contains \"..\"");
+        if (const size_t first = opened[e.GetName()]; first != i) {
+            note(named(i) + ": skipped, the program never opens it: it opens " + named(first) + " under this name");
             continue;
         }
+        std::string why;
+        if (!OutputPath(e.GetStoredName(), &targets[i], &why)) {
+            problems.push_back(named(i) + ": refused, " + why);
+            continue;
+        }
+        write[i] = true;
+        byTarget[targets[i]].push_back(i);
+    }
+    // Entries that would be written to one file, or to a file and into a
+    // folder of the same path, are all refused: whichever came last would
+    // replace the others.
+    auto refuse = [&](const std::vector<size_t>& clash, const std::string& what) {
+        std::vector<std::string> names;
+        for (size_t i : clash) {
+            names.push_back(named(i));
+            write[i] = false;
+        }
+        problems.push_back(Listed(names) + ": refused, " + what + "; " +
+                           (clash.size() == 2 ? "neither is" : "none of them is") + " extracted");
+    };
+    for (const auto& [target, at] : byTarget) {
+        if (at.size() > 1)
+            refuse(at, (at.size() == 2 ? "both" : "all") + std::string(" would be written to ") + target);
+        for (size_t slash = target.find('/'); slash != std::string::npos; slash = target.find('/', slash + 1)) {
+            auto file = byTarget.find(target.substr(0, slash));
+            if (file == byTarget.end()) continue;
+            std::vector<size_t> clash = file->second;
+            clash.insert(clash.end(), at.begin(), at.end());
+            refuse(clash, file->first + " would be a file and a folder at once");
+        }
+    }
+
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (!write[i]) continue;
         std::vector<uint8_t> data;
         std::string why, rawNote;
-        if (!ReadPackEntry(e, &data, &why, &rawNote)) {
+        if (!ReadPackEntry(entries[i], &data, &why, &rawNote)) {
             problems.push_back(why);
             continue;
         }
-        if (!rawNote.empty() && notes) notes->push_back(rawNote);
-        fs::path target = fs::path(folder) / WideToUtf8(NormaliseDataPath(e.GetStoredName()));
+        if (!rawNote.empty()) note(rawNote);
+        const fs::path target = fs::path(folder) / targets[i];
         std::error_code ec;
         fs::create_directories(target.parent_path(), ec);
         std::ofstream f(target, std::ios::binary | std::ios::trunc);
         f.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
         f.close();
-        if (!f) {
+        if (!f)
             problems.push_back("cannot write " + target.string());
-            continue;
-        }
-        written.emplace(e.GetName(), name);
+        else if (const char* never = NeverLookedUp(entries[i].GetName()))
+            note(named(i) + ": written, but " + never);
     }
     return Joined(problems, error);
 }

@@ -24,17 +24,28 @@ bool ReadPackEntry(const PACKFILE::PackFileIndex& entry, std::vector<uint8_t>* d
                    std::string* rawNote = nullptr);
 
 // One line per entry: name, part, offset, stored size, storage, unpacked size,
-// prefix length, attribute. False when the index left entries out, with one
-// line per entry (or cut) in *error, after the listing of the others.
+// prefix length, attribute; control characters and backslashes in names are
+// escaped (platform/core/EscapedText.h). False when the index left entries
+// out, with one line per entry (or cut) in *error, after the listing of the
+// others.
 bool ListPack(const std::string& packPath, const std::vector<uint8_t>& key, std::ostream& out, std::string* error);
-// Writes the entries below the folder under their stored names, as the program
-// sees them: of entries whose names differ only in letter case, the one the
-// program opens (the first whose part file is there); the others are skipped
-// with a note. A "DFLT" entry the program reads raw is written as stored, with
-// a note. An entry that cannot be extracted (left out of the index, a missing
-// part file, a damaged entry, a name that is rooted or climbs out with "..")
-// is reported and the others are still written; false when any was reported,
-// with one line per entry in *error.
+// Writes the entries below the folder as the program sees them, after checking
+// the whole index:
+// - of entries of one name (letter case of a-z aside), the one the program
+//   opens (the first whose part file is there); the others are skipped with a
+//   note naming the one it opens;
+// - a name is written as the file system resolves it (at '/' and '', without
+//   empty and "." parts); entries that would land on one file, or on a file and
+//   inside a folder of that path, are all refused, so none replaces another;
+// - a name holding a control character (NUL included) or half of a UTF-16
+//   pair, a rooted one, one that climbs out with "..", or one naming no file is
+//   refused;
+// - an entry the program never finds by name (one holding a backslash or a
+//   small letter outside a-z) is written with a note;
+// - a "DFLT" entry the program reads raw is written as stored, with a note.
+// An entry that cannot be extracted (refused, left out of the index, a missing
+// part file, damaged data) is reported and the others are still written; false
+// when any was reported, with one line per problem in *error.
 bool ExtractPack(const std::string& packPath, const std::string& folder, const std::vector<uint8_t>& key,
                  std::string* error, std::vector<std::string>* notes = nullptr);
 

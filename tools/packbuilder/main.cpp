@@ -15,9 +15,11 @@
 //   --attribute N                attribute word of every entry
 // Patterns are shell wildcards over the entry name ("Voice/*.ogg"), letter case ignored.
 // build refuses names the program could never open; --auto keeps streamed kinds
-// (pictures, music, movies) raw. extract writes what the program would open and
-// goes on past entries it cannot extract, reporting each. list and extract name
-// every entry the program leaves out of the index and then end with code 1.
+// (pictures, music, movies) raw. extract checks the whole index, then writes
+// what the program would open; it refuses entries that would land on one file
+// and names it cannot write, and goes on past entries it cannot extract,
+// reporting each. list escapes control characters in names. list and extract
+// name every entry the program leaves out of the index and then end with code 1.
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>

@@ -5,7 +5,7 @@
 #include "GameEngine/film/script/ScriptParser.h"
 #include "GameEngine/film/script/ScriptText.h"
 #include "GameEngine/film/script/Timecode.h"
-#include "platform/core/Format.h"
+#include "platform/core/EscapedText.h"
 #include "platform/core/Text.h"
 
 namespace FILM {
@@ -37,32 +37,11 @@ private:
     size_t m_line = 1;
 };
 
-// A name or argument on one output line: every control character, the
-// argument separator and the escape character itself are written as escapes,
-// so every record stays on its line, its fields stay apart, and nothing in a
-// script can move the cursor or change the colours of the terminal.
-std::string Escaped(std::u16string_view text) {
-    std::u16string out;
-    for (char16_t c : text) {
-        switch (c) {
-            case u'\n': out += u"\\n"; break;
-            case u'\r': out += u"\\r"; break;
-            case u'\t': out += u"\\t"; break;
-            case u'\\': out += u"\\\\"; break;
-            case u'|': out += u"\\|"; break;
-            default:
-                if (c < 0x20 || c == 0x7F) {
-                    out += Format(u"\\x%02X", unsigned(c));
-                } else if (c >= 0x80 && c <= 0x9F) {
-                    out += Format(u"\\u%04X", unsigned(c));
-                } else {
-                    out += c;
-                }
-                break;
-        }
-    }
-    return WideToUtf8(out);
-}
+// A name or argument on one output line: control characters, the argument
+// separator and the escape character are escaped, so every record stays on its
+// line, its fields stay apart, and nothing in a script can move the cursor or
+// change the colours of the terminal.
+std::string Escaped(std::u16string_view text) { return EscapeControlCharacters(text, u"|"); }
 
 template <class CharT, class Parse>
 ScriptCheckResult Check(const CharT* text, size_t length, std::ostream& out, Parse parse) {

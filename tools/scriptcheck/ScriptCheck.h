@@ -3,10 +3,10 @@
 // records, one a line:
 //   <line>  <name>  <first frame>-<last frame>  <arguments, | between>
 // where the frames are the first and the last argument read as timecodes. In
-// names and arguments a line feed, carriage return, tab, '|' and '\' are
-// written as \n, \r, \t, \| and \\, any other control character as \xHH
-// (U+0000 to U+001F and U+007F) or \uHHHH (U+0080 to U+009F), so each record
-// keeps to its line and prints as plain text.
+// names and arguments control characters are escaped as in
+// platform/core/EscapedText.h (a line feed as \n, U+001B as \x1B, U+0085 as
+// \u0085, '\' as \\), and '|' as \|, so each record keeps to its line and
+// prints as plain text.
 // The first error (a command the end of the file cuts off) is reported with
 // its line instead, after the records before it.
 

@@ -1,8 +1,11 @@
 #include "GameEngine/film/layer/BaseLayer.h"
 
+#include <algorithm>
+
 #include "GameEngine/film/data/FlagsHash.h"
 #include "GameEngine/film/data/ScriptCoder.h"
 #include "GameEngine/film/data/TextResource.h"
+#include "GameEngine/film/layer/CommandWords.h"
 #include "GameEngine/film/message/MessageLayout.h"
 #include "GameEngine/film/objects/BgmSound.h"
 #include "GameEngine/film/objects/ObjectServices.h"
@@ -76,9 +79,10 @@ uint32_t BaseLayer::LoadScript() {
     m_coder.Attach(FILM::ScriptCoder::Create());
     FILM::ScriptParser parser(m_commands, [this](const FILM::ScriptCommand& c) { PrescanCommand(c); });
     const FILM::ScriptFormat format{m_unicode, m_english};
-    const FILM::ScriptLoadError error = FILM::LoadScript(m_scriptFolder, m_scriptName, format, parser);
+    size_t nonTextLine = 0;
+    const FILM::ScriptLoadError error = FILM::LoadScript(m_scriptFolder, m_scriptName, format, parser, &nonTextLine);
     // A script that cannot be played as written is named once a run, on stderr
-    // and in the error log.
+    // and in the error log; it plays as far as it can all the same.
     const std::u16string file = m_scriptFolder + u"/" + m_scriptName;
     if (error != FILM::ScriptLoadError::None) {
         ReportFileProblem(file, FILM::ScriptLoadMessage(error, m_scriptName, m_english));
@@ -86,9 +90,14 @@ uint32_t BaseLayer::LoadScript() {
         m_loadError = -1;
         return 0;
     }
-    const std::u16string content = FILM::ScriptContentMessage(
-        m_commands.size(), parser.UnfinishedAt() != FILM::ScriptParser::kNoPosition, m_scriptName, m_english);
-    if (!content.empty()) ReportFileProblem(file, content);
+    FILM::ScriptContent content;
+    content.commands = m_commands.size();
+    content.knownCommands = size_t(std::count_if(m_commands.begin(), m_commands.end(),
+                                                 [](const FILM::ScriptCommand& c) { return FILM::cmd::IsCommandWord(c.name); }));
+    content.cutAtEnd = parser.UnfinishedAt() != FILM::ScriptParser::kNoPosition;
+    content.nonTextLine = nonTextLine;
+    const std::u16string message = FILM::ScriptContentMessage(content, m_scriptName, m_english);
+    if (!message.empty()) ReportFileProblem(file, message);
     m_texts.Attach(FILM::TextResource::Create());
     return 0;
 }

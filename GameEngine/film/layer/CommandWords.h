@@ -23,6 +23,9 @@ inline constexpr std::u16string_view kExit = u"[Exit]";
 inline constexpr std::u16string_view kMoveSom = u"[MoveSom]";
 inline constexpr std::u16string_view kPrintText = u"[PrintText]";
 
+// Whether the name is one of the command words above.
+bool IsCommandWord(std::u16string_view name);
+
 // 1 for the direction "IN" exactly; anything else (even "in") fades out.
 int FadeDirectionIsIn(std::u16string_view direction);
 // Motion levels 1 to 5 give 51 to 255 (level x 51); any other level 0.

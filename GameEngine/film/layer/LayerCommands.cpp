@@ -100,9 +100,12 @@ int BaseLayer::CreatePicture(FILM::FlagStack* args) {
     const std::u16string file = a.Text(3);
     IFaceHolder<ImageChar> picture(new ImageChar(Frames(a.Frames(1)), m_speed, Frames(a.Frames(4))));
     // The picture decodes on its own thread; a name the file system would
-    // refuse is caught here so that the failure is reported now.
-    if (!FILM::IsUsableDataName(file + u".png", ImageChar::kMaxPath) || !picture->LoadFile(file.c_str()))
+    // refuse is caught (and named) here so that the failure is reported now.
+    if (!FILM::IsUsableDataName(file + u".png", ImageChar::kMaxPath)) {
+        FILM::LogOpenFailure(file + u".png");
         return CreateError(file);
+    }
+    if (!picture->LoadFile(file.c_str())) return CreateError(file);
     picture->SetPriority(kPriorityPicture);
     picture->SetColor(kOpaqueWhite);
     picture->SetZoom(1.0f);

@@ -447,6 +447,10 @@ bool ExecModule::ReadStartScriptIni() {
     if (m_settingsRead) return false;
     std::string bytes;
     if (!m_host.readSettingsFile(u"[StartScript]", &bytes)) return false;
+    // Only the first bytes count; what they give is used even when it is not
+    // settings text, and the file is named.
+    NameUnreadableSettingsText(u"start", GetEngineSettings().GetString(u"[StartScript]", u""),
+                               TruncateAnsi(bytes, StartSettings::kMaxBytes));
     m_start = StartSettings::Parse(bytes);
     m_host.setSubtitle();
     m_engine->SetSystemBool(u"FLAG_LOGO", m_start.logoView ? 0 : 1);
@@ -460,6 +464,8 @@ bool ExecModule::ReadStartScriptIni() {
 void ExecModule::ReadEndingList() {
     std::string bytes;
     if (!m_host.readSettingsFile(u"[EndingList]", &bytes)) return;
+    NameUnreadableSettingsText(u"ending list", GetEngineSettings().GetString(u"[EndingList]", u""),
+                               TruncateAnsi(bytes, EndingList::kMaxBytes));
     m_endings = EndingList::Parse(bytes);
 }
 

@@ -32,14 +32,16 @@ std::u16string_view WithoutLineFeed(std::u16string_view line) {
 
 }  // namespace
 
-void SetEngineView(EngineView* view) { g_view = view; }
+void SetEngineView(EngineView* view) {
+    g_view = view;
+    // Files that cannot be used are named in the engine's language from now on.
+    SetProblemLanguageSource(view ? &EngineUsesEnglish : nullptr);
+}
 
 void SetObjectEngine(IEngine* engine) {
     // The engine lives until the process ends, and so does its one view; a
     // replaced view is kept rather than freed under a reader on another thread.
     SetEngineView(engine ? new InterfaceEngineView(engine) : nullptr);
-    // Files that cannot be used are named in the engine's language from now on.
-    SetProblemLanguageSource(engine ? &EngineUsesEnglish : nullptr);
 }
 
 void SetMenuSettings(MenuSettings* settings) { g_menu = settings; }
@@ -81,7 +83,15 @@ bool IsUsableDataName(std::u16string_view name, size_t maxUnits) {
 void LogLine(std::u16string_view line) { ErrorLogWrite(WithoutLineFeed(line)); }
 
 void LogOpenFailure(std::u16string_view path) {
-    LogBilingual(u" Unable to open file %s\n", u"ファイル「%s」を開くことができません。\n", path);
+    // An object asked to load twice has no file to name: that goes to the log only.
+    if (path.empty()) {
+        LogBilingual(u" Unable to open file %s\n", u"ファイル「%s」を開くことができません。\n", path);
+        return;
+    }
+    if (!IsAllowedDataPath(NormaliseDataPath(path)))
+        ReportRefusedName(path);
+    else
+        ReportUnopenedFile(path);
 }
 
 void TraceLine(std::u16string_view line) { DebugOutput(WithoutLineFeed(line)); }

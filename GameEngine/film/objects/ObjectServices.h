@@ -60,7 +60,10 @@ template <class... A>
 void LogBilingual(std::u16string_view english, std::u16string_view japanese, const A&... args) {
     LogLine(FormatLimited(1024, EngineUsesEnglish() ? english : japanese, args...));
 }
-// " Unable to open file %s" in the engine's language.
+// A file an object could not open, named once a run on stderr and in the error
+// log in the engine's language: " Unable to open file %s", or why the name is
+// refused when it would lead outside the game. An empty path (an object loaded
+// twice) only goes to the log.
 void LogOpenFailure(std::u16string_view path);
 // One trace line (the closing line feed is dropped the same way).
 void TraceLine(std::u16string_view line);

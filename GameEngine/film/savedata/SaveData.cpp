@@ -16,6 +16,7 @@
 #include "GameEngine/frame/files/WritableFile.h"
 #include "GameEngine/frame/system/AtomicFile.h"
 #include "GameEngine/frame/system/FolderListings.h"
+#include "GameEngine/frame/system/KeptCopy.h"
 #include "GameEngine/frame/system/Paths.h"
 #include "GameEngine/frame/system/ProblemReport.h"
 #include "GameEngine/film/savedata/SlotCaption.h"
@@ -36,7 +37,6 @@ constexpr uint64_t kMaxFlagFileBytes = 64u << 20;
 constexpr uint64_t kMaxSlotFileBytes = 64u << 20;
 // The previous good flag file and a damaged one set aside, beside the flag file.
 constexpr char16_t kPreviousSuffix[] = u".prev";
-constexpr char16_t kDamagedSuffix[] = u".damaged";
 
 bool IsSlot(int slot) { return slot >= 0 && slot < SaveData::kSlotCount; }
 
@@ -155,10 +155,6 @@ std::u16string SaveData::CommentFlagName(int slot) const {
 
 std::u16string SaveData::PreviousFlagFileName() const {
     return m_settings.flagFileName.empty() ? std::u16string() : m_settings.flagFileName + kPreviousSuffix;
-}
-
-std::u16string SaveData::DamagedFlagFileName() const {
-    return m_settings.flagFileName.empty() ? std::u16string() : m_settings.flagFileName + kDamagedSuffix;
 }
 
 std::u16string SaveData::GetSystemString(std::u16string_view name) const {
@@ -383,21 +379,20 @@ int SaveData::JumpToRoutePoint(int point) {
 // ---- The flag file -----------------------------------------------------------
 
 bool SaveData::SetAsideDamagedFlagFile() const {
-    const std::u16string damaged = DamagedFlagFileName();
-    const std::string from = NativePath(MakeLocalPath(m_settings.flagFileName));
-    const std::string to = NativePath(MakeLocalPath(damaged));
-    const bool moved = std::rename(from.c_str(), to.c_str()) == 0;
-    if (moved) ForgetFolderOf(to);
+    // Under a kept name of its own: a copy kept by an earlier start stays.
+    std::string suffix;
+    int error = 0;
+    const bool moved = KeepAsDamaged(NativePath(MakeLocalPath(m_settings.flagFileName)), &suffix, &error);
     if (moved)
         Report(u"The flag file %s is damaged; it was set aside as %s.",
                u"\u30d5\u30e9\u30b0\u30d5\u30a1\u30a4\u30eb%s\u304c\u58ca\u308c\u3066\u3044\u307e\u3059\u3002"
                u"%s\u3068\u3057\u3066\u9000\u907f\u3057\u307e\u3057\u305f\u3002",
-               m_settings.flagFileName, damaged);
+               m_settings.flagFileName, m_settings.flagFileName + Utf8ToWide(suffix));
     else
-        Report(u"The flag file %s is damaged and cannot be set aside.",
+        Report(u"The flag file %s is damaged and cannot be set aside (%s).",
                u"\u30d5\u30e9\u30b0\u30d5\u30a1\u30a4\u30eb%s\u304c\u58ca\u308c\u3066\u3044\u3066\u9000\u907f"
-               u"\u3067\u304d\u307e\u305b\u3093\u3002",
-               m_settings.flagFileName);
+               u"\u3067\u304d\u307e\u305b\u3093\uff08%s\uff09\u3002",
+               m_settings.flagFileName, KeptCopyFailure(error, UseEnglish()));
     return moved;
 }
 
@@ -443,11 +438,13 @@ int SaveData::SaveFlags() {
     if (state == FlagFileState::Good) ReplaceFile(PreviousFlagFileName(), current, &error);
     if (state == FlagFileState::Damaged) SetAsideDamagedFlagFile();
     if (!ReplaceFile(m_settings.flagFileName, image->Bytes(), &error)) {
-        Report(u"The flag file %s cannot be written: %s",
-               u"\u30d5\u30e9\u30b0\u30d5\u30a1\u30a4\u30eb%s\u3092\u66f8\u3051\u307e\u305b\u3093\u3002%s",
-               m_settings.flagFileName, ErrorText(error));
+        if (!m_flagWriteFailureTold.exchange(true))
+            Report(u"The flag file %s cannot be written: %s",
+                   u"\u30d5\u30e9\u30b0\u30d5\u30a1\u30a4\u30eb%s\u3092\u66f8\u3051\u307e\u305b\u3093\u3002%s",
+                   m_settings.flagFileName, ErrorText(error));
         return 0;
     }
+    m_flagWriteFailureTold = false;
     return 1;
 }
 

@@ -13,8 +13,9 @@
 // the captions of the system flags are brought in line with the slot files,
 // so a crash between writing the slot file and the flag file loses nothing.
 // The flag file keeps its previous good generation beside it ("<name>.prev");
-// a damaged flag file is set aside ("<name>.damaged") and the previous one
-// stands in for it. Temporary files that an interrupted save left behind are
+// a damaged flag file is set aside under a kept name of its own
+// ("<name>.damaged", "<name>.damaged-2", ..., see KeptCopy.h) and the previous
+// one stands in for it. Temporary files that an interrupted save left behind are
 // removed at start. Failures are reported on stderr and in the error log, and
 // a failed save is shown to the player.
 //
@@ -26,6 +27,7 @@
 // what is wrong before the game that runs is left. The player counts slots by
 // page and row, from 1, and every message names them so.
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -90,7 +92,8 @@ public:
     // flags keep what was read). Also removes the temporary files of
     // interrupted saves and takes each slot's caption from its slot file.
     int LoadFlags();
-    // 0 without a flag file name or when the file could not be written.
+    // 0 without a flag file name or when the file could not be written (told
+    // once until a write works again).
     int SaveFlags();
 
     // ---- What the back log calls while it reads a slot file ----
@@ -106,9 +109,8 @@ public:
     std::u16string SlotFilePath(int slot) const;
     std::u16string CaptionFlagName(int slot) const;
     std::u16string CommentFlagName(int slot) const;
-    // The previous generation of the flag file and where a damaged one goes.
+    // The previous generation of the flag file.
     std::u16string PreviousFlagFileName() const;
-    std::u16string DamagedFlagFileName() const;
 
 private:
     enum class ReadMode { Load, Replay };
@@ -154,6 +156,9 @@ private:
     };
     std::mutex m_checksLock;
     std::map<int, FileCheck> m_checks;
+    // A flag file that cannot be written was told, and no write has worked
+    // since: the same failure at the next save or at the end is not told again.
+    std::atomic<bool> m_flagWriteFailureTold{false};
 };
 
 }  // namespace FILM

@@ -1,6 +1,7 @@
 #include "GameEngine/film/screens/BaseSheet.h"
 
 #include "GameEngine/film/objects/ObjectServices.h"
+#include "GameEngine/frame/system/ProblemReport.h"
 #include "GameEngine/film/objects/RenderStates.h"
 #include "GameEngine/film/screens/PictureArea.h"
 #include "GameEngine/frame/files/StreamFile.h"
@@ -26,7 +27,7 @@ int BaseSheet::Load(const std::u16string& path) {
     IFaceHolder<IStreamFile> file;
     file.Attach(OpenStreamFile(path.c_str(), kStreamBuffer));
     if (!file) {
-        FILM::LogBilingual(u" Unable to open file %s\n", u"ファイル「%s」を開けません。\n", path);
+        ReportFileProblemf(path, u" Unable to open file %s", u"ファイル「%s」を開けません。", path);
         return 0;
     }
     IFaceHolder<IFBuffer> picture(new FrameBuffer());

@@ -47,7 +47,7 @@ int MovieView::Load(const std::u16string& path, int loop) {
     m_loader->SetLoop(loop == 0 ? 1 : 0);
     // The loader opens the movie on its thread; the length is known once it has.
     if (!m_loader->Start(false) || (m_loader->GetDuration(), m_loader->IsOpenFailed())) {
-        FILM::LogBilingual(u" Unable to open file %s\n", u"ファイル「%s」を開くことができません。\n", path);
+        FILM::LogOpenFailure(path);  // the loader named it already: not twice
         Unload();
         return 0;
     }

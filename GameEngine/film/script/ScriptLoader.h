@@ -29,24 +29,38 @@ enum class ScriptLoadError {
 // A script file larger than this is refused rather than read into memory.
 constexpr uint64_t kMaxScriptBytes = 64ull << 20;
 
-// Scans bytes already in memory by the format.
-void ParseScriptBytes(const uint8_t* data, size_t size, const ScriptFormat& format, ScriptParser& parser);
+// Scans bytes already in memory by the format. Returns the line (from 1) that
+// holds the first byte or character that is not text in the format's encoding
+// (see TextCheck.h), or 0 when all of it is text; the scan is the same either
+// way.
+size_t ParseScriptBytes(const uint8_t* data, size_t size, const ScriptFormat& format, ScriptParser& parser);
 
-// Reads file whole and scans it. The file is not released.
-ScriptLoadError LoadScriptFile(IFile* file, const ScriptFormat& format, ScriptParser& parser);
+// Reads file whole and scans it. The file is not released. *nonTextLine (when
+// given) receives what ParseScriptBytes returns (0 when nothing was scanned).
+ScriptLoadError LoadScriptFile(IFile* file, const ScriptFormat& format, ScriptParser& parser,
+                               size_t* nonTextLine = nullptr);
 
 // Opens the script name below scriptFolder (by the format's English rule)
 // through the game file system and scans it; the name must stay inside the
 // script folder.
 ScriptLoadError LoadScript(std::u16string_view scriptFolder, std::u16string_view name, const ScriptFormat& format,
-                           ScriptParser& parser);
+                           ScriptParser& parser, size_t* nonTextLine = nullptr);
 
 // The line for the error log about a failed load of the script name.
 std::u16string ScriptLoadMessage(ScriptLoadError error, std::u16string_view name, bool english);
 
-// The line about a script that loaded but cannot play as written: it holds no
-// command at all (an empty or garbled file), or its last command is cut off by
-// the end of the file. Empty when neither.
-std::u16string ScriptContentMessage(size_t commands, bool cutAtEnd, std::u16string_view name, bool english);
+// What a loaded script turned out to hold.
+struct ScriptContent {
+    size_t commands = 0;       // records scanned
+    size_t knownCommands = 0;  // of them, those whose command word the engine knows
+    bool cutAtEnd = false;     // the last command is cut off by the end of the file
+    size_t nonTextLine = 0;    // the first line that is not text in the encoding, or 0
+};
+
+// The line about a script that loaded but cannot play as written, for the
+// worst of: it holds no command at all (an empty or garbled file); its bytes
+// are not text in its encoding; no command in it is one the engine knows;
+// its last command is cut off by the end of the file. Empty when none.
+std::u16string ScriptContentMessage(const ScriptContent& content, std::u16string_view name, bool english);
 
 }  // namespace FILM

@@ -7,8 +7,14 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/core/TextCheck.h"
+
 namespace FILM {
 
-std::u16string DecodeScriptText(const uint8_t* data, size_t size);
+// *nonTextAt (when given) receives where the first unit stands that is not
+// text of the file's form (a bad sequence, a character cut off by the end, a
+// control character, a surrogate without its pair; see TextCheck.h), or
+// kTextOk.
+std::u16string DecodeScriptText(const uint8_t* data, size_t size, size_t* nonTextAt = nullptr);
 
 }  // namespace FILM

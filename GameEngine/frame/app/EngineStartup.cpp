@@ -15,7 +15,6 @@
 #include "GameEngine/frame/input/InputKeybord.h"
 #include "GameEngine/frame/input/InputMouse.h"
 #include "GameEngine/frame/input/KeyAccelerator.h"
-#include "GameEngine/frame/system/ProblemReport.h"
 #include "GameEngine/frame/window/MainWindow.h"
 #include "GameEngine/media/graphics/DX9GraphicBase.h"
 #include "GameEngine/media/sound/DX8SoundBase.h"
@@ -57,9 +56,8 @@ void WireMediaBases() {
         std::vector<uint8_t> bytes;
         if (!ReadGameSettingsFile(u"[DXGraphicBase]", u"graphics", 1024, &bytes)) return false;
         *text = SettingsTextFromAnsi(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-        // An empty file holds none of the settings the graphics need.
-        if (text->empty())
-            ReportSettingsFileProblem(u"graphics", GetEngineSettings().GetString(u"[DXGraphicBase]", u""), 1024);
+        // An empty file (named as one with no setting) holds none of the
+        // settings the graphics need.
         return !text->empty();
     };
     host.textGetInt = [](std::u16string_view t, std::u16string_view p, int32_t d) { return TextGetInt(t, p, d); };

@@ -14,11 +14,13 @@
 #include "GameEngine/frame/config/WholeFile.h"
 #include "GameEngine/frame/system/AtomicFile.h"
 #include "GameEngine/frame/system/Compression.h"
+#include "GameEngine/frame/system/KeptCopy.h"
 #include "GameEngine/frame/system/ProblemReport.h"
 #include "GameEngine/frame/system/Paths.h"
 #include "platform/core/Diagnostics.h"
 #include "platform/core/Format.h"
 #include "platform/core/Text.h"
+#include "platform/core/TextCheck.h"
 
 namespace {
 constexpr std::string_view kDfltTag = "DFLT";
@@ -57,9 +59,21 @@ bool Config::Load() {
 
 size_t Config::TextBytes(std::u16string_view text) { return WideToAnsi(text).size(); }
 
-ConfigFileRead Config::DecodeFile(std::string_view bytes, std::u16string* text) {
+ConfigFileRead Config::DecodeFile(std::string_view bytes, std::u16string* text, std::u16string* why) {
     if (bytes.substr(0, kDfltTag.size()) != kDfltTag) {
         if (bytes.size() > kMaxConfigTextBytes) return ConfigFileRead::TooLarge;
+        // The plain form is written by hand or by other tools: bytes that are
+        // not settings text (not text at all, or nothing a setting line could
+        // be) are not taken, so that they are kept rather than written over.
+        // An empty file is an empty text: there is nothing to keep.
+        SettingsTextCheck check = CheckSettingsText(bytes, 0);
+        if (check.fault == SettingsTextFault::NoSetting &&
+            (bytes.empty() || AnsiToWide(bytes).find(kConfigHeaderLine) != std::u16string::npos))
+            check.fault = SettingsTextFault::None;
+        if (check.fault != SettingsTextFault::None) {
+            if (why) *why = DescribeSettingsTextFault(check, true);
+            return ConfigFileRead::NotSettingsText;
+        }
         *text = SettingsTextFromAnsi(bytes);
         return ConfigFileRead::Ok;
     }
@@ -90,7 +104,7 @@ bool Config::LoadFrom(std::u16string_view path) {
     std::u16string reason;
     if (ReadWholeFile(path, &bytes, true, kMaxConfigFileBytes, &tooLarge)) {
         std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        read = DecodeFile(view, &text);
+        read = DecodeFile(view, &text, &reason);
     } else if (tooLarge) {
         read = ConfigFileRead::TooLarge;
     } else if (int error = IsRootedPath(path) ? UnreadableError(LocalFile(path)) : 0) {
@@ -115,28 +129,31 @@ bool Config::LoadFrom(std::u16string_view path) {
 void Config::SetAside(std::u16string_view path, ConfigFileRead read, const std::u16string& reason) {
     // One line naming the file, for the player as well as in the error log.
     const std::u16string file = LocalFile(path);
-    const std::u16string kept = file + kDamagedConfigSuffix;
     std::u16string what;
     if (read == ConfigFileRead::TooLarge)
         what = Format(u"holds more than %d bytes of settings", int64_t(kMaxConfigTextBytes));
     else if (read == ConfigFileRead::Unreadable)
         what = Format(u"cannot be read (%s)", reason);
+    else if (read == ConfigFileRead::NotSettingsText)
+        what = Format(u"is not settings text (%s)", reason);
     else
         what = u"is damaged";
-    // The file goes aside before anything could write over it.
-    if (std::rename(NativePath(file).c_str(), NativePath(kept).c_str()) == 0) {
+    // The file goes aside before anything could write over it, under a name
+    // of its own: a copy kept by an earlier run stays as it is.
+    std::string suffix;
+    int error = 0;
+    if (KeepAsDamaged(NativePath(file), &suffix, &error)) {
         ReportProblemf(u"The user settings file %s %s; it was kept as %s and the default settings are used", file,
-                       what, kept);
+                       what, file + Utf8ToWide(suffix));
         return;
     }
-    const int error = errno;
     {
         CriticalSectionLock lock(m_lock);
         m_keepFile = true;
     }
     ReportProblemf(u"The user settings file %s %s and cannot be set aside (%s); it is left as it is, the default "
                    u"settings are used and the settings of this run are not saved",
-                   file, what, ErrorText(error));
+                   file, what, KeptCopyFailure(error, true));
 }
 
 void Config::RemoveTemporaryFiles(std::u16string_view path) {

@@ -7,11 +7,15 @@
 // text (anything not beginning with "DFLT"); both in the system code page. The
 // program always writes the compressed form, replacing the file atomically.
 // A missing, unreadable, oversized or broken file counts as missing: the text
-// starts as "< Config.dat >\n" and every getter gives its default. Any but a
-// missing one is reported in one line naming it (stderr and the error log) and
-// first set aside as "<file>.damaged" (replacing an older one), so that nothing
-// the player set is written over; one that cannot be set aside stays where it
-// is, and no save of this run replaces it. A save that fails is reported too,
+// starts as "< Config.dat >\n" and every getter gives its default. A plain file
+// is broken when it is not settings text: bytes that are not text, or not one
+// line a setting (or the first line above) could be; an empty one is an empty
+// text. Any but a missing file is
+// reported in one line naming it (stderr and the error log) and first set
+// aside under a kept name of its own ("<file>.damaged", "<file>.damaged-2",
+// ..., see KeptCopy.h), so that nothing the player set is written over, not
+// even a copy kept before; one that cannot be set aside stays where it is, and
+// no save of this run replaces it. A save that fails is reported too,
 // with a message box when the menu asked for it, and so is the first setter in
 // a run that the size limit refuses. Temporary files that an interrupted save
 // left beside the file are removed when it is read.
@@ -24,8 +28,9 @@
 #include "common/InterfaceBase.h"
 #include "platform/core/Sync.h"
 
-// The text of a user settings file that does not exist.
+// The text of a user settings file that does not exist, and its line.
 inline constexpr char16_t kEmptyConfigText[] = u"< Config.dat >\n";
+inline constexpr char16_t kConfigHeaderLine[] = u"< Config.dat >";
 // The one limit of the user settings: the text, in the system code page, holds
 // at most this many bytes. A setter refuses a change past it, Save never writes
 // a larger text, and Load takes none.
@@ -40,10 +45,7 @@ constexpr size_t kMaxConfigLineChars = 63;
 // What decoding the contents of a user settings file found.
 // (Unreadable: the file is there but cannot be read, a folder of that name or a
 // file without read permission; decoding never gives it.)
-enum class ConfigFileRead { Ok, Damaged, TooLarge, Unreadable };
-
-// What the name of a set-aside user settings file adds to it.
-inline constexpr char16_t kDamagedConfigSuffix[] = u".damaged";
+enum class ConfigFileRead { Ok, Damaged, TooLarge, Unreadable, NotSettingsText };
 
 class Config final : public InterfaceBaseNoRef<IConfig> {
 public:
@@ -77,8 +79,10 @@ public:
     // for a text over the limit).
     static std::string EncodeFile(std::u16string_view text);
     // The text of file contents. Anything but Ok (a broken stream, a text over
-    // the limit) leaves *text untouched, and the file counts as missing.
-    static ConfigFileRead DecodeFile(std::string_view bytes, std::u16string* text);
+    // the limit, a plain file that is not settings text) leaves *text
+    // untouched, and the file counts as missing. For a plain file that is not
+    // settings text, *why (when given) says what is wrong.
+    static ConfigFileRead DecodeFile(std::string_view bytes, std::u16string* text, std::u16string* why = nullptr);
     // The size of a text in the system code page, as the limit counts it.
     static size_t TextBytes(std::u16string_view text);
 

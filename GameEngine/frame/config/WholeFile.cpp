@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <utility>
 
 #include "GameEngine/frame/config/EngineSettings.h"
 #include "GameEngine/frame/config/SettingsText.h"
@@ -13,6 +14,7 @@
 #include "GameEngine/frame/system/Paths.h"
 #include "GameEngine/frame/system/ProblemReport.h"
 #include "platform/core/Diagnostics.h"
+#include "platform/core/TextCheck.h"
 
 namespace {
 
@@ -113,7 +115,28 @@ std::u16string ReadSettingsFile(std::u16string_view path, size_t maxBytes) {
 bool ReadGameSettingsFile(std::u16string_view key, std::u16string_view what, size_t maxBytes,
                           std::vector<uint8_t>* out) {
     const std::u16string path = GetEngineSettings().GetString(key, u"");
-    if (!path.empty() && ReadWholeFile(path, out, false, maxBytes)) return true;
-    ReportSettingsFileProblem(what, path, maxBytes);
+    if (path.empty() || !ReadWholeFile(path, out, false, maxBytes)) {
+        ReportSettingsFileProblem(what, path, maxBytes);
+        return false;
+    }
+    NameUnreadableSettingsText(what, path, std::string_view(reinterpret_cast<const char*>(out->data()), out->size()));
+    return true;
+}
+
+bool NameUnreadableSettingsText(std::u16string_view what, std::u16string_view path, std::string_view bytes) {
+    const SettingsTextCheck check = CheckSettingsText(bytes);
+    if (check.fault == SettingsTextFault::None) return true;
+    // The kinds of settings file in the player's other language.
+    static constexpr std::pair<std::u16string_view, std::u16string_view> kJapanese[] = {
+        {u"start", u"開始"},   {u"graphics", u"グラフィック"}, {u"sound", u"サウンド"},
+        {u"engine", u"エンジン"}, {u"ending list", u"エンディング一覧"},
+    };
+    std::u16string_view japanese = what;
+    for (const auto& [word, name] : kJapanese)
+        if (word == what) japanese = name;
+    const bool english = ProblemsInEnglish();
+    ReportFileProblemf(path, u"The %s settings file %s cannot be read as settings text: %s.",
+                       u"%s設定ファイル「%s」を設定テキストとして読めません（%s）。", english ? what : japanese, path,
+                       DescribeSettingsTextFault(check, english));
     return false;
 }

@@ -40,6 +40,15 @@ std::u16string ReadSettingsFile(std::u16string_view path, size_t maxBytes = kMax
 // The game settings file that the engine settings name under key (such as
 // "[DXSoundBase]"), read whole into out. When the engine settings name none or
 // it cannot be read whole within maxBytes, one line reports it as the `what`
-// settings file ("sound", "graphics", "engine") and the result is false.
+// settings file ("sound", "graphics", "engine") and the result is false. A
+// file that is read but cannot be read as settings text is named as
+// NameUnreadableSettingsText does, and the result is true all the same.
 bool ReadGameSettingsFile(std::u16string_view key, std::u16string_view what, size_t maxBytes,
                           std::vector<uint8_t>* out);
+
+// Whether the bytes of the game settings file at path read as settings text
+// (see TextCheck.h). When not, one line names the file as the `what` settings
+// file ("start", "graphics", "sound", "engine", "ending list") with what is
+// wrong, in the player's language, on stderr and in the error log, once a
+// run; the caller goes on with what the bytes give.
+bool NameUnreadableSettingsText(std::u16string_view what, std::u16string_view path, std::string_view bytes);

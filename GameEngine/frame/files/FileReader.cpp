@@ -10,10 +10,10 @@
 FileReader::FileReader(const char16_t* partPath, const char16_t* name)
     : m_partPath(partPath ? partPath : u""), m_name(name ? name : u"") {}
 
-FileReader::FileReader(const PACKFILE::PackFileIndex& e)
+FileReader::FileReader(const PACKFILE::PackFileIndex& e, std::u16string_view name)
     : m_partPath(e.GetPartPath()),
       m_packEntry(true),
-      m_name(e.GetName()),
+      m_name(name.empty() ? std::u16string_view(e.GetStoredName()) : name),
       m_attribute(e.GetAttribute()),
       m_tag(e.GetCompression()),
       m_value(e.GetUnpackedSize()),

@@ -18,8 +18,11 @@ class FileReader {
 public:
     // partPath null or empty: a loose file named by `name` (a local path).
     FileReader(const char16_t* partPath, const char16_t* name);
-    // A pack entry found by the pack search: part path, stored name and fields.
-    explicit FileReader(const PACKFILE::PackFileIndex& entry);
+    // A pack entry found by the pack search: part path and fields. Its name is
+    // the path it was asked for, as the asker spelled it ("System/Title.png":
+    // the pack, a slash and the entry); without one, the entry's name as the
+    // pack stores it.
+    explicit FileReader(const PACKFILE::PackFileIndex& entry, std::u16string_view name = {});
     ~FileReader();
     FileReader(const FileReader&) = delete;
     FileReader& operator=(const FileReader&) = delete;

@@ -8,6 +8,7 @@
 #include "GameEngine/frame/files/PackTable.h"
 #include "GameEngine/frame/files/UsuallyFile.h"
 #include "GameEngine/frame/system/Paths.h"
+#include "GameEngine/frame/system/ProblemReport.h"
 
 namespace {
 std::atomic<bool> g_useLocalFirst{false};
@@ -36,7 +37,7 @@ bool GetUseLocalFileFirst() { return g_useLocalFirst; }
 bool PrepareDataPath(const char16_t* path, std::u16string* out) {
     if (!path) return false;
     if (!IsAllowedDataPath(path)) {
-        DebugPrintf(u"Refused file name \"%s\": names from game data may not be rooted or contain \"..\".\n", path);
+        ReportRefusedName(path);
         return false;
     }
     *out = NormaliseDataPath(path);
@@ -58,7 +59,7 @@ std::unique_ptr<FileReader> FindFileInPacks(std::u16string_view path, int filter
     DebugPrintf(u"検索するファイル：%s\n", rest);
     PACKFILE::PackFileIndex entry;
     if (!set->TryFind(rest, filter, &entry)) return nullptr;
-    return std::make_unique<FileReader>(entry);
+    return std::make_unique<FileReader>(entry, path);
 }
 
 IFile* OpenGameFile(const char16_t* path) { return OpenGameFileEx(path, -1); }

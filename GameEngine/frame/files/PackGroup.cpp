@@ -145,10 +145,11 @@ void PackGroup::LoadIndex(const std::u16string& path) {
 
     // A damaged entry costs only itself: it is refused with a trace line and the
     // rest of the index is kept, as the same damage in a part file would cost
-    // only that entry when it is opened. The pack is named once, with the first
-    // entry it loses.
+    // only that entry when it is opened. The pack is named once, in one line
+    // that tells both a cut and the first entry it loses.
     size_t pos = 0;
     int refused = 0;
+    bool cut = false;
     std::u16string firstRefused;
     PACKFILE::IndexEntry e;
     for (;;) {
@@ -158,13 +159,9 @@ void PackGroup::LoadIndex(const std::u16string& path) {
         if (read == PACKFILE::EntryRead::Cut) {
             DebugPrintf(u"%s: the pack index ends inside an entry; the entries before it (%d) are kept\n", path,
                         int64_t(m_entries.size()));
-            ReportFileProblemf(
-                path, u"The pack %s is damaged: its index ends inside an entry; the %d entries before it are used.",
-                u"パックファイル%sが壊れています。目録がエントリの途中で終わっているため、"
-                u"それより前の%d個のエントリを使います。",
-                path, int64_t(m_entries.size()));
             m_indexProblems.push_back(Format(u"the index ends inside an entry; the %d entries before it are kept",
                                              int64_t(m_entries.size())));
+            cut = true;
             break;
         }
         // Data of the base file must lie before the index; parts are checked
@@ -182,7 +179,21 @@ void PackGroup::LoadIndex(const std::u16string& path) {
         }
         AddEntry(PACKFILE::FileIndex(e));
     }
-    if (refused)
+    if (cut && refused)
+        ReportFileProblemf(
+            path,
+            u"The pack %s is damaged: its index ends inside an entry, and %d of the entries before it cannot be used "
+            u"and are left out, the first %s; the other %d entries are used.",
+            u"パックファイル%sが壊れています。目録がエントリの途中で終わっており、それより前のエントリのうち%d個が"
+            u"使えないため除外します。最初のもの：%s。残りの%d個のエントリを使います。",
+            path, refused, firstRefused, int64_t(m_entries.size()));
+    else if (cut)
+        ReportFileProblemf(
+            path, u"The pack %s is damaged: its index ends inside an entry; the %d entries before it are used.",
+            u"パックファイル%sが壊れています。目録がエントリの途中で終わっているため、"
+            u"それより前の%d個のエントリを使います。",
+            path, int64_t(m_entries.size()));
+    else if (refused)
         ReportFileProblemf(
             path, u"The pack %s is damaged: %d of its entries cannot be used and are left out, the first %s.",
             u"パックファイル%sが壊れています。%d個のエントリが使えないため除外します。最初のもの：%s。", path, refused,
@@ -226,12 +237,13 @@ bool PackGroup::TryFind(std::u16string_view name, PACKFILE::PackFileIndex* out) 
     }
     if (first != PACKFILE::PackNameTable::kNone) {
         // The index holds the name, but the part file with its data is gone.
+        // The entry is named as it was asked for.
         const PACKFILE::FileIndex& e = m_entries[first];
         const std::u16string base = PartPath((m_localMask & 1) ? State().local : State().second, 0);
         ReportFileProblemf(base + u"|" + e.GetName(),
                            u"The pack %s is damaged: its entry %s lies in the part file %s, which is missing.",
                            u"パックファイル%sが壊れています。エントリ%sのあるパートファイル%sがありません。", base,
-                           e.GetName(), PartPath(u"", e.GetPart()));
+                           name, PartPath(u"", e.GetPart()));
     }
     return false;
 }

@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "GameEngine/frame/system/AtomicFile.h"
+#include "GameEngine/frame/system/KeptCopy.h"
 #include "GameEngine/frame/system/ProblemReport.h"
 #include "platform/core/Text.h"
 
@@ -134,9 +135,10 @@ std::optional<std::string> ReadValuesFile(const std::string& folder) {
 }
 
 // The values of a key. A values file that cannot be read or parsed is moved
-// aside as ".values.damaged" (named once, for the player and in the error log)
-// and the key then has no values, so the callers' defaults stand; false when it
-// cannot even be moved aside, so that nothing writes over it.
+// aside under a kept name of its own (".values.damaged", ".values.damaged-2",
+// ...; named once, for the player and in the error log) and the key then has
+// no values, so the callers' defaults stand; false when it cannot even be
+// moved aside, so that nothing writes over it.
 bool LoadValues(const std::string& folder, std::vector<RegistryValue>* values) {
     values->clear();
     auto bytes = ReadValuesFile(folder);
@@ -147,25 +149,26 @@ bool LoadValues(const std::string& folder, std::vector<RegistryValue>* values) {
             return true;
         }
     }
-    const std::string path = folder + kValuesFile, kept = path + ".damaged";
-    const std::u16string widePath = Utf8ToWide(path), wideKept = Utf8ToWide(kept);
-    if (std::rename(path.c_str(), kept.c_str()) == 0) {
+    const std::string path = folder + kValuesFile;
+    const std::u16string widePath = Utf8ToWide(path);
+    std::string suffix;
+    int error = 0;
+    if (KeepAsDamaged(path, &suffix, &error)) {
         ReportFileProblemf(widePath,
                            u"The registry file %s is damaged; it was kept as %s and the default values are used.",
                            u"\u30ec\u30b8\u30b9\u30c8\u30ea\u30d5\u30a1\u30a4\u30eb%s\u304c\u58ca\u308c\u3066"
                            u"\u3044\u307e\u3059\u3002%s\u3068\u3057\u3066\u4fdd\u5b58\u3057\u3001\u65e2\u5b9a"
                            u"\u5024\u3092\u4f7f\u3044\u307e\u3059\u3002",
-                           widePath, wideKept);
+                           widePath, Utf8ToWide(path + suffix));
         return true;
     }
-    const int error = errno;
     ReportFileProblemf(widePath,
                        u"The registry file %s is damaged and cannot be set aside (%s); the default values are used and "
                        u"it is not written.",
                        u"\u30ec\u30b8\u30b9\u30c8\u30ea\u30d5\u30a1\u30a4\u30eb%s\u304c\u58ca\u308c\u3066"
                        u"\u3044\u3066\u9000\u907f\u3067\u304d\u307e\u305b\u3093\uff08%s\uff09\u3002\u65e2\u5b9a"
                        u"\u5024\u3092\u4f7f\u3044\u3001\u66f8\u304d\u8fbc\u307f\u307e\u305b\u3093\u3002",
-                       widePath, Utf8ToWide(std::strerror(error)));
+                       widePath, KeptCopyFailure(error, ProblemsInEnglish()));
     return false;
 }
 

@@ -11,7 +11,8 @@
 //
 // Value names ignore ASCII case too. Every change rewrites the file atomically.
 // A values file that cannot be read or parsed is named once and moved aside
-// as ".values.damaged"; the key then reads as having no values.
+// under a kept name of its own (".values.damaged", then ".values.damaged-2",
+// ..., see KeptCopy.h); the key then reads as having no values.
 
 #include <cstdint>
 #include <optional>

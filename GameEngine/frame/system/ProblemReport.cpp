@@ -41,7 +41,11 @@ std::u16string FoldPath(std::u16string_view path) {
 
 void ReportProblem(std::u16string_view line) {
     if (!line.empty() && line.back() == u'\n') line.remove_suffix(1);
-    std::string text = WideToUtf8(line);
+    // The log keeps a line as it stands; after the program's name a leading
+    // blank would only widen the gap.
+    std::u16string_view shown = line;
+    while (!shown.empty() && shown.front() == u' ') shown.remove_prefix(1);
+    std::string text = WideToUtf8(shown);
     std::fprintf(stderr, "meridalune: %s\n", text.c_str());
     ErrorLogWrite(line);
 }
@@ -68,6 +72,19 @@ bool ReportFileProblem(std::u16string_view path, std::u16string_view line) {
     }
     ReportProblem(line);
     return true;
+}
+
+bool ReportUnopenedFile(std::u16string_view path) {
+    return ReportFileProblemf(path, u" Unable to open file %s", u"ファイル「%s」を開くことができません。", path);
+}
+
+bool ReportRefusedName(std::u16string_view name) {
+    return ReportFileProblemf(name,
+                              u"The file name %s is refused: a name in the game's data may not start at the root "
+                              u"or contain \"..\".",
+                              u"ファイル名「%s」は使えません。ゲームのデータの名前はルートから始めたり「..」を"
+                              u"含めたりできません。",
+                              name);
 }
 
 void ForgetReportedFiles() {

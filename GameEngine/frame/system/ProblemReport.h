@@ -26,6 +26,15 @@ void ReportSettingsFileProblem(std::u16string_view what, std::u16string_view pat
 // files are not named, and nothing more is kept.
 bool ReportFileProblem(std::u16string_view path, std::u16string_view line);
 
+// A file that the game's data names and that cannot be opened (it is in no
+// pack and not on disk): " Unable to open file <path>", or its Japanese twin,
+// once a run per file.
+bool ReportUnopenedFile(std::u16string_view path);
+// A name from the game's data that the file system refuses because it would
+// lead outside the game (rooted, or with a ".." segment): once a run per name.
+// A name told here is not told again as a file that cannot be opened.
+bool ReportRefusedName(std::u16string_view name);
+
 // Forgets which files were named (tests).
 void ForgetReportedFiles();
 

@@ -20,12 +20,18 @@ void UtfText::PushCodePoint(uint32_t c) {
         m_units.push_back(static_cast<char16_t>(((c - 0x10000) >> 10) + 0xD800));
         m_units.push_back(static_cast<char16_t>((c & 0x3FF) + 0xDC00));
     } else {
+        MarkUndecoded();
         m_units.push_back(kUtfReplacementChar);  // surrogates, values from 0x110000, bad UTF-8
     }
 }
 
+void UtfText::MarkUndecoded() {
+    if (m_firstUndecoded == kAllText) m_firstUndecoded = static_cast<uint32_t>(m_units.size());
+}
+
 void UtfText::Decode(const uint8_t* data, uint32_t size) {
     m_units.clear();
+    m_firstUndecoded = kAllText;
     if (!data || size == 0) throw CanNotDecodeUTFDataException();
 
     enum class Form { Utf32LE, Utf32BE, Utf16LE, Utf16BE, Utf8 } form = Form::Utf8;
@@ -52,5 +58,6 @@ void UtfText::Decode(const uint8_t* data, uint32_t size) {
             }
         }
     } catch (const UTFDataEmptyException&) {
+        if (left) MarkUndecoded();  // a character cut off by the end
     }
 }

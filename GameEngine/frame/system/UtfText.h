@@ -24,8 +24,17 @@ public:
     std::u16string ToString() const { return std::u16string(m_units.begin(), m_units.end()); }
     void ToBSTR(std::u16string* out) const { *out = ToString(); }
 
+    static constexpr uint32_t kAllText = UINT32_MAX;
+    // Where the first unit stands that the bytes did not give as text of their
+    // form: a replacement for a bad sequence or a value beyond Unicode, or the
+    // end when the bytes end inside a character. kAllText when there is none.
+    // (Surrogates that UTF-16 bytes leave unpaired are units as they stand.)
+    uint32_t FirstUndecodedUnit() const { return m_firstUndecoded; }
+
 private:
     void PushCodePoint(uint32_t c);
+    void MarkUndecoded();
 
     std::vector<char16_t> m_units;
+    uint32_t m_firstUndecoded = kAllText;
 };

@@ -1,6 +1,6 @@
 #pragma once
 // What the movie loaders take from the rest of the program: how to open a movie
-// as a streamed file, the engine's play speed, and where their log lines go. Set
+// as a streamed file, the engine's play speed, and where their trace lines go. Set
 // once at start-up, before the first loader is made; each loader copies it.
 
 #include <cstdint>
@@ -16,8 +16,8 @@ struct MovieEnvironment {
     std::function<IStreamFile*(const std::u16string& path, uint32_t readAhead)> openStreamFile;
     // The engine's play speed (1.0 = normal); normal speed when unset.
     std::function<float()> playSpeed;
-    // A line for the error log and one for the debug output.
-    std::function<void(const std::u16string&)> errorLog;
+    // A line for the debug output. (A movie that cannot be opened or played is
+    // named to the player through the problem report.)
     std::function<void(const std::u16string&)> debugOutput;
     // Makes the movie reader (one reference); FFmpeg's when unset.
     std::function<IVideoSyncReader*()> createVideoReader;

@@ -187,7 +187,9 @@ int64_t wmvLoader::GetDuration() {
 }
 
 void wmvLoader::LogOpenFailure() {
-    if (m_env.errorLog) m_env.errorLog(u"ファイル「" + m_path + u"」を開くことができません。\n");
+    // Named once, in the player's language; the movie object or sheet that
+    // asked for it names the same file and is then not heard twice.
+    ReportUnopenedFile(m_path);
     if (m_env.debugOutput) m_env.debugOutput(u"CreateError File \"" + m_path + u"\"\n");
 }
 

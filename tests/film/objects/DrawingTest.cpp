@@ -170,7 +170,8 @@ TEST_F(DrawTest, PicturesShowOnlyInsideTheirWindowOnceDecoded) {
     const auto errors = lines.Errors();
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_EQ(errors[0], u"ファイル「nothing.png」を開くことができません。");
-    EXPECT_EQ(errors[1], u" Unable to open file ../bg.png");
+    EXPECT_EQ(errors[1], u"The file name ../bg.png is refused: a name in the game's data may not start at the root "
+                         u"or contain \"..\".");
     IFaceHolder<ImageChar> unnamed(new ImageChar(0, 1, 1));
     EXPECT_FALSE(unnamed->LoadFile(nullptr));
 }

@@ -195,7 +195,8 @@ TEST_F(MovieObjectTest, AMovieThatDoesNotOpenIsActiveInItsWindowButDrawsNothing)
     IFaceHolder<Movie> outside(new Movie(0, 1.0f, 10));
     EXPECT_FALSE(outside->LoadFile(u"../op"));
     EXPECT_FALSE(outside->LoadFile(nullptr));
-    EXPECT_EQ(lines.Errors(), (std::vector<std::u16string>{u" Unable to open file ../op.wmv"}));
+    EXPECT_EQ(lines.Errors(), (std::vector<std::u16string>{u"The file name ../op.wmv is refused: a name in the "
+                                                           u"game's data may not start at the root or contain \"..\"."}));
 }
 
 TEST(PixelFormatId, DeviceFormatsToIds) {

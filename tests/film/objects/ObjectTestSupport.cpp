@@ -12,6 +12,7 @@
 #include "GameEngine/frame/files/StreamEngine.h"
 #include "GameEngine/frame/system/ErrorLog.h"
 #include "GameEngine/frame/system/Paths.h"
+#include "GameEngine/frame/system/ProblemReport.h"
 #include "platform/core/Diagnostics.h"
 #include "platform/core/Text.h"
 #include "tests/media/graphics/PictureFixtures.h"
@@ -50,6 +51,8 @@ CapturedLines::CapturedLines() {
     SetErrorLogName(Utf8ToWide(m_logPath));
     SetErrorLogEnabled(true);
     SetDebugSink([this](std::u16string_view line) { m_traces.emplace_back(line); });
+    // Files named before (by another test of the process) are named again.
+    ForgetReportedFiles();
 }
 
 CapturedLines::~CapturedLines() {

@@ -361,7 +361,9 @@ TEST_F(SoundObjectTest, FilesThatCannotBeOpenedAreLoggedAndNeverPlay) {
     EXPECT_FALSE(twice->Load(u"se", nullptr, 0));
     const auto errors = lines.Errors();
     EXPECT_EQ(errors, (std::vector<std::u16string>{u"ファイル「nothing.ogg」を開くことができません。",
-                                                   u" Unable to open file ../voice.ogg", u" Unable to open file "}));
+                                                   u"The file name ../voice.ogg is refused: a name in the game's "
+                                                   u"data may not start at the root or contain \"..\".",
+                                                   u" Unable to open file "}));
 }
 
 // Play asked for right after Load, while each decoder is still opening its

@@ -451,6 +451,22 @@ TEST_F(SaveDataTest, ADamagedFlagFileIsSetAsideAndThePreviousOneStandsIn) {
         next.engine.system->Clear();
         ASSERT_EQ(again.LoadFlags(), 1);
         for (int slot : {1, 2, 3}) EXPECT_EQ(again.GetSaveInfo(slot, nullptr, 0, nullptr, 0, nullptr, 0), 1) << slot;
+
+        // Damaged again before a later start: kept beside the first copy.
+        const Bytes later = c.damage(FileBytes(root / "Save" / "flags.dat"));
+        std::ofstream(root / "Save" / "flags.dat", std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(later.data()), std::streamsize(later.size()));
+        Start third(Names(u"/Save/save%03d.dat", u"SaveCaption%02d", u"/Save/flags.dat"));
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(third.saves.LoadFlags(), 1);
+        const std::string saidAgain = testing::internal::GetCapturedStderr();
+        EXPECT_NE(saidAgain.find("The flag file /Save/flags.dat is damaged; it was set aside as "
+                                 "/Save/flags.dat.damaged-2"),
+                  std::string::npos)
+            << saidAgain;
+        EXPECT_EQ(FileBytes(root / "Save" / "flags.dat.damaged-2"), later);
+        EXPECT_EQ(FileBytes(root / "Save" / "flags.dat.damaged"), damaged);
+        for (int slot : {1, 2, 3}) EXPECT_EQ(third.saves.GetSaveInfo(slot, nullptr, 0, nullptr, 0, nullptr, 0), 1) << slot;
     }
 }
 

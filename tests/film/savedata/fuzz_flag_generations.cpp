@@ -2,11 +2,12 @@
 // start of the save slots (LoadFlags), a save (SaveFlags) and the next start.
 //
 // Input: a byte of which files lie in the save folder (1 the flag file, 2 its
-// previous generation, 4 a temporary file an interrupted save left), two
-// bytes of the flag file's length, the flag file, then the previous one.
+// previous generation, 4 a temporary file an interrupted save left, 8 a
+// damaged flag file kept by an earlier start), two bytes of the flag file's
+// length, the flag file, then the previous one.
 //
-// Whatever the files hold: a damaged flag file is set aside whole and the
-// previous generation stands in when it is good; a good one is read as it is;
+// Whatever the files hold: a damaged flag file is set aside whole, beside any
+// copy kept before, and the previous generation stands in when it is good; a good one is read as it is;
 // temporary files go; the save writes a good flag file whose previous
 // generation is the good file it replaced; and the next start reads what was
 // saved.
@@ -32,7 +33,8 @@ using namespace FILM;
 namespace {
 
 const std::string kFlags = "flags.dat", kPrevious = "flags.dat.prev", kDamaged = "flags.dat.damaged",
-                  kTemporary = "flags.dat.tmp-Fz0001";
+                  kDamagedAgain = "flags.dat.damaged-2", kTemporary = "flags.dat.tmp-Fz0001";
+const std::vector<uint8_t> kKeptBefore = {'k', 'e', 'p', 't'};
 
 SaveSettings FuzzNames() { return test::Names(u"/Save/save%03d.dat", u"", u"/Save/flags.dat"); }
 
@@ -70,6 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (present & 1) fuzzsave::WriteSaveFile(kFlags, flags.data(), flags.size());
     if (present & 2) fuzzsave::WriteSaveFile(kPrevious, previous.data(), previous.size());
     if (present & 4) fuzzsave::WriteSaveFile(kTemporary, data, 3);
+    if (present & 8) fuzzsave::WriteSaveFile(kDamaged, kKeptBefore.data(), kKeptBefore.size());
+    const std::string keptAs = (present & 8) ? kDamagedAgain : kDamaged;
 
     std::vector<uint8_t> flagsImage, previousImage;
     const bool flagsGood = (present & 1) && ImageOfFile(flags, &flagsImage);
@@ -83,9 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::vector<uint8_t> onDisk;
         if (flagsGood) {
             if (Image(start.engine.system.Get()) != flagsImage) std::abort();
-            if (!fuzzsave::ReadSaveFile(kFlags, &onDisk) || onDisk != flags || Exists(kDamaged)) std::abort();
+            if (!fuzzsave::ReadSaveFile(kFlags, &onDisk) || onDisk != flags || Exists(keptAs)) std::abort();
         } else {
-            if ((present & 1) && (!fuzzsave::ReadSaveFile(kDamaged, &onDisk) || onDisk != flags)) std::abort();
+            if ((present & 1) && (!fuzzsave::ReadSaveFile(keptAs, &onDisk) || onDisk != flags)) std::abort();
             if (Exists(kFlags)) std::abort();
             if (previousGood && Image(start.engine.system.Get()) != previousImage) std::abort();
         }
@@ -103,5 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     test::Start next(FuzzNames());
     if (next.saves.LoadFlags() != 1 || Image(next.engine.system.Get()) != saved) std::abort();
+    std::vector<uint8_t> before;
+    if ((present & 8) && (!fuzzsave::ReadSaveFile(kDamaged, &before) || before != kKeptBefore)) std::abort();
     return 0;
 }

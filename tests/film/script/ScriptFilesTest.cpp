@@ -56,6 +56,50 @@ TEST(ScriptText, EmptyInputIsAnEmptyScript) {
     EXPECT_EQ(DecodeScriptText(bytes, sizeof bytes), u"A");
 }
 
+// Where a script stops being text in its encoding, by the line; the scan
+// itself is the same whatever the answer.
+TEST(ScriptText, TheFirstLineThatIsNotTextInTheEncodingIsFound) {
+    auto utf16 = [](std::u16string units) {
+        std::string bytes = "\xFF\xFE";
+        for (char16_t u : units) bytes += {char(u & 0xFF), char(u >> 8)};
+        return bytes;
+    };
+    const ScriptFormat ansi{false, false}, unicode{true, false};
+    struct Row {
+        const char* what;
+        std::string bytes;
+        ScriptFormat format;
+        size_t line;
+    } rows[] = {
+        {"8-bit text with kanji and tabs", "[Next]=\"00:00:01\"\r\n\x95\x5C\t\x8E\x9A\r\n", ansi, 0},
+        {"a control character", "[Next]=\"a\"\n\n#\x01\n", ansi, 3},
+        {"NUL", std::string("a\n\0", 3), ansi, 2},
+        {"a byte that is no character", "a\n\xFF", ansi, 2},
+        {"a lead byte at the end", "a\n\n\x81", ansi, 3},
+        {"a lead byte before a byte that is no trail", "\x81\x20\n", ansi, 1},
+        {"UTF-16 with a pair", utf16(u"[Next]=\"a\"\n\xD83D\xDE00"), unicode, 0},
+        {"UTF-16 with a lone low surrogate", utf16(u"a\n\xDE00" u"b"), unicode, 2},
+        {"UTF-16 with a high surrogate at the end", utf16(u"a\nb\n\xD83D"), unicode, 3},
+        {"UTF-16 cut inside a unit", utf16(u"a\nb") + "x", unicode, 2},
+        {"UTF-8 with a stray byte", "\xEF\xBB\xBF[Next]=\"\xE3\x81\x82\"\n\x80", unicode, 2},
+        {"UTF-8 plain", "[Next]=\"\xE3\x81\x82\"\n", unicode, 0},
+        {"UTF-32 beyond Unicode", std::string("\xFF\xFE\0\0\n\0\0\0\0\0\x20\0", 12), unicode, 2},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        std::vector<ScriptCommand> checked, plain;
+        ScriptParser p(checked), q(plain);
+        EXPECT_EQ(ParseScriptBytes(reinterpret_cast<const uint8_t*>(r.bytes.data()), r.bytes.size(), r.format, p), r.line);
+        if (r.format.unicode) {
+            const std::u16string text = DecodeScriptText(reinterpret_cast<const uint8_t*>(r.bytes.data()), r.bytes.size());
+            q.ParseScriptW(text.data(), text.size());
+        } else {
+            q.ParseScriptA(reinterpret_cast<const uint8_t*>(r.bytes.data()), r.bytes.size());
+        }
+        EXPECT_EQ(checked, plain);
+    }
+}
+
 // A file in memory, as the file system hands them out.
 class MemoryFile : public InterfaceBase<IFile> {
 public:
@@ -112,10 +156,23 @@ TEST(ScriptLoader, Messages) {
     EXPECT_EQ(ScriptLoadMessage(ScriptLoadError::NoSize, u"s/a", true), u"Unable to load script file s/a.\n");
     EXPECT_EQ(ScriptLoadMessage(ScriptLoadError::NotFound, u"s/a", false), u"スクリプトファイル「s/a」を開くことができません。\n");
     EXPECT_EQ(ScriptLoadMessage(ScriptLoadError::None, u"s/a", false), u"");
-    EXPECT_EQ(ScriptContentMessage(0, false, u"s/a", true), u"The script file s/a holds no commands; it is empty or damaged.\n");
-    EXPECT_EQ(ScriptContentMessage(3, true, u"s/a", true),
-              u"The script file s/a ends inside a command; the commands before it are played.\n");
-    EXPECT_EQ(ScriptContentMessage(3, false, u"s/a", true), u"");
+    // The worst of what a loaded script holds decides its one line.
+    struct Row {
+        ScriptContent content;
+        bool english;
+        const char16_t* line;
+    } rows[] = {
+        {{0, 0, false, 0}, true, u"The script file s/a holds no commands; it is empty or damaged.\n"},
+        {{0, 0, true, 4}, true, u"The script file s/a holds no commands; it is empty or damaged.\n"},
+        {{3, 0, true, 4}, true, u"The script file s/a is damaged: line 4 is not text in the script's encoding.\n"},
+        {{3, 3, false, 4}, false,
+         u"スクリプトファイル「s/a」が壊れています。4行目がスクリプトの文字コードのテキストではありません。\n"},
+        {{3, 0, true, 0}, true,
+         u"The script file s/a holds no command the engine knows; it is damaged or not a script.\n"},
+        {{3, 1, true, 0}, true, u"The script file s/a ends inside a command; the commands before it are played.\n"},
+        {{3, 1, false, 0}, true, u""},
+    };
+    for (const Row& r : rows) EXPECT_EQ(ScriptContentMessage(r.content, u"s/a", r.english), r.line);
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
-// Scans arbitrary bytes in every script form; every record must have arguments.
+// Scans arbitrary bytes in every script form; every record must have arguments,
+// and the line found not to be text lies within the bytes.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -16,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (c.args.empty()) std::abort();
             (void)TimecodeToFrames(c.args.front());
         });
-        ParseScriptBytes(data, size, ScriptFormat{form > 0, form == 2}, parser);
+        const size_t line = ParseScriptBytes(data, size, ScriptFormat{form > 0, form == 2}, parser);
+        if (line > 1 + size_t(std::count(data, data + size, uint8_t('\n')))) std::abort();
     }
     return 0;
 }

@@ -18,6 +18,7 @@
 
 #include "GameEngine/frame/config/Config.h"
 #include "platform/core/PlayProbe.h"
+#include "platform/core/TextCheck.h"
 #include "tests/frame/app/ProgramLaunch.h"
 
 namespace fs = std::filesystem;
@@ -218,6 +219,57 @@ TEST(Program, ADamagedGameNamesTheFileAtFault) {
     EXPECT_EQ(g.Stderr(), "");
 }
 
+// A file damaged again before a later start is kept beside the copy kept the
+// time before: the user settings, the registry values and the flag file. Each
+// is named once a run with the name it was kept as, and every kept copy holds
+// the bytes it had.
+TEST(Program, FilesDamagedAgainAreKeptBesideTheFirstCopies) {
+    GameFolder g;
+    const fs::path key = g.Root() / "home/meridalune/registry/current_user/software/tessaly/meridalune/install";
+    fs::create_directories(key);
+    fs::create_directories(g.Root() / "Save");
+    struct File {
+        fs::path path;
+        std::string damaged;  // with the run's number after it
+        std::function<std::string(const std::string& suffix)> said;
+    } files[] = {
+        {g.Root() / "Config.DAT", "DFLT not a stream, run ",
+         [&](const std::string& suffix) {
+             const std::string file = (g.Root() / "Config.DAT").string();
+             return "The user settings file " + file + " is damaged; it was kept as " + file + suffix +
+                    " and the default settings are used\n";
+         }},
+        {key / ".values", "MLRG not values, run ",
+         [&](const std::string& suffix) {
+             const std::string file = (key / ".values").string();
+             return "The registry file " + file + " is damaged; it was kept as " + file + suffix +
+                    " and the default values are used.\n";
+         }},
+        {g.Root() / "Save" / "Flag.dat", "not flags, run ",
+         [](const std::string& suffix) {
+             return "The flag file /Save/Flag.dat is damaged; it was set aside as /Save/Flag.dat" + suffix + ".\n";
+         }},
+    };
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        for (const File& f : files) std::ofstream(f.path, std::ios::binary) << f.damaged << run;
+        g.WriteInput("wait 200\nquit\n");
+        EXPECT_EQ(GameFolder::Wait(g.Start()), 0);
+        const std::string err = g.Stderr();
+        for (const File& f : files) {
+            const std::string line = "meridalune: " + f.said(run == 1 ? ".damaged" : ".damaged-2");
+            size_t n = 0;
+            for (size_t at = err.find(line); at != std::string::npos; at = err.find(line, at + 1)) ++n;
+            EXPECT_EQ(n, 1u) << line << "\n" << err;
+        }
+    }
+    for (const File& f : files) {
+        SCOPED_TRACE(f.path);
+        EXPECT_EQ(ReadAll(f.path.string() + ".damaged"), f.damaged + "1");
+        EXPECT_EQ(ReadAll(f.path.string() + ".damaged-2"), f.damaged + "2");
+    }
+}
+
 // User settings that cannot be used are named at start and kept aside; a
 // setting the full file cannot take is named once; temporary files that cut
 // saves left (of the settings and of the registry store) are swept. Nothing of
@@ -228,6 +280,10 @@ TEST(Program, UserSettingsProblemsAreNamedAndNothingIsLost) {
     const fs::path key = g.Root() / "home/meridalune/registry/current_user/software/tessaly/meridalune";
     const std::string oversized(70000, ' ');
     const std::string full = "[X]=\"1\"\n" + std::string(65536 - 8 - 10, ' ');
+    std::string random(2000, ' ');
+    uint32_t x = 77;
+    for (char& c : random) c = char((x = x * 1103515245u + 12345u) >> 24);
+    const size_t randomLine = 1 + size_t(std::count(random.begin(), random.begin() + long(FindNonTextAnsi(random)), '\n'));
     struct Case {
         const char* what;
         std::function<void()> damage;
@@ -264,6 +320,12 @@ TEST(Program, UserSettingsProblemsAreNamedAndNothingIsLost) {
              EXPECT_FALSE(fs::exists(key / ".values.tmp-Zz99Yy"));
              EXPECT_TRUE(fs::exists(key));
          }},
+        {"random bytes", [&] { std::ofstream(settings, std::ios::binary) << random; },
+         "is not settings text (line " + std::to_string(randomLine) + " is not text); it was kept as " + kept.string(),
+         [&] { EXPECT_EQ(ReadAll(kept), random); }},
+        {"NUL bytes", [&] { std::ofstream(settings, std::ios::binary) << std::string(200, '\0'); },
+         "is not settings text (line 1 is not text); it was kept as " + kept.string(),
+         [&] { EXPECT_EQ(ReadAll(kept), std::string(200, '\0')); }},
         {"registry values damaged",
          [&] {
              fs::create_directories(key / "install");

@@ -15,10 +15,12 @@
 #include "GameEngine/frame/config/WholeFile.h"
 #include "GameEngine/frame/system/AtomicFile.h"
 #include "GameEngine/frame/system/ErrorLog.h"
+#include "GameEngine/frame/system/KeptCopy.h"
 #include "GameEngine/frame/system/Paths.h"
 #include "GameEngine/frame/system/ProblemReport.h"
 #include "platform/core/Diagnostics.h"
 #include "platform/core/Text.h"
+#include "platform/core/TextCheck.h"
 #include "tests/frame/system/TempDir.h"
 #include "tests/support/RecordingBoxes.h"
 
@@ -71,6 +73,8 @@ TEST_F(ConfigTest, FileForms) {
         int32_t autoMode;  // GetInt("AutoMode", 7)
     } cases[] = {
         {"plain", true, text, 1},
+        {"plain, with other lines around", true, "# mine\r\n\r\n" + text + "\r\n", 1},
+        {"plain, the first line only", true, "< Config.dat >\n", 7},
         {"compressed", true, dflt, 1},
         {"missing", false, "", 7},
         {"compressed, cut", true, dflt.substr(0, dflt.size() - 5), 7},
@@ -198,17 +202,21 @@ TEST_F(ConfigTest, AFailedSaveIsReported) {
     SetErrorLogName(u"");
 }
 
-// A damaged file that cannot be moved aside (its ".damaged" name is taken by a
-// folder) stays where it is, and no save of the run writes over it.
+// A damaged file that cannot be moved aside (every kept name is taken, the
+// first by a folder) stays where it is, and no save of the run writes over it.
 TEST_F(ConfigTest, ADamagedFileThatCannotBeSetAsideIsNeverWrittenOver) {
     const std::string damaged = "DFLT broken";
     WriteFile(damaged);
     std::filesystem::create_directory(m_file + ".damaged");
     std::ofstream(m_file + ".damaged/older") << "x";
+    for (int n = 2; n <= kMaxKeptCopies; ++n) std::ofstream(m_file + KeptCopySuffix(n)) << "older";
     testing::internal::CaptureStderr();
     ASSERT_TRUE(C().LoadFrom(u"/Config.DAT"));
     std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(said.rfind("meridalune: The user settings file " + m_file + " is damaged and cannot be set aside (", 0), 0u)
+    EXPECT_EQ(said.rfind("meridalune: The user settings file " + m_file +
+                             " is damaged and cannot be set aside (100 copies are kept already)",
+                         0),
+              0u)
         << said;
     EXPECT_NE(said.find("it is left as it is"), std::string::npos) << said;
     EXPECT_EQ(C().GetInt(u"Volume", 7), 7);
@@ -327,27 +335,37 @@ TEST_F(ConfigTest, SaveLeavesTheFileWhenTheTextIsOverTheLimit) {
 }
 
 // A user settings file that cannot be used is named in one line, on stderr and
-// in the error log, and kept aside as "Config.DAT.damaged" before anything can
-// write over it: the save that follows writes a new file beside it.
+// in the error log, and kept aside before anything can write over it: the
+// save that follows writes a new file beside it. Each damaged file of a run
+// after another gets a kept name of its own ("Config.DAT.damaged", then
+// "Config.DAT.damaged-2", ...), and every copy kept before stays whole.
 TEST_F(ConfigTest, AnUnusableFileIsReportedByNameAndKept) {
     const std::string log = m_dir + "/errors.txt";
-    const std::string kept = m_file + ".damaged";
     SetErrorLogEnabled(true);
     SetErrorLogName(Utf8ToWide(log));
+    std::string random(700, '\0');
+    uint32_t x = 2024;
+    for (char& c : random) c = char((x = x * 1103515245u + 12345u) >> 24);
     const struct {
         std::string bytes;
         bool folder;  // Config.DAT is a folder (holding a file) rather than a file
-        const char* says;
+        std::string says;
     } cases[] = {
         {std::string(kMaxConfigFileBytes + 1, ' '), false, "holds more than 65536 bytes of settings"},
         {std::string(kMaxConfigTextBytes + 1, ' '), false, "holds more than 65536 bytes of settings"},
         {Dflt(std::string(kMaxConfigTextBytes + 1, 'x')), false, "holds more than 65536 bytes of settings"},
         {"DFLT not a zlib stream", false, "is damaged"},
         {"", true, "cannot be read (Is a directory)"},
+        {random, false, "is not settings text (line " +
+                            std::to_string(1 + std::count(random.begin(), random.begin() + long(FindNonTextAnsi(random)), '\n')) +
+                            " is not text)"},
+        {std::string(300, '\0'), false, "is not settings text (line 1 is not text)"},
+        {"[Volume]=\"3\"\n\n\x81\n", false, "is not settings text (line 3 is not text)"},
+        {"Volume = 3\r\n[Volume]\r\n", false, "is not settings text (it holds no setting)"},
     };
+    std::vector<std::string> kept;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.says);
-        std::filesystem::remove_all(kept);
         std::remove(log.c_str());
         if (c.folder) {
             std::filesystem::create_directory(m_file);
@@ -355,31 +373,31 @@ TEST_F(ConfigTest, AnUnusableFileIsReportedByNameAndKept) {
         } else {
             WriteFile(c.bytes);
         }
+        kept.push_back(m_file + KeptCopySuffix(int(kept.size()) + 1));
         testing::internal::CaptureStderr();
         ASSERT_TRUE(C().LoadFrom(u"/Config.DAT"));
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_EQ(C().GetText(), kEmptyConfigText);
-        const std::string want = "The user settings file " + m_file + " " + c.says + "; it was kept as " + kept +
-                                 " and the default settings are used";
+        const std::string want = "The user settings file " + m_file + " " + c.says + "; it was kept as " +
+                                 kept.back() + " and the default settings are used";
         EXPECT_EQ(said, "meridalune: " + want + "\n");
         std::ifstream f(log);
         std::string logged;
         std::getline(f, logged);
         EXPECT_EQ(logged, want);
-        // What was there is kept whole.
-        if (c.folder) {
-            std::ifstream inside(kept + "/inside");
-            std::string mine;
-            inside >> mine;
-            EXPECT_EQ(mine, "mine");
-        } else {
-            EXPECT_EQ(ReadPath(kept), c.bytes);
-        }
         C().SetInt(u"Volume", 2);
         ASSERT_TRUE(C().SaveAtShutDown());
         ASSERT_TRUE(C().LoadFrom(u"/Config.DAT"));
         EXPECT_EQ(C().GetInt(u"Volume", 0), 2);
         std::remove(m_file.c_str());
+    }
+    // What was there is kept whole, each in its own copy.
+    for (size_t i = 0; i < kept.size(); ++i) {
+        SCOPED_TRACE(kept[i]);
+        if (cases[i].folder)
+            EXPECT_EQ(ReadPath(kept[i] + "/inside"), "mine");
+        else
+            EXPECT_EQ(ReadPath(kept[i]), cases[i].bytes);
     }
     // A missing file is no error.
     std::remove(m_file.c_str());

@@ -178,7 +178,7 @@ EntryDamage FoundOnOpen(const char* what, std::function<void(PACKFILE::IndexEntr
 }
 
 const char kBeyondPart[] =
-    "The pack file @Ini.GPK1, entry B.TXT: it is damaged (its data runs past the end of the file) and cannot be "
+    "The pack file @Ini.GPK1, entry Ini/b.txt: it is damaged (its data runs past the end of the file) and cannot be "
     "used.";
 
 class PackEntryDamageTest : public ::testing::TestWithParam<EntryDamage> {
@@ -244,7 +244,7 @@ TEST_P(PackEntryDamageTest, CostsOnlyThatEntry) {
     EXPECT_EQ(Read(u"Ini/c.txt"), c.cutsIndex ? "(none)" : "cccccccccc");
     const std::string saidOnOpen = testing::internal::GetCapturedStderr();
     // The player is told which pack lost what, in one line, however often the
-    // entry is asked for.
+    // entry is asked for; the entry is named as it was first asked for.
     const std::string pack = "meridalune: The pack " + game.Root() + "/Packs/Ini.GPK is damaged: ";
     if (!c.namedOnOpen.empty()) {
         std::string named = c.namedOnOpen;
@@ -294,11 +294,11 @@ INSTANTIATE_TEST_SUITE_P(
         FoundOnOpen("stored size too big in a part file", [](auto& e) { e.storedSize = e.unpackedSize = 1000; },
                     true, kBeyondPart),
         FoundOnOpen("part file missing", [](auto&) {}, true,
-                    "The pack @Ini.GPK is damaged: its entry B.TXT lies in the part file Ini.GPK1, which is missing.",
+                    "The pack @Ini.GPK is damaged: its entry b.txt lies in the part file Ini.GPK1, which is missing.",
                     "(none)", true),
         // Said to be compressed, but no zlib stream: delivered as stored.
         FoundOnOpen("compressed entry that does not unpack", [](auto& e) { e.compression = kFourCCDflt; }, false,
-                    "The pack file @Ini.GPK, entry B.TXT: it is damaged and does not unpack; its stored bytes are "
+                    "The pack file @Ini.GPK, entry Ini/b.txt: it is damaged and does not unpack; its stored bytes are "
                     "used as they are.",
                     "bbbbbbbbbb")),
     [](const ::testing::TestParamInfo<EntryDamage>& info) {
@@ -344,6 +344,37 @@ TEST(PackIndexFormat, HashKeysAndHeaderRecords) {
     EXPECT_EQ(FourCC("DFLT").code, 0x544C4644u);
     EXPECT_TRUE(FourCC(0u).IsEmpty());
     EXPECT_TRUE(kFourCCNone.IsEmpty());
+}
+
+// An index that refuses entries and then ends inside one: the one line that
+// names the pack tells both, with the first entry refused.
+TEST(PackIndexDamage, ACutIndexStillNamesTheEntriesItRefused) {
+    GameFolder game;
+    std::vector<PACKFILE::IndexEntry> entries;
+    Bytes data;
+    for (const char16_t* name : {u"a.txt", u"b.txt", u"c.txt", u"d.txt"}) {
+        PACKFILE::IndexEntry e;
+        e.name = name;
+        e.offset = uint32_t(data.size());
+        e.storedSize = e.unpackedSize = 10;
+        data.insert(data.end(), 10, 'x');
+        entries.push_back(e);
+    }
+    entries[1].part = 16;
+    entries[2].prefix = {'x', 'x', 'x'};
+    entries[2].storedSize = 2;
+    Bytes index = PACKFILE::EncodeIndexEntries(entries);
+    index.resize(index.size() - 2 - 6);  // no end entry, and d.txt cut short
+    game.WriteFile("Packs/Ini.GPK", BaseFile(data, PACKFILE::PackIndexBlob(index, Key(), 16)));
+
+    ForgetReportedFiles();
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(OpenPatchFile(u"Ini"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "meridalune: The pack " + game.Root() +
+                  "/Packs/Ini.GPK is damaged: its index ends inside an entry, and 2 of the entries before it cannot "
+                  "be used and are left out, the first b.txt (part number above 15); the other 1 entries are used.\n");
+    ForgetReportedFiles();
 }
 
 }  // namespace

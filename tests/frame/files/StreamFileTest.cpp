@@ -72,7 +72,7 @@ TEST_F(StreamFileTest, RingSizesPrioritiesAndSeekLimits) {
     EXPECT_FALSE(Open(u"Movie00/z.txt"));
     EXPECT_FALSE(Open(u"Movie00/z.txt"));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "meridalune: The pack file " + game.Local() +
-                                                          "Movie00.GPK, entry Z.TXT: it is stored compressed and cannot "
+                                                          "Movie00.GPK, entry Movie00/z.txt: it is stored compressed and cannot "
                                                           "be streamed; it is left out.\n");
     ForgetReportedFiles();
     IFaceHolder<IFile> f;

@@ -118,7 +118,8 @@ TEST_F(RegistoryTest, KeyNamesStayInsideTheStore) {
 }
 
 // A values file that cannot be used is named once, kept aside whole, and the
-// key reads as empty (the defaults stand) until it is written again.
+// key reads as empty (the defaults stand) until it is written again; one
+// damaged later is kept beside the first copy.
 TEST_F(RegistoryTest, ABrokenValuesFileIsNamedKeptAsideAndReadsAsEmpty) {
     const std::string cut("MLRG\x01\0\0\0\x01\0\0\0\xff\xff", 14);
     struct Case {
@@ -157,6 +158,16 @@ TEST_F(RegistoryTest, ABrokenValuesFileIsNamedKeptAsideAndReadsAsEmpty) {
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_EQ(said, "meridalune: The registry file " + folder + "/.values is damaged; it was kept as " + folder +
                             "/.values.damaged and the default values are used.\n");
+        // Damaged again (at a later start): kept beside the first copy.
+        std::ofstream(folder + "/.values", std::ios::binary | std::ios::trunc) << "MLRG again";
+        ForgetReportedFiles();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(s->GetDWORD(u"x", 5), 5u);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "meridalune: The registry file " + folder + "/.values is damaged; it was kept as " + folder +
+                      "/.values.damaged-2 and the default values are used.\n");
+        std::ifstream second(folder + "/.values.damaged-2", std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(second), {}), "MLRG again");
         c.kept(folder + "/.values.damaged");
         // The key is not deleted over the copy.
         s.Reset();

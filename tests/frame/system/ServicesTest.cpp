@@ -10,6 +10,7 @@
 #include "GameEngine/frame/system/AtomicFile.h"
 #include "GameEngine/frame/system/ErrorLog.h"
 #include "GameEngine/frame/system/Exception.h"
+#include "GameEngine/frame/system/KeptCopy.h"
 #include "GameEngine/frame/system/Paths.h"
 #include "GameEngine/frame/system/Resources.h"
 #include "platform/core/Text.h"
@@ -177,6 +178,49 @@ TEST_F(Services, AtomicWriteReplacesOrLeavesTheOldFile) {
     size_t entries = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(m_dir)) ++entries;
     EXPECT_EQ(entries, 1u);
+}
+
+// A damaged file is kept under the first kept name that is free, whichever
+// way the move refuses a taken name; copies kept before stay whole, the
+// start-up sweep of temporary files leaves every kept copy, and with every
+// kept name taken the file stays where it is.
+TEST_F(Services, KeptCopiesTakeTheFirstFreeNameAndNeverReplaceOne) {
+    const std::string target = m_dir + "/Config.DAT";
+    for (NoReplaceMove how : {NoReplaceMove::Rename, NoReplaceMove::LinkThenUnlink}) {
+        SCOPED_TRACE(how == NoReplaceMove::Rename ? "rename" : "link");
+        SetNoReplaceMoveForTests(how);
+        std::filesystem::remove_all(m_dir);
+        std::filesystem::create_directory(m_dir);
+        // An older copy, a folder in the second name (with something in it),
+        // and a file and then a folder to keep.
+        std::ofstream(target + ".damaged") << "first";
+        std::filesystem::create_directory(target + ".damaged-2");
+        std::ofstream(target + ".damaged-2/inside") << "second";
+        std::ofstream(target) << "third";
+        std::string suffix;
+        int error = 0;
+        ASSERT_TRUE(KeepAsDamaged(target, &suffix, &error));
+        EXPECT_EQ(suffix, ".damaged-3");
+        std::filesystem::create_directory(target);
+        std::ofstream(target + "/inside") << "fourth";
+        ASSERT_TRUE(KeepAsDamaged(target, &suffix, &error));
+        EXPECT_EQ(suffix, ".damaged-4");
+        EXPECT_EQ(RemoveStaleTemporaryFiles(m_dir, {"Config.DAT"}), 0);
+        EXPECT_FALSE(std::filesystem::exists(target));
+        EXPECT_EQ(Slurp(target + ".damaged"), "first");
+        EXPECT_EQ(Slurp(target + ".damaged-2/inside"), "second");
+        EXPECT_EQ(Slurp(target + ".damaged-3"), "third");
+        EXPECT_EQ(Slurp(target + ".damaged-4/inside"), "fourth");
+
+        for (int n = 5; n <= kMaxKeptCopies; ++n) std::ofstream(target + KeptCopySuffix(n)) << n;
+        std::ofstream(target) << "fifth";
+        EXPECT_FALSE(KeepAsDamaged(target, &suffix, &error));
+        EXPECT_EQ(error, EEXIST);
+        EXPECT_EQ(Slurp(target), "fifth");
+        EXPECT_EQ(Slurp(target + KeptCopySuffix(kMaxKeptCopies)), std::to_string(kMaxKeptCopies));
+        EXPECT_EQ(KeptCopyFailure(error, true), u"100 copies are kept already");
+    }
+    SetNoReplaceMoveForTests(NoReplaceMove::Rename);
 }
 
 }  // namespace

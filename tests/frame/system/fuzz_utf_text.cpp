@@ -1,5 +1,5 @@
-// Decodes any bytes as a text file; the result must stay within what the input
-// can produce.
+// Decodes any bytes as a text file; the result, and where the bytes stopped
+// being text, must stay within what the input can produce.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -16,5 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     if (text.GetLength() > size) std::abort();
+    if (text.FirstUndecodedUnit() != UtfText::kAllText && text.FirstUndecodedUnit() > text.GetLength()) std::abort();
     return 0;
 }

@@ -1,7 +1,7 @@
 // Saves and loads that cannot be carried out, as a player meets them: a slot
 // file damaged on disk is listed, and choosing it names the slot and what is
 // wrong while the load screen stays (in game, where the game goes on after it,
-// and on the title side); with the slot file name of the settings refused, the
+// and on the title side), and so does the gallery's list of saves; with the slot file name of the settings refused, the
 // slot saved before stays listed and is named when chosen, a save over it is
 // told as failed, and nothing is written or lost.
 
@@ -116,13 +116,20 @@ protected:
     // Whether a row of the load screen shows a caption: the glyphs of its date
     // cover part of the row's date area, which is the flat picture's colour
     // when the row is empty.
-    bool RowShowsCaption(int row) const {
+    bool RowShowsCaption(int row, uint32_t screen = colour::kLoadScreen) const {
         const int top = 175 + 33 * row;  // the content area starts 75 lines down on the 4:3 screen
         int covered = 0;
         for (int y = top + 2; y < top + 22; y += 2)
             for (int x = 4; x < 250; x += 2)
-                if (!SameColour(ColourAt(x, y), colour::kLoadScreen)) ++covered;
+                if (!SameColour(ColourAt(x, y), screen)) ++covered;
         return covered > 20;
+    }
+
+    void Keys(std::initializer_list<uint32_t> keys) {
+        for (uint32_t key : keys) {
+            run.Key(key);
+            run.Step();
+        }
     }
 
     // Waits for the next message box and returns it.
@@ -186,6 +193,36 @@ TEST_F(SaveSlotTest, ADamagedSlotIsNamedWhenChosenAndTheLoadScreenStays) {
     EXPECT_TRUE(Shows(colour::kLoadScreen)) << Describe();
     run.Key(wnd::VK_BACK);
     ASSERT_TRUE(WaitForTitle()) << Describe();
+    EXPECT_EQ(FileBytes(SlotFile(0)), bytes);
+
+    // The gallery's list of saves (open once a story is cleared) the same.
+    e.SetSystemBool(u"EndClear", 1);
+    for (int i = 0; i < 3; ++i) {
+        run.Key(wnd::VK_RIGHT);
+        run.Step();
+    }
+    run.Key(wnd::VK_RETURN);
+    ASSERT_TRUE(run.RunUntil([&] { return run.Mode() == MODE_REPLAY && run.Menu(); })) << Describe();
+    ASSERT_TRUE(run.RunFor(600));  // the gallery fades in
+    // The play-data tab, from no item on either tab (the gallery keeps its tab
+    // from one opening to the next): down to the first scene or row, up to the
+    // page button, left to the tab.
+    Keys({wnd::VK_DOWN, wnd::VK_UP, wnd::VK_LEFT, wnd::VK_RETURN});
+    ASSERT_TRUE(run.RunFor(600)) << Describe();
+    EXPECT_TRUE(RowShowsCaption(0, colour::kGallery)) << "the damaged slot is listed";
+    EXPECT_FALSE(RowShowsCaption(1, colour::kGallery));
+    Keys({wnd::VK_DOWN, wnd::VK_RETURN});  // the first row
+    EXPECT_EQ(NextBox(2), kSlot1 + kCannotLoad + kDamaged);
+    ASSERT_TRUE(run.RunFor(1000));
+    EXPECT_EQ(run.Mode(), MODE_REPLAY) << Describe();
+    EXPECT_TRUE(Shows(colour::kGallery)) << Describe();
+    EXPECT_EQ(e.GetStartRequest(), -1);
+    EXPECT_EQ(e.GetReplayMode(), 0);
+    // Back to the scenes tab for the next opening (from the first row up to
+    // the page button, left to the play-data tab and the scenes tab), and out.
+    Keys({wnd::VK_UP, wnd::VK_LEFT, wnd::VK_LEFT, wnd::VK_RETURN, wnd::VK_BACK});
+    ASSERT_TRUE(WaitForTitle()) << Describe();
+    EXPECT_EQ(boxes.Count(), 3u);
     EXPECT_EQ(FileBytes(SlotFile(0)), bytes);
 }
 

@@ -75,10 +75,6 @@ public:
             return f;
         };
         env.playSpeed = [this] { return speed.load(); };
-        env.errorLog = [this](const std::u16string& s) {
-            std::lock_guard<std::mutex> lock(m_lock);
-            errors.push_back(s);
-        };
         env.debugOutput = [this](const std::u16string& s) {
             std::lock_guard<std::mutex> lock(m_lock);
             debug.push_back(s);
@@ -100,7 +96,7 @@ public:
     }
 
     std::atomic<float> speed{1.0f};
-    std::vector<std::u16string> errors, debug;
+    std::vector<std::u16string> debug;
     int opens = 0;
     uint32_t lastReadAhead = 0;
     MemoryStreamFile* lastFile = nullptr;  // valid while a loader holds it

@@ -221,7 +221,9 @@ TEST_F(LoaderTest, DeferredLoaderOpensItsFileOnlyAtTheFirstSeek) {
     EXPECT_EQ(kDuration, loader->GetDuration());
 }
 
-TEST_F(LoaderTest, MissingFileIsLoggedAndEveryOperationAnswersWithoutEffect) {
+TEST_F(LoaderTest, MissingFileIsNamedAndEveryOperationAnswersWithoutEffect) {
+    ForgetReportedFiles();
+    testing::internal::CaptureStderr();
     auto loader = Play(1, kGfxFmtYUY2, u"Movie00/none.wmv");
     EXPECT_TRUE(loader->IsOpenFailed());
     EXPECT_FALSE(loader->SelectFrame(3));
@@ -230,8 +232,9 @@ TEST_F(LoaderTest, MissingFileIsLoggedAndEveryOperationAnswersWithoutEffect) {
     EXPECT_TRUE(loader->Stop());
     EXPECT_FALSE(loader->UpdateTexture(nullptr));
     EXPECT_FALSE(loader->UpdateRenderTexture(nullptr, nullptr));
-    ASSERT_EQ(1u, world.errors.size());
-    EXPECT_EQ(u"ファイル「Movie00/none.wmv」を開くことができません。\n", world.errors[0]);
+    // Named once, in the player's language (English until the engine says).
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "meridalune: Unable to open file Movie00/none.wmv\n");
+    ForgetReportedFiles();
     ASSERT_EQ(1u, world.debug.size());
     EXPECT_EQ(u"CreateError File \"Movie00/none.wmv\"\n", world.debug[0]);
 }
@@ -254,7 +257,6 @@ TEST_F(LoaderTest, UnreadableMoviesAreNamedOnceAndOtherDisplayFormatsFailQuietly
     world.Add(u"truncated.wmv", std::vector<uint8_t>(Movie().begin(), Movie().begin() + Movie().size() * 6 / 10));
     auto truncated = Play(0, kGfxFmtYUY2, u"truncated.wmv");
     EXPECT_TRUE(truncated->IsOpenFailed());
-    EXPECT_TRUE(world.errors.empty());
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "meridalune: The movie file garbage.wmv cannot be played: it is not a movie or it is damaged.\n"
               "meridalune: The movie file truncated.wmv cannot be played: it is not a movie or it is damaged.\n");

@@ -285,6 +285,48 @@ TEST_F(SceneViewTest, PickingAUsedRowReplaysThatSave) {
     EXPECT_EQ(MODE_GAME, getNextMode(MODE_REPLAY, &engine));
 }
 
+// An English date is 21 characters long: the play-data list draws all of it,
+// as the save screen does.
+TEST_F(SceneViewTest, AnEnglishDateIsDrawnWhole) {
+    engine.english = 1;
+    engine.slots[2] = {u"12/24/2026(Thu.)20:15", u"01", u""};
+    ASSERT_EQ(1, gallery.Init(&device, &engine));
+    engine.glyphs.clear();
+    ToPlayData();
+    EXPECT_EQ(engine.TextAt(48 * 2, 0, 1024), u"12/24/2026(Thu.)20:15");
+    EXPECT_EQ(engine.TextAt(48 * 2, 1024), u"01");
+}
+
+// A slot the engine cannot load is listed like the load screen lists it; picked,
+// the engine is asked for it (and explains it to the player), the request is
+// taken back, the refusal sounded, and the gallery stays.
+TEST_F(SceneViewTest, ASlotThatCannotBeLoadedIsListedAndPickingItKeepsTheGallery) {
+    engine.slots[3] = {u"12/24/2026 20:15", u"01", u"", 2};
+    engine.slots[4] = {u"d", u"c", u""};
+    ASSERT_EQ(1, gallery.Init(&device, &engine));
+    ToPlayData();
+    EXPECT_EQ(engine.TextAt(48 * 3, 0, 1024), u"12/24/2026 20:15");
+
+    engine.logCalls = true;
+    engine.sounds.clear();
+    EXPECT_EQ(1, ClickOn(gallery, Item(3 + 3)));
+    std::vector<std::string> requests;
+    for (const std::string& call : engine.calls)
+        if (call.rfind("SetStartRequest", 0) == 0) requests.push_back(call);
+    EXPECT_EQ(requests, (std::vector<std::string>{"SetStartRequest 3", "SetStartRequest -1"}));
+    EXPECT_EQ(-1, engine.startRequest);
+    EXPECT_EQ(0, engine.replayMode);
+    EXPECT_TRUE(engine.menuRequests.empty());
+    EXPECT_EQ(engine.sounds, (std::vector<int>{2, 0}));
+    EXPECT_EQ(1, gallery.Process());
+
+    // The loadable slot below it still replays.
+    EXPECT_EQ(0, ClickOn(gallery, Item(3 + 4)));
+    EXPECT_EQ(4, engine.startRequest);
+    EXPECT_EQ(1, engine.replayMode);
+    EXPECT_EQ(std::vector<int>{REQ_LEAVE_GAME}, engine.menuRequests);
+}
+
 TEST_F(SceneViewTest, HoveringACommentPlaysTheViewSoundOnce) {
     engine.textInput = 1;
     engine.slots[4] = {u"d", u"c", u"note"};

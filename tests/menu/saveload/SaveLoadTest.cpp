@@ -137,7 +137,7 @@ TEST_F(SaveLoadTest, SavingWithoutCommentsSavesAtTheNextTickAndStaysOpen) {
     EXPECT_EQ(engine.saves.size(), 1u);
 }
 
-TEST_F(SaveLoadTest, AFailedSaveIsSoundedAndLoggedAndTheRowKeepsItsSlot) {
+TEST_F(SaveLoadTest, AFailedSaveIsSoundedAndTheRowKeepsItsSlot) {
     engine.slots[15] = {u"12/24/2026(Thu.)20:15", u"01", u""};
     engine.failSaves = true;
     Open(true);
@@ -148,16 +148,10 @@ TEST_F(SaveLoadTest, AFailedSaveIsSoundedAndLoggedAndTheRowKeepsItsSlot) {
     EXPECT_EQ(screen.Process(), 1);
     ASSERT_EQ(engine.saves.size(), 1u);
     EXPECT_FALSE(screen.SavePending());
-    // The cancel sound after the click, and one line in the error log.
+    // The cancel sound after the click. The engine tells the player why (one
+    // line and a box); the screen adds no line of its own.
     EXPECT_EQ(engine.sounds.back(), 0);
-    ASSERT_FALSE(engine.logged.empty());
-    // The slot as the screen numbers it: page 2, row 6.
-    EXPECT_EQ(engine.logged.back(), u"%s\u306b\u30bb\u30fc\u30d6\u3067\u304d\u307e\u305b"
-                                    u"\u3093\u3067\u3057\u305f\u3002\n|2\u30da\u30fc\u30b8\u306e6\u756a");
-    engine.english = 1;
-    EXPECT_EQ(ClickOn(screen, CentreOf(RowArea(9))), 1);
-    EXPECT_EQ(screen.Process(), 1);
-    EXPECT_EQ(engine.logged.back(), u"Unable to save to %s.\n|page 2, row 10");
+    EXPECT_TRUE(engine.logged.empty());
     // The row still shows the slot as it was, and the screen stays open.
     EXPECT_TRUE(screen.SlotUsed(5));
     EXPECT_EQ(engine.slots[15].chapter, u"01");

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/core/Text.h"
+#include "platform/core/TextCheck.h"
 
 namespace {
 
@@ -75,6 +76,39 @@ TEST(Text, AsciiCaseFoldingLeavesOtherLettersAlone) {
     EXPECT_EQ(ToUpperAscii(u"abc"), u"ABC");
     EXPECT_LT(CompareNoCaseAscii(u"apple", u"BANANA"), 0);
     EXPECT_GT(CompareNoCaseAscii(u"ab", u"A"), 0);
+}
+
+// Bytes as a settings text: the first fault, its line, and the words that
+// name it. A key whose second byte is a bracket or a quote is still a key.
+TEST(TextCheck, SettingsTextFaultsAreFoundInOrder) {
+    using F = SettingsTextFault;
+    struct Row {
+        std::string bytes;
+        size_t maxLine;
+        F fault;
+        size_t line;
+        const char16_t* english;
+    } rows[] = {
+        {"[Width]=\"800\"\r\n[Height]=\"600\"\r\n", kMaxSettingsLineChars, F::None, 0, u""},
+        {"; comment\t\r\n[\x95\x5c]=\"\x83\x5c\"", kMaxSettingsLineChars, F::None, 0, u""},
+        {"[A]=\"1\"\n\n\x01", kMaxSettingsLineChars, F::NotText, 3, u"line 3 is not text"},
+        {std::string("[A]=\"1\"\0", 8), kMaxSettingsLineChars, F::NotText, 1, u"line 1 is not text"},
+        {"[A]=\"1\"\n\x7F", kMaxSettingsLineChars, F::NotText, 2, u"line 2 is not text"},
+        {"[A]=\"1\"\n\x85\x40", kMaxSettingsLineChars, F::NotText, 2, u"line 2 is not text"},
+        {"[A]=\"\x81", kMaxSettingsLineChars, F::NotText, 1, u"line 1 is not text"},
+        {"[A]=\"1\"\n" + std::string(30, 'x') + "\n", 29, F::LongLine, 2, u"line 2 is longer than 29 characters"},
+        {"[A]=\"1\"\n" + std::string(30, 'x'), 0, F::None, 0, u""},
+        {"Width=800\n[Width]\n[]=\"1\"\n[a\n]=\"1\"", kMaxSettingsLineChars, F::NoSetting, 0, u"it holds no setting"},
+        {"", kMaxSettingsLineChars, F::NoSetting, 0, u"it holds no setting"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.bytes);
+        const SettingsTextCheck check = CheckSettingsText(r.bytes, r.maxLine);
+        EXPECT_EQ(check.fault, r.fault);
+        EXPECT_EQ(check.line, r.line);
+        EXPECT_EQ(DescribeSettingsTextFault(check, true), r.english);
+    }
+    EXPECT_EQ(DescribeSettingsTextFault({F::NotText, 3, 0}, false), u"3行目がテキストではありません");
 }
 
 }  // namespace

@@ -6,13 +6,16 @@
 #include <string>
 
 #include "platform/core/Text.h"
+#include "platform/core/TextCheck.h"
 #include "RouteProc/SettingsEntries.h"
 #include "tests/support/FuzzMaxLen.h"
 
 ML_FUZZ_MAX_LEN(2048)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::u16string text = AnsiToWide(std::string_view(reinterpret_cast<const char*>(data), size));
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    (void)CheckSettingsText(bytes);
+    std::u16string text = AnsiToWide(bytes);
     plotweave::ReadResetNames(text);
     for (std::u16string key : {u"01-01-A05", u"A", u"00-01-A00"}) {
         if (auto at = plotweave::FindEntry(text, key)) {

@@ -257,27 +257,6 @@ TEST_F(PackBuilderTest, AutoKeepsStreamedKindsRaw) {
     EXPECT_NE(warnings[0].find("cannot open it compressed"), std::string::npos) << warnings[0];
 }
 
-// Of names that differ only in letter case the program opens the first whose
-// part file is there; extract writes that one and skips the rest.
-TEST_F(PackBuilderTest, ExtractWritesTheEntryTheProgramOpens) {
-    packbuilder::PackWriter w(kKey);
-    const std::pair<const char16_t*, const char*> inputs[] = {{u"d", "first"}, {u"D", "second"}, {u"d", "third"}};
-    for (const auto& [name, text] : inputs) {
-        packbuilder::PackInput in;
-        in.name = name;
-        in.data.assign(text, text + std::strlen(text));
-        w.Add(in);
-    }
-    std::string error;
-    ASSERT_TRUE(w.Write(root + "/Dup.GPK", &error)) << error;
-    std::vector<std::string> notes;
-    ASSERT_TRUE(packbuilder::ExtractPack(root + "/Dup.GPK", root + "/dup_out", kKey, &error, &notes)) << error;
-    const auto first = ReadFile(fs::path(root) / "dup_out" / "d");
-    EXPECT_EQ(std::string(first.begin(), first.end()), "first");
-    EXPECT_FALSE(fs::exists(fs::path(root) / "dup_out" / "D"));
-    EXPECT_EQ(notes.size(), 2u);
-}
-
 // A missing part file costs only its entries: the rest is extracted and every
 // entry that could not be is reported.
 TEST_F(PackBuilderTest, ExtractGoesOnPastAMissingPartFile) {
@@ -299,17 +278,53 @@ TEST_F(PackBuilderTest, ExtractGoesOnPastAMissingPartFile) {
     }
 }
 
-// Runs the tool; its exit code, and what it wrote on stderr when asked for.
-int RunTool(const std::string& args, std::string* errors = nullptr) {
-    const std::string errorFile = (fs::temp_directory_path() / ("ml_packbuilder_stderr_" +
-                                                                std::to_string(::getpid()))).string();
-    int rc = std::system((std::string(PACKBUILDER_EXE) + " " + args + " >/dev/null 2>" + errorFile).c_str());
-    if (errors) {
-        const auto bytes = ReadFile(errorFile);
-        errors->assign(bytes.begin(), bytes.end());
+// Runs the tool; its exit code, and what it wrote on stderr and stdout when
+// asked for.
+int RunTool(const std::string& args, std::string* errors = nullptr, std::string* output = nullptr) {
+    const std::string stem = (fs::temp_directory_path() / ("ml_packbuilder_" + std::to_string(::getpid()))).string();
+    const std::string errorFile = stem + ".stderr", outputFile = stem + ".stdout";
+    int rc = std::system((std::string(PACKBUILDER_EXE) + " " + args + " >" + outputFile + " 2>" + errorFile).c_str());
+    for (auto [text, file] : {std::pair{errors, errorFile}, std::pair{output, outputFile}}) {
+        if (text) {
+            const auto bytes = ReadFile(file);
+            text->assign(bytes.begin(), bytes.end());
+        }
+        fs::remove(file);
     }
-    fs::remove(errorFile);
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+// A pack of the given entries, each holding its own name's bytes unless given.
+struct Entry {
+    std::u16string name;
+    std::string data;
+    uint16_t part = 0;
+};
+
+void WritePack(const std::string& path, const std::vector<Entry>& entries) {
+    packbuilder::PackWriter w(kKey);
+    for (const auto& e : entries) {
+        packbuilder::PackInput in;
+        in.name = e.name;
+        in.data.assign(e.data.begin(), e.data.end());
+        in.part = e.part;
+        w.Add(std::move(in));
+    }
+    std::string error;
+    ASSERT_TRUE(w.Write(path, &error)) << error;
+}
+
+// Every file below the folder with its bytes.
+std::map<std::string, std::string> FilesBelow(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        if (!it->is_regular_file()) continue;
+        const auto bytes = ReadFile(it->path());
+        files[fs::relative(it->path(), folder).generic_string()].assign(bytes.begin(), bytes.end());
+    }
+    return files;
 }
 
 TEST_F(PackBuilderTest, CommandLineBuildsPatchesListsAndExtracts) {
@@ -443,6 +458,116 @@ TEST_F(PackBuilderTest, ExtractWritesDeflateEntriesTheProgramReadsRawAsStored) {
     for (const auto& r : raw)
         EXPECT_NE(errors.find("packbuilder: warning: " + r.name + ": stored as DFLT"), std::string::npos) << errors;
     EXPECT_EQ(ReadFile(fs::path(root) / "raw_cli" / "Voice/v001.ogg"), files["Voice/v001.ogg"]);
+}
+
+// Entries whose names lead to one file, or to a file and into a folder of
+// that path, are all refused with their names: none is written, so none
+// replaces another, and the tool ends with exit code 1. The other entries are
+// written.
+TEST_F(PackBuilderTest, ExtractRefusesEntriesThatWouldWriteOneFile) {
+    const struct {
+        std::vector<std::u16string> names;
+        std::string says;
+    } cases[] = {
+        {{u"a/b.txt", u"a//b.txt"}, "a/b.txt and a//b.txt: refused, both would be written to a/b.txt"},
+        {{u"Dir/x.txt", u"Dir\\x.txt"}, "Dir/x.txt and Dir\\\\x.txt: refused, both would be written to Dir/x.txt"},
+        {{u"./q.txt", u"q.txt"}, "./q.txt and q.txt: refused, both would be written to q.txt"},
+        {{u"s/t.txt", u"s//t.txt", u"s/./t.txt"},
+         "s/t.txt, s//t.txt and s/./t.txt: refused, all would be written to s/t.txt; none of them is extracted"},
+        {{u"f/g.txt", u"f"}, "f and f/g.txt: refused, f would be a file and a folder at once; neither is extracted"},
+    };
+    int row = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        const std::string pack = root + "/Clash" + std::to_string(row) + ".GPK";
+        const std::string out = root + "/clash_out" + std::to_string(row++);
+        std::vector<Entry> entries = {{u"keep.txt", "kept"}};
+        for (size_t i = 0; i < c.names.size(); ++i) entries.push_back({c.names[i], "entry " + std::to_string(i)});
+        WritePack(pack, entries);
+        std::string errors;
+        EXPECT_EQ(RunTool("extract " + pack + " " + out, &errors), 1);
+        EXPECT_NE(errors.find("packbuilder: " + c.says), std::string::npos) << errors;
+        EXPECT_EQ(FilesBelow(out), (std::map<std::string, std::string>{{"keep.txt", "kept"}}));
+    }
+}
+
+// Names that cannot be written as they stand are refused, each named with
+// its control characters escaped; nothing else is written in their place.
+TEST_F(PackBuilderTest, ExtractRefusesNamesItCannotWrite) {
+    const std::string pack = root + "/Names.GPK";
+    WritePack(pack, {{u"q.txt", "right"},
+                     {std::u16string(u"q.txt\0x", 7), "wrong"},
+                     {u"esc\x1B[2J.txt", "x"},
+                     {u"c1\u0085.txt", "x"},
+                     {u"half\xD800.txt", "x"},
+                     {u"Sub/.", "x"}});
+    std::string errors;
+    EXPECT_EQ(RunTool("extract " + pack + " " + root + "/names_out", &errors), 1);
+    for (const char* says : {"q.txt\\x00x: refused, the name holds a control character",
+                             "esc\\x1B[2J.txt: refused, the name holds a control character",
+                             "c1\\u0085.txt: refused, the name holds a control character",
+                             "half\\uD800.txt: refused, the name holds half of a UTF-16 pair",
+                             "Sub/.: refused, the name names no file"})
+        EXPECT_NE(errors.find(std::string("packbuilder: ") + says), std::string::npos) << says << "\n" << errors;
+    EXPECT_EQ(FilesBelow(root + "/names_out"), (std::map<std::string, std::string>{{"q.txt", "right"}}));
+}
+
+// An entry the program never opens is not written over the one it opens, and
+// is named with a warning: another entry of the same name (even when the one
+// the program opens cannot be read), one holding a backslash, one holding a
+// small letter outside a-z.
+TEST_F(PackBuilderTest, ExtractWarnsForEntriesTheProgramNeverOpens) {
+    const std::string pack = root + "/Never.GPK";
+    WritePack(pack, {{u"d", "first"},
+                     {u"D", "second"},
+                     {u"d", "third"},
+                     {u"e", "damaged", 1},
+                     {u"E", "readable"},
+                     {u"Dir\\y.txt", "backslash"},
+                     {u"caf\u00E9.txt", "small"}});
+    EditIndex(pack, EditEntries({{u"e", [](auto& e) { e.offset = 0x7FFFFFF0u; }}}));
+    std::string errors;
+    EXPECT_EQ(RunTool("extract " + pack + " " + root + "/never_out", &errors), 1) << "e cannot be read";
+    for (const char* says :
+         {"D (entry 2): skipped, the program never opens it: it opens d (entry 1) under this name",
+          "d (entry 3): skipped, the program never opens it: it opens d (entry 1) under this name",
+          "E (entry 5): skipped, the program never opens it: it opens e (entry 4) under this name",
+          "Dir\\\\y.txt: written, but the program reads a backslash in a name as '/'",
+          "caf\xC3\xA9.txt: written, but the name holds a small letter outside a-z"})
+        EXPECT_NE(errors.find(std::string("packbuilder: warning: ") + says), std::string::npos) << says << "\n"
+                                                                                             << errors;
+    EXPECT_NE(errors.find("packbuilder: e: cannot be read"), std::string::npos) << errors;
+    EXPECT_EQ(FilesBelow(root + "/never_out"),
+              (std::map<std::string, std::string>{
+                  {"d", "first"}, {"Dir/y.txt", "backslash"}, {"caf\xC3\xA9.txt", "small"}}));
+}
+
+// list writes every control character in a name as an escape, as scriptcheck
+// does, so each entry keeps to its line; names in its messages too.
+TEST_F(PackBuilderTest, ListEscapesControlCharacters) {
+    const std::string pack = root + "/Controls.GPK";
+    const std::vector<std::pair<std::u16string, std::string>> names = {
+        {u"bell\a.txt", "bell\\x07.txt"},   {u"two\nlines.txt", "two\\nlines.txt"},
+        {u"tab\there.txt", "tab\\there.txt"}, {u"back\\slash.txt", "back\\\\slash.txt"},
+        {u"csi\u009B31m.txt", "csi\\u009B31m.txt"}, {u"esc\x1B[2J.txt", "esc\\x1B[2J.txt"},
+        {u"cut\r.txt", "cut\\r.txt"},
+    };
+    std::vector<Entry> entries;
+    for (const auto& [name, shown] : names) entries.push_back({name, "x"});
+    WritePack(pack, entries);
+    EditIndex(pack, EditEntries({{u"cut\r.txt", [](auto& e) { e.part = 16; }}}));
+    std::string errors, listing;
+    EXPECT_EQ(RunTool("list " + pack, &errors, &listing), 1);
+    for (const auto& [name, shown] : names) {
+        if (name == u"cut\r.txt") continue;
+        EXPECT_NE(listing.find("\n" + shown + "\t"), std::string::npos) << shown << "\n" << listing;
+    }
+    EXPECT_EQ(std::count(listing.begin(), listing.end(), '\n'), std::ptrdiff_t(names.size() - 1 + 2)) << listing;
+    EXPECT_EQ(std::count_if(listing.begin(), listing.end(),
+                            [](char c) { return uint8_t(c) < 0x20 && c != '\t' && c != '\n'; }),
+              0)
+        << listing;
+    EXPECT_NE(errors.find("entry cut\\r.txt refused: part number above 15"), std::string::npos) << errors;
 }
 
 }  // namespace

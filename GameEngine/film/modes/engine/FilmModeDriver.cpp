@@ -110,7 +110,6 @@ void WireServices() {
         return OpenStreamFile(path.c_str(), readAhead);
     };
     env.playSpeed = [] { return E().GetSpeed(); };
-    env.errorLog = [](const std::u16string& line) { LogLine(line); };
     env.debugOutput = [](const std::u16string& line) { DebugOutput(line); };
     SetMovieEnvironment(std::move(env));
 

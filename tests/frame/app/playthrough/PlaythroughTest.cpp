@@ -28,7 +28,11 @@
 #include "tests/frame/app/playthrough/Player.h"
 #include "tools/packbuilder/FolderPack.h"
 #include "platform/core/Text.h"
+#include "platform/core/TextCheck.h"
 #include "tests/tools/samplegame/SampleGameFolder.h"
+#include "tools/samplegame/AssetNames.h"
+#include "tools/samplegame/IniFiles.h"
+#include "tools/samplegame/ScriptLines.h"
 #include "tools/samplegame/StoryData.h"
 
 using namespace play;
@@ -244,12 +248,13 @@ size_t Count(const std::string& text, const std::string& what) {
     return n;
 }
 
-// The run's error log ("[LogCreate]" is on in the sample game), all of it.
+// The run's error log ("[LogCreate]" is on in the sample game), all of it, in
+// UTF-8 (the log is in the system code page).
 std::string ErrorLogs(const std::filesystem::path& root) {
     std::string all;
     for (const auto& e : std::filesystem::directory_iterator(root))
         if (e.path().filename().string().rfind("Err", 0) == 0) all += Read(e.path());
-    return all;
+    return WideToUtf8(AnsiToWide(all));
 }
 
 }  // namespace
@@ -415,7 +420,8 @@ TEST(Playthrough, DamagedFilesAreNamedAndNothingIsLost) {
         "The movie file Movie00/Logo.wmv cannot be played: it is not a movie or it is damaged.",
         "The sound file BGM/title_loop.ogg cannot be played: it is not a mono or stereo Ogg Vorbis sound, or it is "
         "damaged.",
-        ".CMAP cannot be used: it is damaged (5000000 x 7 cells in 64 bytes).",
+        // Pack entries are named as the program asked for them, with their pack.
+        "The click map System/Title/Title.cmap cannot be used: it is damaged (5000000 x 7 cells in 64 bytes).",
         "The pack " + (packs / "Ini.GPK.000").string() + " is damaged: 1 of its entries cannot be used and are left out, "
             "the first Extra.ini (part number above 15).",
     };
@@ -462,11 +468,11 @@ TEST(Playthrough, DamagedFilesAreNamedAndNothingIsLost) {
         Program run(folder);
         ASSERT_TRUE(run.Started());
         const std::vector<std::string> named = {
-            "The picture file TITLE/TITLE.PNG cannot be shown: it is not a PNG picture or it is damaged.",
+            "The picture file System/Title/Title.png cannot be shown: it is not a PNG picture or it is damaged.",
             "The movie file Movie00/Logo.wmv is damaged: its frames cannot be decoded.",
             "The sound file BGM/title_loop.ogg is damaged: the parts that cannot be decoded are left out.",
             "The pack " + (packs / "Ini.GPK.000").string() +
-                " is damaged: its entry DX8SOUND.INI lies in the part file Ini.GPK.0001, which is missing.",
+                " is damaged: its entry DX8Sound.ini lies in the part file Ini.GPK.0001, which is missing.",
         };
         ASSERT_TRUE(run.WaitFor("the damaged files named", [&](const probe::Frame&) {
             const std::string err = run.Stderr();
@@ -513,6 +519,257 @@ TEST(Playthrough, DamagedFilesAreNamedAndNothingIsLost) {
         EXPECT_EQ(lines(err, notSaved + " " + settingsFile + ": Is a directory"), 2u) << "the menu's save and the last\n" << err;
     }
     EXPECT_EQ(Read(root / "Config.DAT" / "mine"), "mine");
+}
+
+// ---- Names a script gives -----------------------------------------------------
+
+namespace {
+
+// The first script of a game whose script names files the game does not have,
+// names that would lead outside the game, and a picture of a patch that is no
+// picture, each twice (the second time a second later); at two seconds a
+// picture of the game and a line of text show that it has gone past them.
+std::string ScriptNamingWhatCannotBeUsed() {
+    using samplegame::Command;
+    using samplegame::Timecode;
+    const std::string end = Timecode(10 * 24);
+    std::string s;
+    for (int pass = 0; pass < 2; ++pass) {
+        const std::string at = Timecode(pass * 24), until = Timecode(pass * 24 + 12);
+        s += Command("PlayMovie", {at, "Movie00/No_Movie", "0", until});
+        s += Command("CreateBG", {at, "0", "Event00/No_Picture", until});
+        s += Command("CreateBG", {at, "0", "../Outside", until});
+        s += Command("CreateBG", {at, "0", "Event00/Not_A_Picture", until});
+        s += Command("PlayBgm", {at, "BGM/No_Music", end});
+        s += Command("PlaySe", {at, "0", "Se00/No_Sound", until});
+        s += Command("PlaySe", {at, "1", "/Rooted", until});
+        s += Command("PlayVoice", {at, "Voice00/No_Voice", "0", samplegame::kVoiceKey, until});
+    }
+    s += Command("CreateBG", {Timecode(48), "0", samplegame::ScenePicture(1, 0), end});
+    s += Command("PrintText", {Timecode(48), "", "The names above were all tried twice.", end});
+    return s + Command("Next", {end});
+}
+
+struct NamesCase {
+    bool english;
+    bool errorLog;
+};
+
+void PrintTo(const NamesCase& c, std::ostream* os) {
+    *os << (c.english ? "English" : "Japanese") << (c.errorLog ? ", error log on" : ", error log off");
+}
+
+// The lines the program gives for that script, in one language.
+std::vector<std::string> LinesForUnusableNames(bool english) {
+    std::vector<std::string> lines;
+    for (const char* file : {"Movie00/No_Movie.wmv", "Event00/No_Picture.png", "BGM/No_Music_loop.ogg",
+                             "Se00/No_Sound.ogg", "Voice00/No_Voice.ogg"})
+        lines.push_back(english ? std::string("Unable to open file ") + file
+                                : std::string("ファイル「") + file + "」を開くことができません。");
+    for (const char* name : {"../Outside.png", "/Rooted.ogg"})
+        lines.push_back(english ? std::string("The file name ") + name +
+                                      " is refused: a name in the game's data may not start at the root or contain \"..\"."
+                                : std::string("ファイル名「") + name +
+                                      "」は使えません。ゲームのデータの名前はルートから始めたり「..」を含めたりできません。");
+    // The pack entry as the script spells it, with its pack.
+    lines.push_back(english ? "The picture file Event00/Not_A_Picture.png cannot be shown: it is not a PNG picture or it "
+                              "is damaged."
+                            : "画像ファイル「Event00/Not_A_Picture.png」を表示できません（PNG画像ではないか、壊れています）。");
+    return lines;
+}
+
+class UnusableNamesTest : public ::testing::TestWithParam<NamesCase> {};
+
+}  // namespace
+
+// Each file a script names that the game does not have, and each name that
+// would lead outside the game, is told in one line on the error output, and
+// in the error log when that is on, in the player's language only, however
+// often the script names it; a pack entry is named as the script spells it.
+TEST_P(UnusableNamesTest, EachIsToldOnceInThePlayersLanguage) {
+    const NamesCase& c = GetParam();
+    GameFolder folder(c.english ? "names-english" : "names-japanese", launch::Packs::Copied);
+    ASSERT_TRUE(folder.Ready()) << folder.Error();
+    const std::filesystem::path root = folder.Root(), packs = root / "Packs";
+    samplegame::IniOptions ini;
+    ini.english = c.english;
+    ini.errorLog = c.errorLog;
+    WritePatch(packs, "Ini", {{"FILMEngine.ini", samplegame::EngineIni(ini)}, {"DebugInfo.ini", samplegame::DebugInfoIni(ini)}});
+    const std::string first = samplegame::FirstScript();
+    WritePatch(packs, "Script", {{(c.english ? "English/" + first + ".eng" : first) + ".tcs", ScriptNamingWhatCannotBeUsed()}});
+    WritePatch(packs, "Event00", {{"Not_A_Picture.png", "GIF89a this is no picture"}});
+    const std::vector<std::string> expected = LinesForUnusableNames(c.english), other = LinesForUnusableNames(!c.english);
+
+    Program run(folder);
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(run.WaitForSettled("title", Title)) << run.Stderr();
+    ASSERT_TRUE(run.ClickUntil("past the names", kTitleX[0], kTitleRow, SceneWithText)) << run.Stderr();
+    run.Send("quit\n");
+    EXPECT_EQ(run.WaitExit(), 0) << run.Stderr();
+    const std::string err = run.Stderr(), log = ErrorLogs(root);
+    for (const std::string& line : expected) {
+        EXPECT_EQ(Count(err, "meridalune: " + line + "\n"), 1u) << line << "\n" << err;
+        EXPECT_EQ(Count(log, line), c.errorLog ? 1u : 0u) << line << "\n" << log;
+    }
+    for (const std::string& line : other) {
+        EXPECT_EQ(Count(err, line), 0u) << "in the other language: " << line;
+        EXPECT_EQ(Count(log, line), 0u) << "in the other language: " << line;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, UnusableNamesTest,
+                         ::testing::Values(NamesCase{true, false}, NamesCase{true, true}, NamesCase{false, false},
+                                           NamesCase{false, true}));
+
+// ---- Writes that fail ------------------------------------------------------------
+
+// A player whose "Save" is a file, not a folder: nothing the program saves
+// there can be written. A save is told as failed in one line and its box (as
+// ever); the flag file, which the program tries again at the end of the game
+// and of the run, is told once; the file in the way is left as it is.
+TEST(Playthrough, AWriteThatFailsIsToldOnce) {
+    GameFolder folder("unwritable");
+    ASSERT_TRUE(folder.Ready()) << folder.Error();
+    const std::filesystem::path root = folder.Root();
+    std::ofstream(root / "Save") << "in the way";
+    const std::string failed = "The game could not be saved in page 1, row 1.";
+    const std::string why = "/Save/Slot00.dat: Not a directory";
+    const std::string flagFile = "The flag file /Save/Flag.dat cannot be written: Not a directory";
+    {
+        Program run(folder);
+        ASSERT_TRUE(run.Started());
+        ASSERT_TRUE(run.WaitForSettled("title", Title)) << run.Stderr();
+        ASSERT_TRUE(run.ClickUntil("new game", kTitleX[0], kTitleRow, SceneWithText));
+        run.Send("move 400 40\nwait 300\nmove 401 40\n");
+        ASSERT_TRUE(run.WaitFor("menu bar", MenuBar));
+        ASSERT_TRUE(run.ClickUntil("save screen", kBarSave.x, kBarSave.y, SaveScreen));
+        const std::string box = "[Script Engine] " + failed + "\n" + why + "\n";
+        ASSERT_TRUE(run.ClickUntil("the failed save told", kFirstRow.x, kFirstRow.y, [&](const probe::Frame&) {
+            return Count(run.Stderr(), box) > 0;
+        })) << run.Stderr();
+        run.Send("quit\n");
+        EXPECT_EQ(run.WaitExit(), 0) << run.Stderr();
+        // Each save tried (a click that came while the screen was not ready
+        // is tried again) is its box and one line, nothing else.
+        const std::string err = run.Stderr(), log = ErrorLogs(root);
+        const size_t saves = Count(err, box);
+        ASSERT_GE(saves, 1u);
+        EXPECT_EQ(Count(err, "meridalune: " + failed + " " + why + "\n"), saves) << err;
+        EXPECT_EQ(Count(err, "page 1, row 1"), 2 * saves) << "nothing else about the slot\n" << err;
+        EXPECT_EQ(Count(log, failed), saves) << log;
+        EXPECT_EQ(Count(err, flagFile), 1u) << err;
+        EXPECT_EQ(Count(log, flagFile), 1u) << log;
+    }
+    EXPECT_EQ(Read(root / "Save"), "in the way");
+}
+
+// Settings texts of the game that cannot be read as settings text, and
+// scripts that are not text in their encoding or hold no command the engine
+// knows: each is named once a run, on the error output and in the error log,
+// with its file and what is wrong, and the program goes on as it would (a game
+// whose graphics settings give no display mode cannot start).
+TEST(Playthrough, UnreadableSettingsTextsAndScriptsAreNamedOnce) {
+    GameFolder folder("texts", launch::Packs::Copied);
+    ASSERT_TRUE(folder.Ready()) << folder.Error();
+    const std::filesystem::path root = folder.Root(), packs = root / "Packs";
+    auto lines = [](const std::string& err, const std::string& what) { return Count(err, "meridalune: " + what); };
+    auto clear = [&] {
+        for (const char* patch : {"Ini", "Script"}) std::filesystem::remove(packs / (std::string(patch) + ".GPK.000"));
+        for (const auto& e : std::filesystem::directory_iterator(root))
+            if (e.path().filename().string().rfind("Err", 0) == 0) std::filesystem::remove(e.path());
+    };
+    // Fewer bytes than the smallest of the settings files may hold.
+    std::string random(1000, ' ');
+    uint32_t x = 31337;
+    for (char& c : random) c = char((x = x * 1103515245u + 12345u) >> 24);
+    const size_t notText = FindNonTextAnsi(random);
+    ASSERT_LT(notText, random.size());
+    const std::string randomLine = std::to_string(LineOfPosition(random, notText));
+
+    struct Settings {
+        const char* file;
+        const char* what;
+        bool starts;
+    } settings[] = {
+        {"StartScript.ini", "start", true},
+        {"DX8Sound.ini", "sound", true},
+        {"FILMEngine.ini", "engine", true},
+        {"DX9Graphic.ini", "graphics", false},
+    };
+    for (const Settings& c : settings) {
+        SCOPED_TRACE(c.file);
+        WritePatch(packs, "Ini", {{c.file, random}});
+        const std::string line = std::string("The ") + c.what + " settings file Ini/" + c.file +
+                                 " cannot be read as settings text: line " + randomLine + " is not text.";
+        Program run(folder);
+        ASSERT_TRUE(run.Started());
+        if (c.starts) {
+            ASSERT_TRUE(run.WaitFor("settings text named", [&](const probe::Frame&) {
+                return lines(run.Stderr(), line) > 0;
+            })) << run.Stderr();
+            run.Send("quit\n");
+            EXPECT_EQ(run.WaitExit(), 0) << run.Stderr();
+            EXPECT_EQ(Count(ErrorLogs(root), line), 1u) << ErrorLogs(root);
+        } else {
+            EXPECT_EQ(run.WaitExit(), 1) << run.Stderr();
+        }
+        EXPECT_EQ(lines(run.Stderr(), line), 1u) << run.Stderr();
+        clear();
+    }
+
+    // Scripts, met at a new game: the first script of the story damaged, and
+    // (in the first run) the route settings with a line of a megabyte.
+    auto utf16 = [](const std::u16string& units) {
+        std::string bytes = "\xFF\xFE";
+        for (char16_t u : units) bytes += {char(u & 0xFF), char(u >> 8)};
+        return bytes;
+    };
+    std::string engine = SampleFile(u"Ini/FILMEngine.ini");
+    const size_t unicodeAt = engine.find("[UnicodeFile]=\"0\"");
+    ASSERT_NE(unicodeAt, std::string::npos);
+    engine[unicodeAt + 15] = '1';
+    const std::string feeling = SampleFile(u"Ini/FeelingScript.ini") + "\r\n" + std::string(1 << 20, 'x') + "\r\n";
+    const std::string longLine = std::to_string(std::count(feeling.begin(), feeling.end(), '\n'));
+    const std::string name = "The script file " + samplegame::FirstScript();
+    struct Script {
+        const char* what;
+        std::string bytes;
+        std::vector<std::pair<std::string, std::string>> ini;
+        std::string said;
+    } scripts[] = {
+        {"random bytes", random, {{"FeelingScript.ini", feeling}},
+         name + " is damaged: line " + randomLine + " is not text in the script's encoding."},
+        {"no command the engine knows", "[Hello]=\"00:00:00, world\"\r\n[Next] =\"00:00:10\"\r\n", {},
+         name + " holds no command the engine knows; it is damaged or not a script."},
+        {"UTF-16 with a surrogate alone", utf16(u"[Next]=00:00:10;\n\xDC01" u"[Exit]=00:00:20;\n"), {{"FILMEngine.ini", engine}},
+         name + " is damaged: line 2 is not text in the script's encoding."},
+    };
+    const std::string route = "The route settings file Ini/FeelingScript.ini cannot be read as settings text: line " +
+                              longLine + " is longer than 4096 characters.";
+    for (const Script& c : scripts) {
+        SCOPED_TRACE(c.what);
+        WritePatch(packs, "Script", {{"English/" + samplegame::FirstScript() + ".eng.tcs", c.bytes}});
+        if (!c.ini.empty()) WritePatch(packs, "Ini", c.ini);
+        const bool withRoute = !c.ini.empty() && c.ini[0].first == "FeelingScript.ini";
+        Program run(folder);
+        ASSERT_TRUE(run.Started());
+        ASSERT_TRUE(run.WaitForSettled("title", Title)) << run.Stderr();
+        ASSERT_TRUE(run.ClickUntil("new game", kTitleX[0], kTitleRow, [&](const probe::Frame&) {
+            const std::string err = run.Stderr();
+            return lines(err, c.said) > 0 && (!withRoute || lines(err, route) > 0);
+        })) << run.Stderr();
+        // The game goes on as far as it can, and can be left.
+        run.Send("quit\n");
+        EXPECT_EQ(run.WaitExit(), 0) << run.Stderr();
+        const std::string err = run.Stderr(), log = ErrorLogs(root);
+        EXPECT_EQ(lines(err, c.said), 1u) << err;
+        EXPECT_EQ(Count(log, c.said), 1u) << log;
+        if (withRoute) {
+            EXPECT_EQ(lines(err, route), 1u) << err;
+            EXPECT_EQ(Count(log, route), 1u) << log;
+        }
+        clear();
+    }
 }
 
 // The same player's input to a run that draws every frame as fast as it can
