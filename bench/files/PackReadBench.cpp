@@ -12,6 +12,13 @@
 // entries is a plain read of their stored bytes followed by inflating them
 // with zlib, as the file layer must.
 //
+// BM_StreamRawEntries measures the first pass of a process, as a player's
+// first movie is: each iteration runs two fresh processes over the pack built
+// here (page cache warm), one reading the raw entries streamed and one reading
+// them plainly, in alternating order, and "vs_plain" is the median of their
+// paired ratios. BM_StreamRawEntriesRepeated is the same read repeated within
+// one process.
+//
 //   bench_files [--benchmark_filter=...]      ML_BENCH_PACK_MB=<size> to scale
 #include <benchmark/benchmark.h>
 
@@ -31,6 +38,7 @@
 #include "GameEngine/frame/files/StreamEngine.h"
 #include "GameEngine/frame/files/StreamFile.h"
 #include "GameEngine/frame/system/Paths.h"
+#include "bench/support/FreshProcess.h"
 #include "common/IFaceHolder.h"
 #include "platform/core/Diagnostics.h"
 #include "platform/core/Text.h"
@@ -59,7 +67,11 @@ struct BenchPack {
     };
     std::vector<Stored> rawStored, packedStored;
 
-    BenchPack() {
+    bool owner = true;  // built the pack, removes it at the end
+
+    // Builds the pack in a new folder, or (a fresh process of the first-pass
+    // row) opens the one built in `existing`.
+    explicit BenchPack(const std::string& existing = {}) {
         DebugSink quiet = [](std::u16string_view) {};
         SetDebugSink(quiet);
         const char* mb = std::getenv("ML_BENCH_PACK_MB");
@@ -67,8 +79,9 @@ struct BenchPack {
         size_t rawCount = std::max<size_t>(1, totalMb * 2 / 3 / 4);
         size_t packedCount = std::max<size_t>(1, totalMb / 3 / 2);
 
+        owner = existing.empty();
         std::string pattern = (fs::temp_directory_path() / "ml_bench_files_XXXXXX").string();
-        root = ::mkdtemp(pattern.data()) ? pattern : "/tmp";
+        root = !owner ? existing : ::mkdtemp(pattern.data()) ? pattern : "/tmp";
         fs::create_directories(root + "/Packs");
         packPath = root + "/Packs/Bench.GPK";
 
@@ -78,29 +91,31 @@ struct BenchPack {
         for (size_t i = 0; i < rawCount; ++i) {
             packbuilder::PackInput in;
             in.name = u"Movie/m" + Utf8ToWide(std::to_string(i)) + u".wmv";
+            raw.push_back(in.name);
+            rawBytes += kRawEntry;
+            if (!owner) continue;
             in.data.resize(kRawEntry);
             for (auto& b : in.data) b = uint8_t((x = x * 1664525u + 1013904223u) >> 24);
             in.prefixLength = 7;
             in.part = uint16_t(i % 2);
-            raw.push_back(in.name);
-            rawBytes += in.data.size();
             writer.Add(std::move(in));
         }
         const std::string line = "[PrintText]=\"A voice across the water, and then the lights.\"\r\n";
         for (size_t i = 0; i < packedCount; ++i) {
             packbuilder::PackInput in;
             in.name = u"Script/s" + Utf8ToWide(std::to_string(i)) + u".tcs";
+            packed.push_back(in.name);
+            if (!owner) continue;  // (packedBytes stays 0: the fresh processes read raw entries only)
             while (in.data.size() < kPackedEntry) {
                 in.data.insert(in.data.end(), line.begin(), line.end());
                 in.data.push_back(uint8_t('0' + (x = x * 1664525u + 1013904223u) % 10));
             }
             in.storage = packbuilder::Storage::Deflate;
-            packed.push_back(in.name);
             packedBytes += in.data.size();
             writer.Add(std::move(in));
         }
         std::string error;
-        if (!writer.Write(packPath, &error)) std::abort();
+        if (owner && !writer.Write(packPath, &error)) std::abort();
 
         SetModuleDirectory(Utf8ToWide(root));
         ConfigureFileSystem({u".GPK", Utf8ToWide(root + "/Packs/"), u"", false});
@@ -109,6 +124,7 @@ struct BenchPack {
         GetStreamEngine().StartEngine();
         rawStored = Locate(raw);
         packedStored = Locate(packed);
+        if (!owner) return;
         PlainRead(rawStored);  // warm the page cache
         PlainReadAndInflate(packedStored);
     }
@@ -117,7 +133,7 @@ struct BenchPack {
         GetStreamEngine().Stop();
         ClosePacks();
         std::error_code ec;
-        fs::remove_all(root, ec);
+        if (owner) fs::remove_all(root, ec);
     }
 
     static std::vector<Stored> Locate(const std::vector<std::u16string>& names) {
@@ -195,6 +211,15 @@ double SecondsOf(Body body) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    auto mid = v.begin() + std::ptrdiff_t(v.size() / 2);
+    std::nth_element(v.begin(), mid, v.end());
+    double median = *mid;
+    if (v.size() % 2 == 0) median = (median + *std::max_element(v.begin(), mid)) / 2;
+    return median;
+}
+
 // Times `body` and, right beside it in every iteration, `plain` on the same
 // bytes (each first in every other iteration). Reports the body's throughput
 // and the median of the paired time ratios.
@@ -215,12 +240,7 @@ void MeasureAgainstPlain(benchmark::State& state, uint64_t bytes, Body body, Pla
         ratios.push_back(own / yardstick);
     }
     state.SetBytesProcessed(int64_t(bytes) * state.iterations());
-    if (ratios.empty()) return;
-    auto mid = ratios.begin() + std::ptrdiff_t(ratios.size() / 2);
-    std::nth_element(ratios.begin(), mid, ratios.end());
-    double median = *mid;
-    if (ratios.size() % 2 == 0) median = (median + *std::max_element(ratios.begin(), mid)) / 2;
-    state.counters["vs_plain"] = median;
+    state.counters["vs_plain"] = Median(ratios);
 }
 
 uint64_t PlainRaw() { return BenchPack::PlainRead(Pack().rawStored); }
@@ -248,19 +268,69 @@ void BM_ReadEveryEntry(benchmark::State& state) {
         [] { return PlainRaw() + PlainPacked(); });
 }
 
+uint64_t StreamRaw(BenchPack& pack) {
+    return ReadEntries(pack.raw, [](const char16_t* p) -> IFile* { return OpenStreamFile(p, 0x80000); });
+}
+
+void BM_StreamRawEntriesRepeated(benchmark::State& state) {
+    MeasureAgainstPlain(state, Pack().rawBytes, [] { return StreamRaw(Pack()); }, PlainRaw);
+}
+
+// A fresh process: opens the pack as the program does at its start, then
+// times one read of every raw entry, streamed or plain.
+int ReadInChild(const std::string& how, const std::string& root) {
+    BenchPack pack(root);
+    const bool streamed = how == "stream";
+    if (!streamed && how != "plain") return 2;
+    uint64_t expected = pack.rawBytes;
+    if (!streamed)
+        for (const auto& e : pack.rawStored) expected -= e.unpacked - e.length;  // the prefix kept in the index
+    const auto t0 = std::chrono::steady_clock::now();
+    const uint64_t bytes = streamed ? StreamRaw(pack) : BenchPack::PlainRead(pack.rawStored);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return bytes == expected ? fresh::Answer(seconds) : 1;
+}
+
 void BM_StreamRawEntries(benchmark::State& state) {
-    MeasureAgainstPlain(
-        state, Pack().rawBytes,
-        [] { return ReadEntries(Pack().raw, [](const char16_t* p) -> IFile* { return OpenStreamFile(p, 0x80000); }); },
-        PlainRaw);
+    const std::string root = Pack().root;
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        double own, yardstick;
+        if (ratios.size() % 2 == 0) {
+            own = fresh::Run({"stream", root});
+            yardstick = fresh::Run({"plain", root});
+        } else {
+            yardstick = fresh::Run({"plain", root});
+            own = fresh::Run({"stream", root});
+        }
+        if (own <= 0 || yardstick <= 0) {
+            state.SkipWithError("a fresh process failed");
+            return;
+        }
+        state.SetIterationTime(own);
+        ratios.push_back(own / yardstick);
+    }
+    state.SetBytesProcessed(int64_t(Pack().rawBytes) * state.iterations());
+    state.counters["vs_plain"] = Median(ratios);
 }
 
 BENCHMARK(BM_PlainSequentialRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadRawEntries)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_ReadDfltEntries)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_ReadEveryEntry)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(BM_StreamRawEntries)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_StreamRawEntries)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(12);
+BENCHMARK(BM_StreamRawEntriesRepeated)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (fresh::IsChild(argc, argv)) {
+        const auto args = fresh::ChildArgs(argc, argv);
+        return args.size() == 2 ? ReadInChild(args[0], args[1]) : 2;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

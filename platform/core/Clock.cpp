@@ -1,6 +1,12 @@
 #include "platform/core/Clock.h"
 
+#include <algorithm>
 #include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/core/Sync.h"
 
 namespace {
 class SteadyClock : public ClockSource {
@@ -20,9 +26,85 @@ SteadyClock& System() {
 }
 
 std::atomic<ClockSource*> g_source{nullptr};
+
+// The events of the threads waiting for a test's clock to move.
+std::mutex g_watchLock;
+std::vector<Event*> g_watchers;
+
+class ClockWatch {
+public:
+    ClockWatch() {
+        std::lock_guard<std::mutex> lock(g_watchLock);
+        g_watchers.push_back(&moved);
+    }
+    ~ClockWatch() {
+        std::lock_guard<std::mutex> lock(g_watchLock);
+        g_watchers.erase(std::find(g_watchers.begin(), g_watchers.end(), &moved));
+    }
+    ClockWatch(const ClockWatch&) = delete;
+    ClockWatch& operator=(const ClockWatch&) = delete;
+
+    Event moved{false, false};
+};
+
+using SteadyTime = std::chrono::steady_clock::time_point;
+
+// Milliseconds of real time left before `deadline` (kInfinite for none).
+uint32_t MsLeft(bool limited, SteadyTime deadline) {
+    if (!limited) return kInfinite;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return left.count() <= 0 ? 0 : static_cast<uint32_t>(std::min<int64_t>(left.count(), kInfinite - 1));
+}
+
+// Waits on the objects (a plain sleep when there are none); true when one of
+// the first `wakeCount` was signalled.
+bool WaitOn(std::vector<Waitable*>& objects, size_t wakeCount, uint32_t ms) {
+    if (objects.empty()) {
+        if (ms == kInfinite) ms = kInfinite - 1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        return false;
+    }
+    const uint32_t r = WaitForObjects(objects.data(), objects.size(), ms);
+    return r != kWaitTimeout && r != kWaitFailed && r - kWaitObject0 < wakeCount;
+}
 }  // namespace
 
-void SetClockSource(ClockSource* source) { g_source.store(source); }
+void NotifyClockMoved() {
+    std::lock_guard<std::mutex> lock(g_watchLock);
+    for (Event* e : g_watchers) e->Set();
+}
+
+void SetClockSource(ClockSource* source) {
+    g_source.store(source);
+    NotifyClockMoved();
+}
+
+bool WaitForClock(uint64_t dueMicros, std::initializer_list<Waitable*> wake, uint32_t limitMs) {
+    std::vector<Waitable*> objects(wake);
+    const bool limited = limitMs != kInfinite;
+    const SteadyTime deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limited ? limitMs : 0);
+    if (ClockIsReal()) {
+        const uint64_t now = GetClockSource()->NowMicros();
+        if (now >= dueMicros) return false;
+        const uint64_t untilDue = (dueMicros - now + 999) / 1000;
+        const uint32_t ms = static_cast<uint32_t>(std::min<uint64_t>(untilDue, MsLeft(limited, deadline)));
+        return WaitOn(objects, wake.size(), ms);
+    }
+    // A test's clock: watch it before looking at it, so a move made between
+    // the look and the wait still wakes the wait.
+    ClockWatch watch;
+    objects.push_back(&watch.moved);
+    for (;;) {
+        ClockSource* source = GetClockSource();
+        if (ClockIsReal() || source->NowMicros() >= dueMicros) return false;
+        uint32_t ms = MsLeft(limited, deadline);
+        if (ms == 0) return false;
+        if (!source->NotifiesMoves()) ms = std::min<uint32_t>(ms, 1);
+        const uint32_t r = WaitForObjects(objects.data(), objects.size(), ms);
+        if (r == kWaitTimeout || r == kWaitFailed) return false;
+        if (r - kWaitObject0 < wake.size()) return true;
+    }
+}
 
 ClockSource* GetClockSource() {
     ClockSource* s = g_source.load();

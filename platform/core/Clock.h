@@ -5,12 +5,23 @@
 
 #include <atomic>
 #include <cstdint>
+#include <initializer_list>
+
+class Waitable;
+
+// Tells the threads waiting in WaitForClock that a test's clock moved (the
+// hand-moved clocks and SetClockSource call it).
+void NotifyClockMoved();
 
 class ClockSource {
 public:
     virtual ~ClockSource() = default;
     // Microseconds since an arbitrary fixed start.
     virtual uint64_t NowMicros() = 0;
+    // True for a source that moves only when told to and then calls
+    // NotifyClockMoved: a wait for it needs no looking at the clock between
+    // moves. Other sources are looked at again every millisecond.
+    virtual bool NotifiesMoves() const { return false; }
 };
 
 // A clock that moves only when told to.
@@ -18,9 +29,16 @@ class ManualClock : public ClockSource {
 public:
     explicit ManualClock(uint64_t startMicros = 0) : m_now(startMicros) {}
     uint64_t NowMicros() override { return m_now.load(); }
-    void AdvanceMs(uint64_t ms) { m_now += ms * 1000; }
-    void AdvanceMicros(uint64_t us) { m_now += us; }
-    void SetMicros(uint64_t us) { m_now = us; }
+    bool NotifiesMoves() const override { return true; }
+    void AdvanceMs(uint64_t ms) { AdvanceMicros(ms * 1000); }
+    void AdvanceMicros(uint64_t us) {
+        m_now += us;
+        NotifyClockMoved();
+    }
+    void SetMicros(uint64_t us) {
+        m_now = us;
+        NotifyClockMoved();
+    }
 
 private:
     std::atomic<uint64_t> m_now;
@@ -33,6 +51,13 @@ ClockSource* GetClockSource();
 // Whether the installed source is the system's steady clock: waiting for it to
 // move means sleeping. A test's source moves only when the test moves it.
 bool ClockIsReal();
+
+// Waits until the installed source reads at least `dueMicros`, or until one
+// of `wake` is signalled (true then), or at most `limitMs` milliseconds of
+// real time. On the system's clock this is a timed wait; under a test's clock
+// that notifies its moves it waits for the test to move the clock that far,
+// and it ends early when the source is changed, so the caller looks again.
+bool WaitForClock(uint64_t dueMicros, std::initializer_list<Waitable*> wake = {}, uint32_t limitMs = 0xFFFFFFFFu);
 
 // Milliseconds, wrapping at 2^32 (the multimedia timer's role).
 uint32_t TimeGetTime();

@@ -1,9 +1,55 @@
 #include "platform/core/RingBuffer.h"
 
 #include <cstring>
+#include <mutex>
+#include <utility>
+#include <vector>
 
-RingBuffer::RingBuffer(uint32_t size)
-    : m_data(size ? std::make_unique_for_overwrite<uint8_t[]>(size) : nullptr), m_size(size) {}
+namespace {
+
+// Storage of ended buffers, for the next buffer of the same size.
+class Shelf {
+public:
+    std::unique_ptr<uint8_t[]> Take(uint32_t size) {
+        std::lock_guard<std::mutex> lock(m_lock);
+        for (auto it = m_blocks.begin(); it != m_blocks.end(); ++it) {
+            if (it->first != size) continue;
+            std::unique_ptr<uint8_t[]> block = std::move(it->second);
+            m_blocks.erase(it);
+            m_bytes -= size;
+            return block;
+        }
+        return std::make_unique_for_overwrite<uint8_t[]>(size);
+    }
+
+    void Put(uint32_t size, std::unique_ptr<uint8_t[]> block) {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (m_bytes + size > kMostBytes || m_blocks.size() >= kMostBlocks) return;  // freed here
+        m_bytes += size;
+        m_blocks.emplace_back(size, std::move(block));
+    }
+
+private:
+    static constexpr size_t kMostBytes = 4u << 20;
+    static constexpr size_t kMostBlocks = 8;
+    std::mutex m_lock;
+    std::vector<std::pair<uint32_t, std::unique_ptr<uint8_t[]>>> m_blocks;
+    size_t m_bytes = 0;
+};
+
+// Never destroyed: a buffer may end while the program's statics are torn down.
+Shelf& TheShelf() {
+    static Shelf* shelf = new Shelf;
+    return *shelf;
+}
+
+}  // namespace
+
+RingBuffer::RingBuffer(uint32_t size) : m_data(size ? TheShelf().Take(size) : nullptr), m_size(size) {}
+
+RingBuffer::~RingBuffer() {
+    if (m_data) TheShelf().Put(m_size, std::move(m_data));
+}
 
 uint32_t RingBuffer::ReadableLocked() const {
     return m_write >= m_read ? m_write - m_read : m_write + m_size - m_read;

@@ -3,6 +3,11 @@
 // reserves a span (one or two chunks when it wraps the end), copies outside the
 // lock, then commits how much it used. One byte always stays free, so a buffer
 // of size S holds at most S - 1 bytes and equal positions mean empty.
+//
+// The storage of a buffer that ends is kept (a few megabytes at most) for the
+// next buffer of the same size: streams come and go one after another, and a
+// new buffer then writes into memory that is already mapped instead of paying
+// a page fault per page of a block the allocator had to fetch anew.
 
 #include <cstdint>
 #include <memory>
@@ -13,6 +18,7 @@ class RingBuffer {
 public:
     RingBuffer() = default;
     explicit RingBuffer(uint32_t size);
+    ~RingBuffer();
     RingBuffer(const RingBuffer&) = delete;
     RingBuffer& operator=(const RingBuffer&) = delete;
 

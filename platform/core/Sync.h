@@ -13,6 +13,15 @@ constexpr uint32_t kWaitTimeout = 0x102;     // no object signalled within the t
 constexpr uint32_t kWaitObject0 = 0;         // + index of the signalled object
 constexpr uint32_t kWaitFailed = 0xFFFFFFFFu;
 
+// A hint to the processor that this thread spins on a lock.
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
 class CriticalSection {
 public:
     CriticalSection() = default;
@@ -21,6 +30,17 @@ public:
     void Enter() { m_m.lock(); }
     void Leave() { m_m.unlock(); }
     bool TryEnter() { return m_m.try_lock(); }
+    // Enter for a lock whose holder leaves within microseconds: tries `spins`
+    // times, a processor pause between, before it sleeps as Enter does. A
+    // thread put to sleep on a busy machine may wait for a processor far
+    // longer than such a holder keeps the lock.
+    void EnterSpinning(int spins) {
+        for (int i = 0; i < spins; ++i) {
+            if (m_m.try_lock()) return;
+            CpuRelax();
+        }
+        m_m.lock();
+    }
 
 private:
     std::recursive_mutex m_m;
@@ -30,6 +50,8 @@ class CriticalSectionLock {
 public:
     explicit CriticalSectionLock(CriticalSection* cs) : m_cs(cs) { m_cs->Enter(); }
     explicit CriticalSectionLock(CriticalSection& cs) : CriticalSectionLock(&cs) {}
+    // Enters with CriticalSection::EnterSpinning.
+    CriticalSectionLock(CriticalSection& cs, int spins) : m_cs(&cs) { m_cs->EnterSpinning(spins); }
     ~CriticalSectionLock() { m_cs->Leave(); }
     CriticalSectionLock(const CriticalSectionLock&) = delete;
     CriticalSectionLock& operator=(const CriticalSectionLock&) = delete;

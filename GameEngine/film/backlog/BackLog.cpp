@@ -45,6 +45,14 @@ void BackLog::AddRoutePoint(std::u16string_view path, std::u16string_view name, 
     m_routePoints.emplace(std::u16string(name), std::make_unique<BLog_RoutePoint>(path, name, sequence, flags));
 }
 
+void BackLog::AddRoutePoint(std::u16string_view path, std::u16string_view name, IFaceHolder<FlagsHash>&& ownFlags) {
+    MutexLock lock(m_lock);
+    if (m_routePoints.find(name) != m_routePoints.end()) return;
+    auto sequence = static_cast<int32_t>(m_routePoints.size());
+    m_routePoints.emplace(std::u16string(name),
+                          std::make_unique<BLog_RoutePoint>(path, name, sequence, std::move(ownFlags)));
+}
+
 void BackLog::SetSelectRecord(std::u16string_view script, int32_t pick) {
     MutexLock lock(m_lock);
     m_selects.insert_or_assign(std::u16string(script), pick);
@@ -218,7 +226,8 @@ bool BackLog::ReadImage(IByteStream* stream, ReadMode mode) {
             RoutePointRecord record;
             if (!reader.ReadRoutePoint(record)) return false;
             // The sequence in the file is not used: points are numbered anew.
-            if (mode == ReadMode::Load) AddRoutePoint(record.path, record.name, record.flags.Get());
+            // The store was read for this entry alone: it becomes its copy.
+            if (mode == ReadMode::Load) AddRoutePoint(record.path, record.name, std::move(record.flags));
             break;
         }
         case BackLogRecordType::SelectRecord: {

@@ -44,6 +44,9 @@ public:
     // A route point with a whole copy of flags, numbered by the points held
     // before it. A name held already keeps its first entry.
     void AddRoutePoint(std::u16string_view path, std::u16string_view name, const FlagsHash* flags);
+    // The same with a store no one else holds, taken over as the entry's copy
+    // (a slot's route points, each read into a store of its own).
+    void AddRoutePoint(std::u16string_view path, std::u16string_view name, IFaceHolder<FlagsHash>&& ownFlags);
     void SetSelectRecord(std::u16string_view script, int32_t pick);
     // The recorded pick, -1 when none.
     int32_t GetSelectRecord(std::u16string_view script) const;

@@ -32,6 +32,14 @@ BLog_RoutePoint::BLog_RoutePoint(std::u16string_view path, std::u16string_view n
       m_name(name),
       m_sequence(sequence) {}
 
+BLog_RoutePoint::BLog_RoutePoint(std::u16string_view path, std::u16string_view name, int32_t sequence,
+                                 IFaceHolder<FlagsHash>&& ownFlags)
+    : BackLogBase(BackLogRecordType::RoutePoint),
+      m_flags(std::move(ownFlags)),
+      m_path(path),
+      m_name(name),
+      m_sequence(sequence) {}
+
 bool BLog_RoutePoint::Serialize(BackLogImageWriter& writer) const {
     return writer.WriteRoutePointBody(m_path, m_name, m_sequence, m_flags.Get());
 }

@@ -71,6 +71,10 @@ class BLog_RoutePoint final : public BackLogBase {
 public:
     // Keeps a whole copy of flags (none for a null store).
     BLog_RoutePoint(std::u16string_view path, std::u16string_view name, int32_t sequence, const FlagsHash* flags);
+    // Takes over a store no one else holds (one read from a slot file) as
+    // its copy, without copying it again.
+    BLog_RoutePoint(std::u16string_view path, std::u16string_view name, int32_t sequence,
+                    IFaceHolder<FlagsHash>&& ownFlags);
 
     bool Serialize(BackLogImageWriter& writer) const override;
 

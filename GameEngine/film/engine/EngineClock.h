@@ -23,6 +23,10 @@ public:
     // The tick now; base ticks while stopped.
     uint32_t GetTime();
 
+    // The program clock's time (ClockSource micros) at which GetTime reaches
+    // `tick`: at once (0) when it has, never (UINT64_MAX) while stopped.
+    uint64_t MicrosAt(uint32_t tick) const;
+
     // Stops the clock where it stands: base ticks = the last value, and the
     // current tick and the last tick done follow (the pause and speed changes).
     void Hold();
@@ -38,6 +42,11 @@ public:
     uint32_t lastClockValue = 0;
 
 private:
+    // Ticks GetTime counts for an elapsed count (of the counter, or of
+    // milliseconds), and that count now.
+    uint32_t TicksAfter(int64_t elapsed) const;
+    int64_t Elapsed() const;
+
     bool m_counter;
     bool m_running = false;
     int64_t m_startCount = 0;

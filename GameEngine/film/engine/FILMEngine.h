@@ -143,6 +143,12 @@ public:
     bool IsAwaitingFirstTick() const { return m_awaitingFirstTick.load(); }
     // Thread messages taken from the queue so far, acted on or dropped.
     uint64_t GetMessagesHandled() const { return m_messagesHandled.load(); }
+    // Passes of the engine loop so far, and whether the running state now
+    // waits for its next tick (readable from any thread). The wait ends when
+    // the tick is due, or at once for a thread message; a pass is made only
+    // then, never to look at a clock that has not moved.
+    uint64_t GetPassCount() const { return m_passes.load(); }
+    bool IsWaitingForTick() const { return m_waitingForTick.load(); }
     void StartClock() { m_clock.Start(); }
     void AddPause();
     void RemovePause();
@@ -344,6 +350,10 @@ private:
     void PollInput();
     void WheelSpeed();
     void EndFadeTick();
+    // Waits until the program clock reaches `dueMicros` (ClockSource time), a
+    // thread message arrives or the engine is woken (m_wake), at most
+    // `limitMs` of real time.
+    void WaitUntil(uint64_t dueMicros, uint32_t limitMs = kInfinite);
     void ApplySpeedFactor(int index);
     bool LoadInto(ScriptSlot& slot, uint32_t startFrame, const std::u16string& name);
     bool ChooseNextScript();
@@ -419,6 +429,11 @@ private:
     std::atomic<uint64_t> m_ticksDone{0};
     std::atomic<bool> m_awaitingFirstTick{false};
     std::atomic<uint64_t> m_messagesHandled{0};
+    std::atomic<uint64_t> m_passes{0};
+    std::atomic<bool> m_waitingForTick{false};
+    // Ends the engine thread's wait for work that did not come as a message
+    // (a start request set from another thread).
+    Event m_wake{false, false};
     std::atomic<int> m_speedIndex{0};
     int m_savedSpeedIndex = 0;
     std::atomic<float> m_speedFactor{1.0f};

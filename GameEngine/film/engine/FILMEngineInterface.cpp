@@ -111,6 +111,7 @@ void FILMEngine::SetStartRequest(int request) {
     // GetSaveInfo and stays.
     if (request >= 0 && request < SaveData::kSlotCount && m_saveData) m_saveData->ConfirmLoadable(request);
     m_startRequest = request;
+    m_wake.Set();
 }
 void FILMEngine::SetMenuRequest(int code) { m_menuRequest = code; }
 

@@ -73,7 +73,7 @@ bool FILMEngine::StartGame() {
     m_clock.Start();
     m_mainSlot.Begin(0);
     m_awaitingFirstTick = true;
-    while (m_clock.GetTime() == 0) SleepMs(1);
+    while (m_clock.GetTime() == 0) WaitForClock(m_clock.MicrosAt(1));
     m_awaitingFirstTick = false;
 
     m_openingFade = true;

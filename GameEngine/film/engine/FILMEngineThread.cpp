@@ -1,6 +1,8 @@
 // The engine thread: its start and end, the state dispatcher, the thread
 // messages, the running pass, the clock's pause and the play speeds.
 
+#include <algorithm>
+
 #include "GameEngine/film/engine/EngineKeys.h"
 #include "GameEngine/film/engine/FILMEngine.h"
 #include "GameEngine/film/objdelete/ObjDelete.h"
@@ -223,12 +225,17 @@ bool FILMEngine::Tick() {
         ScriptChangeTick();
         break;
     default:
-        SleepMs(kIdleSleepMs);
+        WaitUntil(UINT64_MAX, kIdleSleepMs);
         m_state = kStateIdle;
         break;
     }
     if (m_sounds) m_sounds->ReleaseFinishedSe();
+    ++m_passes;
     return PumpMessages();
+}
+
+void FILMEngine::WaitUntil(uint64_t dueMicros, uint32_t limitMs) {
+    WaitForClock(dueMicros, {Queue(), &m_wake}, limitMs);
 }
 
 bool FILMEngine::PumpMessages() {
@@ -316,11 +323,24 @@ void FILMEngine::HandleMessage(uint32_t message, intptr_t param) {
 
 bool FILMEngine::RunningTick() {
     if (m_pauseCount.load() != 0) {
-        SleepMs(kIdleSleepMs);
+        // A paused game draws about 20 frames a second; a message (the key
+        // that ends the pause) is taken at once.
+        WaitUntil(UINT64_MAX, kIdleSleepMs);
         PollInput();
         DrawFrame();
     } else {
         uint32_t now = m_clock.GetTime();
+        if (now == m_clock.lastTickDone) {
+            // Nothing to do until the clock reaches the next tick: the pass
+            // waits for it, and does it when the wait ends there. A stopped
+            // clock (no tick comes by itself) is looked at again as an idle
+            // pass would; a thread message ends the pass for the queue.
+            const uint64_t due = m_clock.MicrosAt(now + 1);
+            m_waitingForTick = true;
+            WaitUntil(due, due == UINT64_MAX ? kIdleSleepMs : kInfinite);
+            m_waitingForTick = false;
+            now = m_clock.GetTime();
+        }
         m_clock.currentTick = now;
         if (now != m_clock.lastTickDone) {
             if (!m_titleSet) {
@@ -339,9 +359,6 @@ bool FILMEngine::RunningTick() {
             }
             if (!m_noDraw.load()) DrawFrame();
             ++m_ticksDone;
-        } else {
-            // Nothing to do until the clock moves; give the processor back.
-            SleepMs(1);
         }
     }
     if (m_startRequest.load() != -1) {
@@ -379,7 +396,8 @@ void FILMEngine::EndFadeTick() {
         m_substate = 1;
     }
     m_mainSlot.UpdateRealtime(m_clock.currentTick);
-    if (Fade(false, kEndFadeMs)) {
+    const bool done = Fade(false, kEndFadeMs);
+    if (done) {
         if (m_routeEnd.load() == 0) {
             m_substate = 0;
             m_state = kStateIdle;
@@ -388,10 +406,19 @@ void FILMEngine::EndFadeTick() {
             m_fadeVisible = false;
             OpenRouteEndSave();
         }
-    } else {
-        SleepMs(1);
     }
     DX9GraphicBase::RenderFrame();
+    if (done) return;
+    // The next frame of the fade is drawn at the next tick of the tick rate,
+    // counted from the fade's start, and the last one at its end. (The clock
+    // may have moved since the fade was drawn: a frame already due is not
+    // waited for.)
+    const uint64_t nowMs = GetClockSource()->NowMicros() / 1000;
+    const uint32_t elapsed = ElapsedMs(static_cast<uint32_t>(nowMs), m_fadeStart);
+    if (elapsed >= kEndFadeMs) return;
+    const uint32_t rate = m_clock.tickRate ? m_clock.tickRate : 1;
+    const uint32_t nextMs = std::min(((elapsed * rate / 1000 + 1) * 1000 + rate - 1) / rate, kEndFadeMs);
+    WaitUntil((nowMs + (nextMs - elapsed)) * 1000);
 }
 
 void FILMEngine::EndOpeningFade() {

@@ -40,9 +40,13 @@ void StreamFileBase::WakeEngine() {
 }
 
 bool StreamFileBase::Refill(uint32_t most) {
+    // Looked at before the lock too: a reader that reads straight from the
+    // file holds the lock for its whole read, and the prefetch thread would
+    // only wait for it to learn that nothing is due.
+    if (m_readsThrough) return false;
     CriticalSectionLock lock(m_fillLock);
     uint32_t writable = m_ring.GetWritableSize();
-    if (writable < m_threshold || m_end) return false;
+    if (writable < m_threshold || m_end || m_readsThrough) return false;
     uint64_t size = m_reader->GetStoredSize();
     uint64_t left = m_fillPosition < size ? size - m_fillPosition : 0;
     const uint32_t n = uint32_t(std::min<uint64_t>(std::min(writable, most), left));
@@ -173,6 +177,8 @@ uint32_t StreamFileBase::Read(void* buffer, uint32_t n) {
             // Otherwise a refill landed or the stream ended meanwhile.
             continue;
         }
+        // The reader waits for the ring: refills are due again.
+        m_readsThrough = false;
         WakeEngine();
         m_dataEvent.Wait();
     }
@@ -181,9 +187,10 @@ uint32_t StreamFileBase::Read(void* buffer, uint32_t n) {
 }
 
 uint32_t StreamFileBase::ReadThrough(uint8_t* out, uint32_t n) {
-    // A refill that holds the file now stops after its current piece.
+    // A refill that holds the file now stops after its current piece, which
+    // takes microseconds: the lock is taken spinning.
     m_throughWaiting = true;
-    CriticalSectionLock lock(m_fillLock);
+    CriticalSectionLock lock(m_fillLock, kThroughSpins);
     m_throughWaiting = false;
     // A refill may have landed (or ended the stream) since the ring was seen
     // empty: those bytes come first.
@@ -193,6 +200,7 @@ uint32_t StreamFileBase::ReadThrough(uint8_t* out, uint32_t n) {
     const uint32_t got = uint32_t(m_reader->Read(out, n));
     m_fillPosition += got;
     m_readPosition += got;
+    m_readsThrough = true;
     if (got < n || m_reader->HasError()) {
         m_failed = true;
         m_end = true;

@@ -3,7 +3,11 @@
 // prefetch thread (StreamEngine.h). Readers copy from the ring and wait only
 // when it runs dry; a request of half a ring or more that finds the ring
 // drained reads straight from the file into the caller's buffer, so large
-// reads cost what a plain read costs. Only uncompressed data can be streamed.
+// reads cost what a plain read costs. Such a reader has its stream to itself
+// from then on: the prefetch thread leaves the ring alone (its bytes would only
+// be copied twice, and each refill would make the reader wait for the file)
+// until a smaller read finds the ring drained and asks for refills again.
+// Only uncompressed data can be streamed.
 //
 // Locks: the reader side (read, seek, tell, available) and the fill side
 // (refill, seek) each have their own; a seek takes the reader side first. The
@@ -28,6 +32,9 @@ public:
     static constexpr int32_t kDefaultWeight = 8;
     // A refill loads and commits its span in pieces of this size.
     static constexpr uint32_t kRefillPiece = 0x20000;
+    // Tries of a read straight from the file for the lock of a refill that
+    // stops after its piece (a few tens of microseconds of spinning at most).
+    static constexpr int kThroughSpins = 2000;
 
     // ringSize 0 means kDefaultRingSize.
     StreamFileBase(std::unique_ptr<FileReader> reader, uint32_t ringSize);
@@ -37,7 +44,8 @@ public:
     bool Open();
     // Prefetch thread: loads up to `most` bytes when at least an eighth of the
     // ring is free (less when a read straight from the file stops it between
-    // two pieces). False when nothing was due. Commits only bytes actually read;
+    // two pieces). False when nothing was due, also while the reader reads
+    // straight from the file. Commits only bytes actually read;
     // the end of the file, a short file or a read error end the stream.
     bool Refill(uint32_t most);
     // Under the fill-side lock only; Seek takes both locks.
@@ -88,6 +96,7 @@ private:
     std::atomic<bool> m_end{false};
     std::atomic<bool> m_failed{false};
     std::atomic<bool> m_throughWaiting{false};  // a read straight from the file waits for the fill lock
+    std::atomic<bool> m_readsThrough{false};    // the reader reads straight from the file: no refills
     std::unique_ptr<FileReader> m_reader;
 };
 

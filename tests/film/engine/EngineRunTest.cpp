@@ -172,6 +172,36 @@ TEST_F(EngineRunTest, SpeedKeysScaleTheClock) {
     }
 }
 
+// Between ticks the engine thread waits instead of looking at the clock again
+// and again: a thread message is taken at once, in one pass of its own; a move
+// of the clock short of the next tick costs nothing; the move onto it gives
+// the tick, in one pass too.
+TEST_F(EngineRunTest, BetweenTicksTheEngineWaitsForAMessageOrTheNextTick) {
+    InitEngine();
+    ASSERT_TRUE(StartWith(u"00/long", "[Next]=\"10:00:00\"\r\n"));
+    ASSERT_TRUE(StepTicks(2));
+    const uint32_t tick = engine.GetCurrentTick();
+    const uint64_t ticks = engine.GetTicksDone();
+    auto waiting = [&] { return engine.IsWaitingForTick(); };
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(WaitFor(waiting));
+        const uint64_t passes = engine.GetPassCount();
+        const uint64_t handled = engine.GetMessagesHandled();
+        // Esc as the mode driver forwards it: dropped, as the game is not full screen.
+        ASSERT_TRUE(engine.PostMessage(FILM::kMsgLeaveFullScreen));
+        ASSERT_TRUE(WaitFor([&] { return engine.GetMessagesHandled() > handled && waiting(); }));
+        EXPECT_EQ(engine.GetPassCount(), passes + 1) << "message " << i;
+    }
+    EXPECT_EQ(engine.GetTicksDone(), ticks) << "no tick while the clock stood";
+    const uint64_t passes = engine.GetPassCount();
+    clock.AdvanceMicros(kTickMicros / 2);
+    ASSERT_TRUE(Step());
+    ASSERT_TRUE(WaitFor(waiting));
+    EXPECT_EQ(engine.GetPassCount(), passes + 1);
+    EXPECT_EQ(engine.GetCurrentTick(), tick + 1);
+    EXPECT_EQ(engine.GetTicksDone(), ticks + 1);
+}
+
 TEST_F(EngineRunTest, SpeedKeysAreIgnoredOnAnUnreadScript) {
     InitEngine();
     ASSERT_TRUE(StartWith(u"00/long", "[Next]=\"10:00:00\"\r\n"));

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <filesystem>
 #include <random>
@@ -234,8 +235,10 @@ TEST(StreamFileDrivenTest, ASeekBackReArmsTheEndAndDropsBytesLoadedForTheOldPosi
 // Large requests on a drained ring go straight to the file (driven by hand, no
 // prefetch thread): the bytes arrive once and in order whether the ring held
 // none, some or the whole of the request's start, the ring stays empty behind
-// such a read, refills go on from where it ended, and a file cut short ends the
-// stream with the bytes it had instead of a wait.
+// such a read and refills are refused while the reader takes the file itself,
+// a smaller read that then finds the ring drained asks for them again and
+// they go on from where the read ended, and a file cut short ends the stream
+// with the bytes it had instead of a wait.
 TEST(StreamFileDrivenTest, LargeReadsOnADrainedRingReadStraightFromTheFile) {
     GameFolder game;
     constexpr uint32_t kRing = 4096;
@@ -273,11 +276,28 @@ TEST(StreamFileDrivenTest, LargeReadsOnADrainedRingReadStraightFromTheFile) {
         EXPECT_EQ(base->IsAtEnd(), 5u + expect == src.size());
         EXPECT_FALSE(base->HasFailed());
         if (base->IsAtEnd()) continue;
-        // The prefetch side carries on right behind the read.
-        ASSERT_TRUE(base->Refill(CStreamEngine::kRefillMost));
-        uint8_t next[16];
-        ASSERT_EQ(base->Read(next, sizeof next), sizeof next);
-        EXPECT_TRUE(std::equal(next, next + sizeof next, src.begin() + 5 + expect));
+        EXPECT_FALSE(base->Refill(CStreamEngine::kRefillMost)) << "a refill behind a read straight from the file";
+        EXPECT_EQ(base->GetAvailable(), 0u);
+        // A small read waits for a refill (on a thread of its own, holding
+        // its own reference); this thread plays the prefetch side.
+        struct Small {
+            uint8_t bytes[16] = {};
+            std::atomic<uint32_t> got{0};
+        };
+        auto small = std::make_shared<Small>();
+        std::thread reader([held = base, small] { small->got = held->Read(small->bytes, sizeof small->bytes); });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        bool refilled = false;
+        while (!(refilled = base->Refill(CStreamEngine::kRefillMost)) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        if (!refilled) {
+            ADD_FAILURE() << "the waiting reader never asked for a refill";
+            reader.detach();  // left waiting, with its own reference
+            return;
+        }
+        reader.join();
+        ASSERT_EQ(small->got.load(), sizeof small->bytes);
+        EXPECT_TRUE(std::equal(small->bytes, small->bytes + sizeof small->bytes, src.begin() + 5 + expect));
     }
 
     // A file shorter than its entry says: the read gets what is there and the

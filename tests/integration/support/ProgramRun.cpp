@@ -90,6 +90,7 @@ void RunClock::SetFree() {
     if (m_free.load()) return;
     m_freeSince = SteadyMicros();
     m_free = true;
+    NotifyClockMoved();
 }
 
 void RunClock::Hold() {

@@ -44,7 +44,13 @@ namespace integration {
 class RunClock final : public ClockSource {
 public:
     uint64_t NowMicros() override;
-    void Advance(uint64_t micros) { m_now += micros; }
+    // Held, it moves only in Advance (the waits of the program need not look
+    // at it in between); free, it moves by itself.
+    bool NotifiesMoves() const override { return !m_free.load(); }
+    void Advance(uint64_t micros) {
+        m_now += micros;
+        NotifyClockMoved();
+    }
     void SetFree();
     // Back under the test's hand, from the time it shows now.
     void Hold();
