@@ -56,16 +56,16 @@ uint32_t MsLeft(bool limited, SteadyTime deadline) {
     return left.count() <= 0 ? 0 : static_cast<uint32_t>(std::min<int64_t>(left.count(), kInfinite - 1));
 }
 
-// Waits on the objects (a plain sleep when there are none); true when one of
-// the first `wakeCount` was signalled.
-bool WaitOn(std::vector<Waitable*>& objects, size_t wakeCount, uint32_t ms) {
+// Waits on the objects (a plain sleep when there are none): the index of the
+// first of `wakeCount` that was signalled, else -1.
+int64_t WaitOn(std::vector<Waitable*>& objects, size_t wakeCount, uint32_t ms) {
     if (objects.empty()) {
         if (ms == kInfinite) ms = kInfinite - 1;
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-        return false;
+        return -1;
     }
     const uint32_t r = WaitForObjects(objects.data(), objects.size(), ms);
-    return r != kWaitTimeout && r != kWaitFailed && r - kWaitObject0 < wakeCount;
+    return r != kWaitTimeout && r != kWaitFailed && r - kWaitObject0 < wakeCount ? int64_t(r - kWaitObject0) : -1;
 }
 }  // namespace
 
@@ -79,16 +79,19 @@ void SetClockSource(ClockSource* source) {
     NotifyClockMoved();
 }
 
-bool WaitForClock(uint64_t dueMicros, std::initializer_list<Waitable*> wake, uint32_t limitMs) {
-    std::vector<Waitable*> objects(wake);
+namespace {
+// WaitForClock and WaitForObjectsUntil: the index of the first of `wakeCount`
+// objects that was signalled, or -1 when the clock reached the due time or
+// the real-time limit passed (or the source changed under a test's clock).
+int64_t WaitClockOrObjects(std::vector<Waitable*>& objects, size_t wakeCount, uint64_t dueMicros, uint32_t limitMs) {
     const bool limited = limitMs != kInfinite;
     const SteadyTime deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limited ? limitMs : 0);
     if (ClockIsReal()) {
         const uint64_t now = GetClockSource()->NowMicros();
-        if (now >= dueMicros) return false;
-        const uint64_t untilDue = (dueMicros - now + 999) / 1000;
+        if (now >= dueMicros) return -1;
+        const uint64_t untilDue = (dueMicros - now) / 1000 + ((dueMicros - now) % 1000 != 0);
         const uint32_t ms = static_cast<uint32_t>(std::min<uint64_t>(untilDue, MsLeft(limited, deadline)));
-        return WaitOn(objects, wake.size(), ms);
+        return WaitOn(objects, wakeCount, ms);
     }
     // A test's clock: watch it before looking at it, so a move made between
     // the look and the wait still wakes the wait.
@@ -96,14 +99,29 @@ bool WaitForClock(uint64_t dueMicros, std::initializer_list<Waitable*> wake, uin
     objects.push_back(&watch.moved);
     for (;;) {
         ClockSource* source = GetClockSource();
-        if (ClockIsReal() || source->NowMicros() >= dueMicros) return false;
+        if (ClockIsReal() || source->NowMicros() >= dueMicros) return -1;
         uint32_t ms = MsLeft(limited, deadline);
-        if (ms == 0) return false;
+        if (ms == 0) return -1;
         if (!source->NotifiesMoves()) ms = std::min<uint32_t>(ms, 1);
         const uint32_t r = WaitForObjects(objects.data(), objects.size(), ms);
-        if (r == kWaitTimeout || r == kWaitFailed) return false;
-        if (r - kWaitObject0 < wake.size()) return true;
+        if (r == kWaitTimeout || r == kWaitFailed) return -1;
+        if (r - kWaitObject0 < wakeCount) return int64_t(r - kWaitObject0);
     }
+}
+}  // namespace
+
+bool WaitForClock(uint64_t dueMicros, std::initializer_list<Waitable*> wake, uint32_t limitMs) {
+    std::vector<Waitable*> objects(wake);
+    return WaitClockOrObjects(objects, wake.size(), dueMicros, limitMs) >= 0;
+}
+
+uint32_t WaitForObjectsUntil(Waitable* const* objs, size_t count, uint64_t dueMicros) {
+    if (count == 0 || objs == nullptr) return kWaitFailed;
+    // Nothing due: the clock need not be watched, whatever it is.
+    if (dueMicros == kNoDueMicros) return WaitForObjects(objs, count, kInfinite);
+    std::vector<Waitable*> objects(objs, objs + count);
+    const int64_t hit = WaitClockOrObjects(objects, count, dueMicros, kInfinite);
+    return hit < 0 ? kWaitTimeout : kWaitObject0 + static_cast<uint32_t>(hit);
 }
 
 ClockSource* GetClockSource() {

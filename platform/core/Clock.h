@@ -59,6 +59,14 @@ bool ClockIsReal();
 // and it ends early when the source is changed, so the caller looks again.
 bool WaitForClock(uint64_t dueMicros, std::initializer_list<Waitable*> wake = {}, uint32_t limitMs = 0xFFFFFFFFu);
 
+// A due time that never comes: the wait ends only by an object.
+constexpr uint64_t kNoDueMicros = ~uint64_t(0);
+// Waits as WaitForClock does, without a real-time limit, and tells which
+// object ended the wait: kWaitObject0 + its index, or kWaitTimeout when the
+// clock reached `dueMicros` (kNoDueMicros: only an object ends it, and a
+// test's clock is not watched at all).
+uint32_t WaitForObjectsUntil(Waitable* const* objs, size_t count, uint64_t dueMicros);
+
 // Milliseconds, wrapping at 2^32 (the multimedia timer's role).
 uint32_t TimeGetTime();
 // High-resolution counter and its frequency in counts per second.

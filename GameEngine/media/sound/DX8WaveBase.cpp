@@ -13,7 +13,8 @@ std::atomic<uint32_t> DX8WaveBase::s_pendingCommands{0};
 
 namespace {
 constexpr uint32_t kHalfFrames = 22050;
-constexpr uint32_t kWaitSliceMs = 50;
+// While a fade runs, its volume is moved on every 50 ms of the clock.
+constexpr uint64_t kEnvelopeStepMs = 50;
 constexpr uint32_t kPrepareWaitMs = 10000;
 constexpr int kRestoreTries = 8;
 
@@ -187,21 +188,39 @@ bool DX8WaveBase::DrainMessages() {
 
 bool DX8WaveBase::PumpOnce() {
     if (!m_buffer) {
+        m_activity = Activity::WaitingForEvents;
         ThreadMsg msg;
-        if (GetMessage(&msg) && !HandleCommand(msg)) return false;
+        const bool got = GetMessage(&msg);
+        m_activity = Activity::Busy;
+        if (got && !HandleCommand(msg)) return false;
         if (!DrainMessages()) return false;
     } else {
+        // The buffer's notifications and the owner's commands wake the thread;
+        // the clock only while a fade moves the volume.
+        const uint64_t due = NextEnvelopeStepMicros();
+        m_activity = due == kNoDueMicros ? Activity::WaitingForEvents : Activity::WaitingForFadeStep;
         Waitable* objects[3] = {m_notify[0].get(), m_notify[1].get(), Queue()};
-        const uint32_t r = WaitForObjects(objects, 3, kWaitSliceMs);
+        const uint32_t r = WaitForObjectsUntil(objects, 3, due);
+        m_activity = Activity::Busy;
         if (r == kWaitObject0 || r == kWaitObject0 + 1) {
             OnNotify(r - kWaitObject0);
         } else if (r == kWaitObject0 + 2) {
             if (!DrainMessages()) return false;
         }
     }
-    CriticalSectionLock lock(m_stateLock);
-    StepEnvelope();
+    {
+        CriticalSectionLock lock(m_stateLock);
+        StepEnvelope();
+    }
+    ++m_passes;
     return true;
+}
+
+uint64_t DX8WaveBase::NextEnvelopeStepMicros() {
+    CriticalSectionLock lock(m_stateLock);
+    // A paused sound's envelope does not move.
+    if (m_paused || !m_ramp.IsActive()) return kNoDueMicros;
+    return GetClockSource()->NowMicros() + kEnvelopeStepMs * 1000;
 }
 
 void DX8WaveBase::StepEnvelope() {

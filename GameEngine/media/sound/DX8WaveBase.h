@@ -8,7 +8,8 @@
 //
 // Owner threads only post, queue fades, and read IsFinished and GetLevelAt under
 // the state lock. No lock is held while the thread waits for decoded blocks, and
-// every wait is bounded.
+// those waits are bounded. Between refills the thread sleeps until a
+// notification or a command comes, or, while a fade runs, its next step is due.
 
 #include <atomic>
 #include <cstdint>
@@ -76,6 +77,14 @@ public:
     // player has caught up with what its owner asked (tests wait for that).
     static uint32_t PendingCommands();
 
+    // What the player's thread is doing: a pass of its loop, or waiting for
+    // its buffer's notifications and its commands, with or without the next
+    // step of a fade (tests wait for these).
+    enum class Activity { Busy, WaitingForEvents, WaitingForFadeStep };
+    Activity CurrentActivity() const { return m_activity.load(); }
+    // Passes of the loop so far: one for each wake-up.
+    uint64_t Passes() const { return m_passes.load(); }
+
 protected:
     ~DX8WaveBase() override;
 
@@ -97,6 +106,9 @@ private:
     void DoFade();
     // Under the state lock: moves the volume envelope to now, unless paused.
     void StepEnvelope();
+    // The program-clock time of the envelope's next step: kNoDueMicros when
+    // it is still (or paused).
+    uint64_t NextEnvelopeStepMicros();
     void DoSeek(int64_t frame);
     void DoPause();
     void DoResume();
@@ -171,6 +183,9 @@ private:
     uint32_t m_answerSeq = 0;
     bool m_answer = false;
     int64_t m_answerValue = 0;
+
+    std::atomic<Activity> m_activity{Activity::Busy};
+    std::atomic<uint64_t> m_passes{0};
 
     static std::atomic<uint32_t> s_blockWaitMs;
     static std::atomic<uint32_t> s_queryWaitMs;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "common/IFaceHolder.h"
 #include "platform/audio/NullAudioBackend.h"
 #include "platform/core/Clock.h"
+#include "platform/core/Thread.h"
 
 namespace {
 
@@ -329,6 +331,80 @@ TEST_F(Player, AZeroLengthFadeLandsAtOnceAndVolumesScaleTheSound) {
     Sync(p.Get());
     const std::vector<int16_t> back = Run(100);
     for (size_t i = 0; i < back.size(); ++i) ASSERT_NEAR(back[i], src[kRate * 6 / 5 + i] * gain, 1.0) << i;
+}
+
+// Waits (bounded by real time, for a slow sanitized thread) until the condition holds.
+template <class Condition>
+bool WaitUntil(Condition condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return condition();
+        SleepMs(1);
+    }
+    return true;
+}
+
+// Between refills the player sleeps: a notification or a command wakes it for
+// one pass, and the clock only while a fade moves the volume, one pass for
+// each move; a landed fade, or one waiting for the resume, leaves the clock
+// unwatched.
+TEST_F(Player, ThePlayerWakesForNotificationsCommandsAndFadeStepsOnly) {
+    const std::vector<int16_t> src = Noise(kRate * 2);
+    IFaceHolder<IAudioCodecModule> dec(new MemoryDecoder(src, 2, kRate));
+    dec->SetEndMode(kEndModeLoop);
+    auto p = NewPlayer(dec.Get());
+    p->Play(0);
+    Sync(p.Get());
+    using Activity = DX8WaveBase::Activity;
+    uint64_t passes = p->Passes();
+    // `more` passes after the last step, then the thread waits as told.
+    auto settles = [&](const char* step, uint64_t more, Activity activity) -> testing::AssertionResult {
+        passes += more;
+        const bool settled =
+            WaitUntil([&] { return p->Passes() >= passes && p->CurrentActivity() == activity; });
+        const uint64_t seen = p->Passes();
+        if (!settled || seen != passes)
+            return testing::AssertionFailure() << step << ": " << seen << " passes, not " << passes
+                                               << ", waiting as " << int(p->CurrentActivity());
+        return testing::AssertionSuccess();
+    };
+    // The output mixed for the time the clock moved, which the sound plays
+    // from `fromMs` on at the gain of a volume.
+    auto mixedAt = [&](uint32_t fromMs, int32_t volume) {
+        sink.TakeCapture();
+        sink.Pump();
+        const std::vector<int16_t> out = sink.TakeCapture16();
+        if (out.size() != kRate) return testing::AssertionFailure() << out.size() << " samples mixed";
+        const double gain = std::pow(10.0, volume / 2000.0);
+        const size_t from = size_t(kRate) * 2 * fromMs / 1000;
+        for (size_t i = 0; i < out.size(); ++i)
+            if (std::abs(out[i] - src[(from + i) % src.size()] * gain) > 1.0)
+                return testing::AssertionFailure() << "sample " << i << " is not at volume " << volume;
+        return testing::AssertionSuccess();
+    };
+    ASSERT_TRUE(settles("playing", 0, Activity::WaitingForEvents));
+    Run(1000);  // the notifications at the start, at the half and at the wrap
+    ASSERT_TRUE(settles("notifications", 3, Activity::WaitingForEvents));
+    p->SetPosition(0);
+    ASSERT_TRUE(settles("a command", 1, Activity::WaitingForEvents));
+
+    p->SetVolumeFade(-2000, 1000);
+    ASSERT_TRUE(settles("a fade", 1, Activity::WaitingForFadeStep));
+    clock.AdvanceMs(500);
+    ASSERT_TRUE(settles("a move of the clock during the fade", 1, Activity::WaitingForFadeStep));
+    EXPECT_TRUE(mixedAt(1000, -1000));  // the half's notification: one pass more
+    ASSERT_TRUE(settles("a notification during the fade", 1, Activity::WaitingForFadeStep));
+    clock.AdvanceMs(500);
+    ASSERT_TRUE(settles("the move onto the fade's end", 1, Activity::WaitingForEvents));
+    EXPECT_TRUE(mixedAt(1500, -2000));
+    ASSERT_TRUE(settles("the notification after the fade", 1, Activity::WaitingForEvents));
+
+    p->Pause();
+    ASSERT_TRUE(settles("the pause", 1, Activity::WaitingForEvents));
+    p->SetVolumeFade(0, 1000);
+    ASSERT_TRUE(settles("a fade while paused", 1, Activity::WaitingForEvents));
+    p->Resume();
+    ASSERT_TRUE(settles("the resume", 1, Activity::WaitingForFadeStep));
 }
 
 TEST_F(Player, LengthQueriesAnswerWithOrWithoutADecoder) {
