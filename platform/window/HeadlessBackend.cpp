@@ -1,6 +1,11 @@
 #include "platform/window/HeadlessBackend.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -15,7 +20,11 @@
 
 namespace wnd {
 
-HeadlessBackend::HeadlessBackend() = default;
+HeadlessBackend::HeadlessBackend() : m_wakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+
+HeadlessBackend::~HeadlessBackend() {
+    if (m_wakeFd >= 0) close(m_wakeFd);
+}
 
 void HeadlessBackend::SetScript(InputScript script) {
     std::lock_guard<std::mutex> g(m_lock);
@@ -92,8 +101,26 @@ uint32_t HeadlessBackend::UntilNextEvent() {
 
 void HeadlessBackend::WaitInput(uint32_t timeoutMs) {
     uint32_t t = std::min(timeoutMs, UntilNextEvent());
-    Waitable* w = &m_wake;
-    WaitForObjects(&w, 1, t);
+    // Without its eventfd a wake would go unseen: look again soon.
+    if (m_wakeFd < 0) t = std::min<uint32_t>(t, LiveInput::kLookEveryMs);
+    int changes;
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        changes = m_live.ChangeFd();
+    }
+    pollfd fds[2] = {{m_wakeFd, POLLIN, 0}, {changes, POLLIN, 0}};  // a negative descriptor is passed over
+    ++m_waits;
+    if (poll(fds, 2, t == kInfinite ? -1 : static_cast<int>(std::min<uint32_t>(t, INT_MAX))) > 0 &&
+        (fds[0].revents & POLLIN)) {
+        uint64_t count;
+        [[maybe_unused]] const ssize_t n = read(m_wakeFd, &count, sizeof count);
+    }
+}
+
+void HeadlessBackend::Wake() {
+    if (m_wakeFd < 0) return;
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = write(m_wakeFd, &one, sizeof one);
 }
 
 int HeadlessBackend::MessageBox(const std::u16string& text, const std::u16string& caption, uint32_t flags) {

@@ -17,6 +17,7 @@ namespace wnd {
 class HeadlessBackend : public IWindowBackend {
 public:
     HeadlessBackend();
+    ~HeadlessBackend() override;
 
     // Plays the script's events from the first poll on, by the program clock.
     void SetScript(InputScript script);
@@ -44,8 +45,12 @@ public:
     void SetGeometry(Handle, int, int, int, int) override {}
     void SetDecorated(Handle, bool) override {}
     void PollInput() override;
+    // Waits for a wake, the next scripted event, a change of the live input
+    // file or the time-out, whichever comes first.
     void WaitInput(uint32_t timeoutMs) override;
-    void Wake() override { m_wake.Set(); }
+    void Wake() override;
+    // Waits begun so far (tests count the wake-ups).
+    uint64_t Waits() const { return m_waits.load(); }
     Point GetScreenSize() override { return m_screen; }
     void SetCursorVisible(bool visible) override { m_cursorVisible = visible; }
     int MessageBox(const std::u16string& text, const std::u16string& caption, uint32_t flags) override;
@@ -63,7 +68,8 @@ private:
     // Milliseconds until the next scripted event, kInfinite when none is left.
     uint32_t UntilNextEvent();
 
-    Event m_wake{false, false};
+    int m_wakeFd = -1;  // an eventfd: written by Wake, read by the wait it ends
+    std::atomic<uint64_t> m_waits{0};
     mutable std::mutex m_lock;
     InputScript m_script;
     size_t m_next = 0;

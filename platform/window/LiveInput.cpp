@@ -1,6 +1,7 @@
 #include "platform/window/LiveInput.h"
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@ namespace wnd {
 
 LiveInput::~LiveInput() {
     if (m_fd >= 0) ::close(m_fd);
+    if (m_watch >= 0) ::close(m_watch);
 }
 
 bool LiveInput::Open(const std::string& path) {
@@ -17,12 +19,21 @@ bool LiveInput::Open(const std::string& path) {
     m_fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
     if (m_fd < 0) return false;
     ::lseek(m_fd, 0, SEEK_END);
+    m_watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_watch >= 0 && ::inotify_add_watch(m_watch, path.c_str(), IN_MODIFY) < 0) {
+        ::close(m_watch);
+        m_watch = -1;
+    }
     return true;
 }
 
 void LiveInput::ReadAppended(uint32_t now) {
     if (m_fd < 0) return;
     char buffer[4096];
+    // The changes told so far are read first: a write after this tells again.
+    if (m_watch >= 0)
+        while (::read(m_watch, buffer, sizeof buffer) > 0) {
+        }
     std::string text;
     for (;;) {
         const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
@@ -56,9 +67,10 @@ std::vector<InputEvent> LiveInput::TakeDue(uint32_t now) {
 }
 
 uint32_t LiveInput::UntilNext(uint32_t now) const {
-    if (m_events.empty()) return kLookEveryMs;
+    const uint32_t look = m_watch >= 0 ? kInfinite : kLookEveryMs;
+    if (m_events.empty()) return look;
     const int32_t left = int32_t(m_events.front().at - now);
-    return left <= 0 ? 0 : std::min<uint32_t>(uint32_t(left), kLookEveryMs);
+    return left <= 0 ? 0 : std::min<uint32_t>(uint32_t(left), look);
 }
 
 }  // namespace wnd

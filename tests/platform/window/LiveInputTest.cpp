@@ -31,13 +31,15 @@ TEST_F(LiveInputTest, BatchesArePlayedInOrderFromWhenTheyAreRead) {
     LiveInput live;
     ASSERT_TRUE(live.Open(path.string()));
     EXPECT_TRUE(live.TakeDue(1000).empty());
-    EXPECT_EQ(live.UntilNext(1000), LiveInput::kLookEveryMs);
+    // The file is watched: nothing to look at until it changes.
+    ASSERT_GE(live.ChangeFd(), 0);
+    EXPECT_EQ(live.UntilNext(1000), kInfinite);
 
     Append("key b\nwait 100\nkey c\nmove 3 ");  // the last line is not whole yet
     auto due = live.TakeDue(1000);
     ASSERT_EQ(due.size(), 1u);
     EXPECT_EQ(due[0].vk, uint32_t('B'));
-    EXPECT_EQ(live.UntilNext(1050), LiveInput::kLookEveryMs);
+    EXPECT_EQ(live.UntilNext(1050), 50u);
     EXPECT_EQ(live.UntilNext(1095), 5u);
     // The next batch follows the wait of the one before it.
     Append("4\nkey d\n");

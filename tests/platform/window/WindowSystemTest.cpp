@@ -1,8 +1,14 @@
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "WindowTestSupport.h"
 #include "platform/core/Clock.h"
+#include "platform/core/PlayProbe.h"
 #include "platform/core/Thread.h"
 #include "platform/window/DeviceInput.h"
 
@@ -113,6 +119,34 @@ TEST_F(WindowTest, TimerFiresByTheProgramClock) {
     clock.AdvanceMs(5000);
     Drain();
     EXPECT_EQ(seen.size(), 2u);
+}
+
+// A watching program's input line wakes the owner waiting for a message: the
+// file's change ends the wait, with nothing to look at in between.
+TEST_F(WindowTest, ALiveInputLineWakesTheWaitingOwner) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("live-wake-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    backend->SetProbe(folder.string());
+    Drain();
+    const uint64_t waits = backend->Waits();
+    std::atomic<bool> taken{false};
+    std::thread watcher([&] {
+        // Once the owner waits; and if the line never wakes it, a message ends
+        // the wait so the test fails instead of hanging.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (backend->Waits() == waits && std::chrono::steady_clock::now() < deadline) SleepMs(1);
+        std::ofstream(folder / probe::kInputFile, std::ios::app) << "key a\n";
+        while (!taken.load() && std::chrono::steady_clock::now() < deadline) SleepMs(1);
+        if (!taken.load()) PostMessage(hwnd, 0x8400, 0, 0);
+    });
+    Msg m;
+    ASSERT_EQ(GetMessage(&m), 1);
+    taken = true;
+    watcher.join();
+    fs::remove_all(folder);
+    EXPECT_EQ(m.message, WM_KEYDOWN);
+    EXPECT_EQ(m.wParam, WParam('A'));
 }
 
 TEST_F(WindowTest, SendFromTheOwningThreadRunsDirectly) {
