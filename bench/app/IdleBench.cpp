@@ -8,6 +8,10 @@
 //   engine_pct  in play, the busiest thread the game started (the engine
 //               thread), % of one core
 //   frames_s    frames presented a second (headless runs, from the probe)
+//   wakes_s     times a second that a thread of the program went to sleep and
+//               was woken again (voluntary context switches of all threads):
+//               every timed sleep is one, and so is every wait for another
+//               thread (goal in play: under 150, aim for under 100)
 // MERIDALUNE_BENCH_PROGRAM names another build of the program to measure in
 // its place (a before-and-after comparison).
 
@@ -71,6 +75,37 @@ std::map<int, double> ThreadSeconds(pid_t pid) {
 }
 
 double ProcessSeconds(pid_t pid) { return CpuSeconds("/proc/" + std::to_string(pid) + "/stat"); }
+
+// Voluntary context switches of the threads running now, summed.
+uint64_t VoluntarySwitches(pid_t pid) {
+    uint64_t sum = 0;
+    const std::string dir = "/proc/" + std::to_string(pid) + "/task";
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d)) {
+            if (e->d_name[0] == '.') continue;
+            std::ifstream in(dir + "/" + e->d_name + "/status");
+            std::string line;
+            while (std::getline(in, line))
+                if (line.rfind("voluntary_ctxt_switches:", 0) == 0) sum += std::stoull(line.substr(24));
+        }
+        closedir(d);
+    }
+    return sum;
+}
+
+// Processor time and wake-ups of the process over the measuring time.
+struct Measure {
+    explicit Measure(pid_t pid) : pid(pid), cpu(ProcessSeconds(pid)), wakes(VoluntarySwitches(pid)) {}
+    void Report(benchmark::State& state) const {
+        // A thread that ended in between takes its count along: wakes_s is at least this.
+        const uint64_t w = VoluntarySwitches(pid);
+        state.counters["cpu_pct"] = 100.0 * (ProcessSeconds(pid) - cpu) / kMeasureSeconds;
+        state.counters["wakes_s"] = double(w > wakes ? w - wakes : 0) / kMeasureSeconds;
+    }
+    pid_t pid;
+    double cpu;
+    uint64_t wakes;
+};
 
 // A game folder with the program to measure in it.
 bool PrepareFolder(const launch::GameFolder& folder, benchmark::State& state) {
@@ -137,12 +172,11 @@ void IdleTitleHeadless(benchmark::State& state) {
         if (pid <= 0) return;
         probe::Frame before, after;
         reader.ReadFrame(&before);
-        const double cpu0 = ProcessSeconds(pid);
+        const Measure measure(pid);
         Pause(kMeasureSeconds * 1000);
-        const double cpu1 = ProcessSeconds(pid);
+        measure.Report(state);
         reader.ReadFrame(&after);
         launch::Kill(pid);
-        state.counters["cpu_pct"] = 100.0 * (cpu1 - cpu0) / kMeasureSeconds;
         state.counters["frames_s"] = double(after.presented - before.presented) / kMeasureSeconds;
     }
 }
@@ -206,9 +240,9 @@ void IdleTitleInWindow(benchmark::State& state) {
                                         folder.Root() / "stderr.txt");
         // No probe in a window: the logo and the title's fade-in are over by then.
         Pause(12000);
-        const double cpu0 = ProcessSeconds(pid);
+        const Measure measure(pid);
         Pause(kMeasureSeconds * 1000);
-        const double cpu1 = ProcessSeconds(pid);
+        measure.Report(state);
         int status = 0;
         const bool ended = waitpid(pid, &status, WNOHANG) == pid;
         launch::Kill(pid);
@@ -216,7 +250,6 @@ void IdleTitleInWindow(benchmark::State& state) {
             state.SkipWithError("the program ended early");
             return;
         }
-        state.counters["cpu_pct"] = 100.0 * (cpu1 - cpu0) / kMeasureSeconds;
     }
 }
 
@@ -237,10 +270,10 @@ void EngineThreadInPlay(benchmark::State& state) {
         AppendInput(probeFolder, "key a ctrl\n");
         Pause(1000);
         const auto t0 = ThreadSeconds(pid);
-        const double cpu0 = ProcessSeconds(pid);
+        const Measure measure(pid);
         Pause(kMeasureSeconds * 1000);
         const auto t1 = ThreadSeconds(pid);
-        const double cpu1 = ProcessSeconds(pid);
+        measure.Report(state);
         launch::Kill(pid);
         double engine = 0;
         for (auto& [tid, s] : t1) {
@@ -248,7 +281,6 @@ void EngineThreadInPlay(benchmark::State& state) {
             auto it = t0.find(tid);
             engine = std::max(engine, s - (it == t0.end() ? 0.0 : it->second));
         }
-        state.counters["cpu_pct"] = 100.0 * (cpu1 - cpu0) / kMeasureSeconds;
         state.counters["engine_pct"] = 100.0 * engine / kMeasureSeconds;
     }
 }

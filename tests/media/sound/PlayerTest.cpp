@@ -356,6 +356,8 @@ TEST_F(Player, ThePlayerWakesForNotificationsCommandsAndFadeStepsOnly) {
     p->Play(0);
     Sync(p.Get());
     using Activity = DX8WaveBase::Activity;
+    // The pass that answered may still be ending: count from the wait after it.
+    ASSERT_TRUE(WaitUntil([&] { return p->CurrentActivity() == Activity::WaitingForEvents; }));
     uint64_t passes = p->Passes();
     // `more` passes after the last step, then the thread waits as told.
     auto settles = [&](const char* step, uint64_t more, Activity activity) -> testing::AssertionResult {
@@ -382,7 +384,6 @@ TEST_F(Player, ThePlayerWakesForNotificationsCommandsAndFadeStepsOnly) {
                 return testing::AssertionFailure() << "sample " << i << " is not at volume " << volume;
         return testing::AssertionSuccess();
     };
-    ASSERT_TRUE(settles("playing", 0, Activity::WaitingForEvents));
     Run(1000);  // the notifications at the start, at the half and at the wrap
     ASSERT_TRUE(settles("notifications", 3, Activity::WaitingForEvents));
     p->SetPosition(0);
