@@ -148,10 +148,10 @@ struct BenchPack {
         return out;
     }
 
-    // Reads each entry's stored bytes from its pack file in 1 MiB chunks, one
-    // open per entry as the entry reads do.
-    static uint64_t PlainRead(const std::vector<Stored>& entries) {
-        std::vector<uint8_t> buf(kChunk);
+    // Reads each entry's stored bytes from its pack file in chunks (1 MiB
+    // unless told), one open per entry as the entry reads do.
+    static uint64_t PlainRead(const std::vector<Stored>& entries, size_t chunk = kChunk) {
+        std::vector<uint8_t> buf(chunk);
         uint64_t total = 0;
         for (const Stored& e : entries) {
             FileHandle f;
@@ -191,8 +191,8 @@ BenchPack& Pack() {
 }
 
 template <class Open>
-uint64_t ReadEntries(const std::vector<std::u16string>& names, Open open) {
-    std::vector<uint8_t> buf(kChunk);
+uint64_t ReadEntries(const std::vector<std::u16string>& names, Open open, size_t chunk = kChunk) {
+    std::vector<uint8_t> buf(chunk);
     uint64_t total = 0;
     for (const auto& name : names) {
         std::u16string path = u"Bench/" + name;
@@ -268,8 +268,9 @@ void BM_ReadEveryEntry(benchmark::State& state) {
         [] { return PlainRaw() + PlainPacked(); });
 }
 
-uint64_t StreamRaw(BenchPack& pack) {
-    return ReadEntries(pack.raw, [](const char16_t* p) -> IFile* { return OpenStreamFile(p, 0x80000); });
+uint64_t StreamRaw(BenchPack& pack, size_t chunk = kChunk) {
+    return ReadEntries(
+        pack.raw, [](const char16_t* p) -> IFile* { return OpenStreamFile(p, 0x80000); }, chunk);
 }
 
 void BM_StreamRawEntriesRepeated(benchmark::State& state) {
@@ -277,31 +278,36 @@ void BM_StreamRawEntriesRepeated(benchmark::State& state) {
 }
 
 // A fresh process: opens the pack as the program does at its start, then
-// times one read of every raw entry, streamed or plain.
-int ReadInChild(const std::string& how, const std::string& root) {
+// times one read of every raw entry, streamed or plain, in chunks of the
+// given size.
+int ReadInChild(const std::string& how, const std::string& root, size_t chunk) {
     BenchPack pack(root);
+    if (chunk == 0) return 2;
     const bool streamed = how == "stream";
     if (!streamed && how != "plain") return 2;
     uint64_t expected = pack.rawBytes;
     if (!streamed)
         for (const auto& e : pack.rawStored) expected -= e.unpacked - e.length;  // the prefix kept in the index
     const auto t0 = std::chrono::steady_clock::now();
-    const uint64_t bytes = streamed ? StreamRaw(pack) : BenchPack::PlainRead(pack.rawStored);
+    const uint64_t bytes = streamed ? StreamRaw(pack, chunk) : BenchPack::PlainRead(pack.rawStored, chunk);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     return bytes == expected ? fresh::Answer(seconds) : 1;
 }
 
+// The argument is the size of each read in KiB: 1024 as a whole-file reader
+// takes them, 64 as the movie reader does (through the ring).
 void BM_StreamRawEntries(benchmark::State& state) {
     const std::string root = Pack().root;
+    const std::string chunk = std::to_string(state.range(0) * 1024);
     std::vector<double> ratios;
     for (auto _ : state) {
         double own, yardstick;
         if (ratios.size() % 2 == 0) {
-            own = fresh::Run({"stream", root});
-            yardstick = fresh::Run({"plain", root});
+            own = fresh::Run({"stream", root, chunk});
+            yardstick = fresh::Run({"plain", root, chunk});
         } else {
-            yardstick = fresh::Run({"plain", root});
-            own = fresh::Run({"stream", root});
+            yardstick = fresh::Run({"plain", root, chunk});
+            own = fresh::Run({"stream", root, chunk});
         }
         if (own <= 0 || yardstick <= 0) {
             state.SkipWithError("a fresh process failed");
@@ -318,7 +324,7 @@ BENCHMARK(BM_PlainSequentialRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadRawEntries)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_ReadDfltEntries)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_ReadEveryEntry)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(BM_StreamRawEntries)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(12);
+BENCHMARK(BM_StreamRawEntries)->Arg(1024)->Arg(64)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(12);
 BENCHMARK(BM_StreamRawEntriesRepeated)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
@@ -326,7 +332,7 @@ BENCHMARK(BM_StreamRawEntriesRepeated)->Unit(benchmark::kMillisecond)->UseManual
 int main(int argc, char** argv) {
     if (fresh::IsChild(argc, argv)) {
         const auto args = fresh::ChildArgs(argc, argv);
-        return args.size() == 2 ? ReadInChild(args[0], args[1]) : 2;
+        return args.size() == 3 ? ReadInChild(args[0], args[1], std::strtoul(args[2].c_str(), nullptr, 10)) : 2;
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

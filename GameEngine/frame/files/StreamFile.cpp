@@ -177,13 +177,36 @@ uint32_t StreamFileBase::Read(void* buffer, uint32_t n) {
             // Otherwise a refill landed or the stream ended meanwhile.
             continue;
         }
-        // The reader waits for the ring: refills are due again.
+        // The reader needs the ring: refills are due again.
         m_readsThrough = false;
+        if (!IsRegistered()) {
+            // The first time, the reader loads the first piece itself, as a
+            // plain read would, and hands the stream to the prefetch thread
+            // for the bytes after it.
+            StartReadAhead();
+            continue;
+        }
+        // Caught up with the prefetch thread: when it is not loading this
+        // stream just now, the reader loads the next piece itself rather than
+        // wait for the thread to wake, and wakes it for the bytes after.
+        const bool loaded = LoadPieceIfIdle();
         WakeEngine();
-        m_dataEvent.Wait();
+        if (!loaded) m_dataEvent.Wait();
     }
     if (!refillWasDue && !readThrough && m_ring.GetWritableSize() >= m_threshold) WakeEngine();
     return copied;
+}
+
+void StreamFileBase::StartReadAhead() {
+    Refill(kRefillPiece);
+    if (m_home && !m_home->Register(this)) m_home = nullptr;
+}
+
+bool StreamFileBase::LoadPieceIfIdle() {
+    if (!m_fillLock.TryEnter()) return false;
+    const bool loaded = Refill(kRefillPiece);
+    m_fillLock.Leave();
+    return loaded;
 }
 
 uint32_t StreamFileBase::ReadThrough(uint8_t* out, uint32_t n) {
@@ -265,13 +288,17 @@ IStreamFile* WrapStream(std::unique_ptr<FileReader> reader, uint32_t ringSize) {
     if (!reader) return nullptr;
     IFaceHolder<StreamFileBase> base(new StreamFileBase(std::move(reader), ringSize));
     if (!base->Open()) return nullptr;
-    auto* file = new StreamFile(base.Get());
-    file->AddRef();
-    if (!GetStreamEngine().Register(base.Get())) {
-        DebugPrintf(u"Streamed file %s: the prefetch thread is not running\n", file->GetName());
-        file->Release();
+    // The stream reaches the prefetch thread with its first read that needs
+    // the ring; a reader that only ever takes large reads never needs it.
+    CStreamEngine& engine = GetStreamEngine();
+    if (!engine.IsRunning()) {
+        DebugPrintf(u"Streamed file %s: the prefetch thread is not running\n",
+                    base->GetReader().GetName().c_str());
         return nullptr;
     }
+    base->SetHome(&engine);
+    auto* file = new StreamFile(base.Get());
+    file->AddRef();
     return file;
 }
 

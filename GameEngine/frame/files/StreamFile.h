@@ -1,7 +1,9 @@
 #pragma once
 // Streamed files: a ring buffer of the bytes ahead of the reader, refilled by the
-// prefetch thread (StreamEngine.h). Readers copy from the ring and wait only
-// when it runs dry; a request of half a ring or more that finds the ring
+// prefetch thread (StreamEngine.h). A stream reaches that thread with the first
+// read that needs its ring: that read loads the first piece itself, as a plain
+// read would, and the thread loads the bytes after it while the reader works.
+// Readers copy from the ring and wait only when it runs dry; a request of half a ring or more that finds the ring
 // drained reads straight from the file into the caller's buffer, so large
 // reads cost what a plain read costs. Such a reader has its stream to itself
 // from then on: the prefetch thread leaves the ring alone (its bytes would only
@@ -42,7 +44,8 @@ public:
     // Opens the reader; false when it cannot open or the data is compressed (or a
     // loose file's header has another tag).
     bool Open();
-    // Prefetch thread: loads up to `most` bytes when at least an eighth of the
+    // Prefetch thread (and a reader's first read that needs the ring): loads
+    // up to `most` bytes when at least an eighth of the
     // ring is free (less when a read straight from the file stops it between
     // two pieces). False when nothing was due, also while the reader reads
     // straight from the file. Commits only bytes actually read;
@@ -69,6 +72,9 @@ public:
     bool MarkRegistered() { return m_registered.exchange(1) == 0; }
     bool IsRegistered() const { return m_registered.load() != 0; }
     void SetEngine(CStreamEngine* engine);
+    // The prefetch thread the stream registers with when its ring is first
+    // needed (none: the reader loads each piece itself).
+    void SetHome(CStreamEngine* engine) { m_home = engine; }
     CStreamEngine* GetEngine();
 
 protected:
@@ -80,6 +86,12 @@ private:
     // empty and the stream has not ended (under the fill-side lock, with the
     // reader-side lock held); 0 when the ring has bytes after all.
     uint32_t ReadThrough(uint8_t* out, uint32_t n);
+    // The reader's first need of the ring (reader-side lock held): loads a
+    // piece and registers with the home prefetch thread.
+    void StartReadAhead();
+    // Loads a piece when no refill holds the fill side; false when one does
+    // (or nothing was due).
+    bool LoadPieceIfIdle();
     // SeekTo's work, without the wake-up.
     bool MoveTo(uint64_t position);
 
@@ -87,6 +99,7 @@ private:
     CriticalSection m_fillLock;
     std::atomic<int32_t> m_registered{0};
     CStreamEngine* m_engine = nullptr;  // under m_readLock
+    CStreamEngine* m_home = nullptr;    // under m_readLock once the stream is handed out
     std::atomic<int32_t> m_weight{kDefaultWeight};
     Event m_dataEvent{false, false};
     RingBuffer m_ring;

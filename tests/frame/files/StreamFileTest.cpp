@@ -236,9 +236,9 @@ TEST(StreamFileDrivenTest, ASeekBackReArmsTheEndAndDropsBytesLoadedForTheOldPosi
 // prefetch thread): the bytes arrive once and in order whether the ring held
 // none, some or the whole of the request's start, the ring stays empty behind
 // such a read and refills are refused while the reader takes the file itself,
-// a smaller read that then finds the ring drained asks for them again and
-// they go on from where the read ended, and a file cut short ends the stream
-// with the bytes it had instead of a wait.
+// a smaller read that then finds the ring drained loads from where the read
+// ended, and a file cut short ends the stream with the bytes it had instead
+// of a wait.
 TEST(StreamFileDrivenTest, LargeReadsOnADrainedRingReadStraightFromTheFile) {
     GameFolder game;
     constexpr uint32_t kRing = 4096;
@@ -278,26 +278,13 @@ TEST(StreamFileDrivenTest, LargeReadsOnADrainedRingReadStraightFromTheFile) {
         if (base->IsAtEnd()) continue;
         EXPECT_FALSE(base->Refill(CStreamEngine::kRefillMost)) << "a refill behind a read straight from the file";
         EXPECT_EQ(base->GetAvailable(), 0u);
-        // A small read waits for a refill (on a thread of its own, holding
-        // its own reference); this thread plays the prefetch side.
-        struct Small {
-            uint8_t bytes[16] = {};
-            std::atomic<uint32_t> got{0};
-        };
-        auto small = std::make_shared<Small>();
-        std::thread reader([held = base, small] { small->got = held->Read(small->bytes, sizeof small->bytes); });
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        bool refilled = false;
-        while (!(refilled = base->Refill(CStreamEngine::kRefillMost)) && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::yield();
-        if (!refilled) {
-            ADD_FAILURE() << "the waiting reader never asked for a refill";
-            reader.detach();  // left waiting, with its own reference
-            return;
-        }
-        reader.join();
-        ASSERT_EQ(small->got.load(), sizeof small->bytes);
-        EXPECT_TRUE(std::equal(small->bytes, small->bytes + sizeof small->bytes, src.begin() + 5 + expect));
+        // A smaller read that then finds the ring drained loads the next
+        // piece itself (no prefetch thread has the stream) and goes on from
+        // where the large read ended.
+        uint8_t small[16] = {};
+        ASSERT_EQ(base->Read(small, sizeof small), sizeof small);
+        EXPECT_TRUE(std::equal(small, small + sizeof small, src.begin() + 5 + expect));
+        EXPECT_GT(base->GetAvailable(), 0u) << "the piece loaded for the small read";
     }
 
     // A file shorter than its entry says: the read gets what is there and the
@@ -408,6 +395,46 @@ TEST_F(StreamFileTest, PeekingTheFirstBytesThenSeekingBackReadsTheWholeFile) {
         }
     }
     EXPECT_EQ(wrong, 0);
+}
+
+// A stream reaches the prefetch thread only with the first read that needs its
+// ring: large reads go straight to the file and leave the thread out (a
+// movie read whole pays what a plain read pays), and the first small read
+// gets its bytes at once and hands the stream over for the bytes after.
+TEST_F(StreamFileTest, AStreamReachesThePrefetchThreadWithItsFirstSmallRead) {
+    auto data = GameFolder::Noise(3 << 20, 9);
+    game.WritePack("Packs/Movie01.GPK", {Entry(u"w.wmv", data, Storage::Raw, 7)});
+    ASSERT_TRUE(OpenPatchFile(u"Movie01"));
+    struct Case {
+        const char* what;
+        std::vector<uint32_t> reads;  // sizes, in order
+        bool handedOver;
+    };
+    const Case kCases[] = {
+        {"only large reads", {0x20000, 0x40000, 0x100000}, false},
+        {"a small read first", {4096, 0x40000}, true},
+        {"large reads, then a small one", {0x40000, 100, 0x10000}, true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        auto s = Open(u"Movie01/w.wmv", 0x40000);
+        ASSERT_TRUE(s);
+        auto* base = static_cast<StreamFile*>(s.Get())->GetBase();
+        EXPECT_FALSE(base->IsRegistered()) << "handed over before any read";
+        std::vector<uint8_t> buf;
+        uint64_t pos = 0;
+        for (uint32_t n : c.reads) {
+            buf.resize(n);
+            ASSERT_EQ(s->Read(buf.data(), n), n);
+            ASSERT_TRUE(std::equal(buf.begin(), buf.end(), data.begin() + std::ptrdiff_t(pos)));
+            pos += n;
+        }
+        EXPECT_EQ(base->IsRegistered(), c.handedOver);
+        // The rest of the file arrives either way.
+        buf.resize(data.size());
+        ASSERT_EQ(s->Read(buf.data(), uint32_t(data.size())), data.size() - pos);
+        EXPECT_TRUE(std::equal(data.begin() + std::ptrdiff_t(pos), data.end(), buf.begin()));
+    }
 }
 
 TEST_F(StreamFileTest, StreamsNeedTheRunningPrefetchThread) {
