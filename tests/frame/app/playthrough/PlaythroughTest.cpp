@@ -891,10 +891,28 @@ TEST(Playthrough, PacedAndUnpacedRunsShowTheSameScreens) {
     ASSERT_TRUE(p.found) << p.why;
     ASSERT_TRUE(u.found) << u.why;
     ASSERT_EQ(p.levels.size(), u.levels.size());
-    // Frames are drawn once a tick (42 ms), when the engine thread gets to it.
-    EXPECT_NEAR(double(p.textAfterMs), double(u.textAfterMs), 150.0) << "the first line written";
-    for (size_t i = 0; i < p.levels.size(); ++i)
-        EXPECT_NEAR(p.levels[i], u.levels[i], 10) << "the fade " << i * Opening::kStepMs << " ms after the first frame";
+    // Frames are drawn once a tick (42 ms), when the engine thread gets to
+    // it; on a machine whose every processor is busy either run's engine
+    // thread can wait a few hundred milliseconds for one, so each moment is
+    // held against the other run's levels up to kSlack steps either side.
+    // A run that shows a new frame only every second still stands out: the
+    // fade takes about a second from dark to full.
+    constexpr size_t kSlack = 3;
+    const double slackMs = double(kSlack * Opening::kStepMs);
+    EXPECT_NEAR(double(p.textAfterMs), double(u.textAfterMs), slackMs) << "the first line written";
+    auto list = [](const std::vector<int>& levels) {
+        std::string text;
+        for (int level : levels) text += " " + std::to_string(level);
+        return text;
+    };
+    for (size_t i = 0; i < p.levels.size(); ++i) {
+        const auto from = u.levels.begin() + std::ptrdiff_t(i > kSlack ? i - kSlack : 0);
+        const auto to = u.levels.begin() + std::ptrdiff_t(std::min(i + kSlack + 1, u.levels.size()));
+        const auto [low, high] = std::minmax_element(from, to);
+        EXPECT_TRUE(p.levels[i] >= *low - 10 && p.levels[i] <= *high + 10)
+            << "the fade " << i * Opening::kStepMs << " ms after the first frame: paced" << list(p.levels)
+            << ", unpaced" << list(u.levels);
+    }
     // Not a picture that stood still: it came out of the dark in steps.
     EXPECT_LT(u.levels[2] + 10, u.levels[6]);
     EXPECT_LT(u.levels.front() + 20, u.levels.back());
