@@ -902,7 +902,10 @@ TEST(Playthrough, PacedAndUnpacedRunsShowTheSameScreens) {
     EXPECT_NEAR(double(p.textAfterMs), double(u.textAfterMs), slackMs) << "the first line written";
     auto list = [](const std::vector<int>& levels) {
         std::string text;
-        for (int level : levels) text += " " + std::to_string(level);
+        for (int level : levels) {
+            text += ' ';
+            text += std::to_string(level);
+        }
         return text;
     };
     for (size_t i = 0; i < p.levels.size(); ++i) {
