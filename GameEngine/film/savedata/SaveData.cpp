@@ -378,22 +378,27 @@ int SaveData::JumpToRoutePoint(int point) {
 
 // ---- The flag file -----------------------------------------------------------
 
-bool SaveData::SetAsideDamagedFlagFile() const {
+bool SaveData::SetAsideDamagedFlagFile() {
     // Under a kept name of its own: a copy kept by an earlier start stays.
     std::string suffix;
     int error = 0;
-    const bool moved = KeepAsDamaged(NativePath(MakeLocalPath(m_settings.flagFileName)), &suffix, &error);
-    if (moved)
+    if (KeepAsDamaged(NativePath(MakeLocalPath(m_settings.flagFileName)), &suffix, &error)) {
         Report(u"The flag file %s is damaged; it was set aside as %s.",
                u"\u30d5\u30e9\u30b0\u30d5\u30a1\u30a4\u30eb%s\u304c\u58ca\u308c\u3066\u3044\u307e\u3059\u3002"
                u"%s\u3068\u3057\u3066\u9000\u907f\u3057\u307e\u3057\u305f\u3002",
                m_settings.flagFileName, m_settings.flagFileName + Utf8ToWide(suffix));
-    else
-        Report(u"The flag file %s is damaged and cannot be set aside (%s).",
+        return true;
+    }
+    // It cannot go aside, so it stays where it is, and nothing of this run
+    // writes over it: the flag file is not saved again (told here, once).
+    if (!m_keepFlagFile.exchange(true))
+        Report(u"The flag file %s is damaged and cannot be set aside (%s); it is left as it is and the flags of this "
+               u"run are not saved.",
                u"\u30d5\u30e9\u30b0\u30d5\u30a1\u30a4\u30eb%s\u304c\u58ca\u308c\u3066\u3044\u3066\u9000\u907f"
-               u"\u3067\u304d\u307e\u305b\u3093\uff08%s\uff09\u3002",
+               u"\u3067\u304d\u307e\u305b\u3093\uff08%s\uff09\u3002\u305d\u306e\u307e\u307e\u6b8b\u3057\u3001"
+               u"\u4eca\u56de\u306e\u30d5\u30e9\u30b0\u306f\u4fdd\u5b58\u3057\u307e\u305b\u3093\u3002",
                m_settings.flagFileName, KeptCopyFailure(error, UseEnglish()));
-    return moved;
+    return false;
 }
 
 int SaveData::LoadFlags() {
@@ -407,7 +412,7 @@ int SaveData::LoadFlags() {
     if (state != FlagFileState::Good) {
         // A damaged file goes aside, so that nothing writes over it; the previous
         // good generation stands in for it.
-        if (state == FlagFileState::Damaged) SetAsideDamagedFlagFile();
+        if (state == FlagFileState::Damaged && !m_keepFlagFile) SetAsideDamagedFlagFile();
         IFaceHolder<FlagsHash> previous;
         previous.Attach(FlagsHash::Create());
         if (ReadFlagFile(PreviousFlagFileName(), previous.Get()) == FlagFileState::Good) {
@@ -424,7 +429,7 @@ int SaveData::LoadFlags() {
 }
 
 int SaveData::SaveFlags() {
-    if (m_settings.flagFileName.empty()) return 0;
+    if (m_settings.flagFileName.empty() || m_keepFlagFile) return 0;
     IFaceHolder<MemoryStream> image(new MemoryStream());
     if (!m_systemFlags->Save(image.Get())) return 0;
 
@@ -436,7 +441,7 @@ int SaveData::SaveFlags() {
     const FlagFileState state = ReadFlagFile(m_settings.flagFileName, check.Get(), &current);
     int error = 0;
     if (state == FlagFileState::Good) ReplaceFile(PreviousFlagFileName(), current, &error);
-    if (state == FlagFileState::Damaged) SetAsideDamagedFlagFile();
+    if (state == FlagFileState::Damaged && !SetAsideDamagedFlagFile()) return 0;
     if (!ReplaceFile(m_settings.flagFileName, image->Bytes(), &error)) {
         if (!m_flagWriteFailureTold.exchange(true))
             Report(u"The flag file %s cannot be written: %s",

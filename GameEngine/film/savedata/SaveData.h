@@ -15,9 +15,11 @@
 // The flag file keeps its previous good generation beside it ("<name>.prev");
 // a damaged flag file is set aside under a kept name of its own
 // ("<name>.damaged", "<name>.damaged-2", ..., see KeptCopy.h) and the previous
-// one stands in for it. Temporary files that an interrupted save left behind are
-// removed at start. Failures are reported on stderr and in the error log, and
-// a failed save is shown to the player.
+// one stands in for it. One that cannot be set aside (every kept name taken)
+// is left as it is, and the flag file is not written for the rest of the run.
+// Temporary files that an interrupted save left behind are removed at start.
+// Failures are reported on stderr and in the error log, and a failed save is
+// shown to the player.
 //
 // A slot the screen lists may still be one that cannot be loaded: its file is
 // damaged, or the settings' slot file name was refused (the captions in the
@@ -92,8 +94,9 @@ public:
     // flags keep what was read). Also removes the temporary files of
     // interrupted saves and takes each slot's caption from its slot file.
     int LoadFlags();
-    // 0 without a flag file name or when the file could not be written (told
-    // once until a write works again).
+    // 0 without a flag file name, when the file could not be written (told
+    // once until a write works again), or when a damaged flag file that cannot
+    // be set aside is kept in place.
     int SaveFlags();
 
     // ---- What the back log calls while it reads a slot file ----
@@ -137,7 +140,9 @@ private:
     // Whether the slot file at path holds a whole image; remembered while the
     // file stays the same.
     bool IsWholeSlotFile(int slot, const std::u16string& path);
-    bool SetAsideDamagedFlagFile() const;
+    // False when the file cannot be set aside: it is then kept for the rest
+    // of the run (m_keepFlagFile).
+    bool SetAsideDamagedFlagFile();
     void RecoverCaptions();
     void RemoveTemporaryFiles() const;
     std::u16string GetSystemString(std::u16string_view name) const;
@@ -159,6 +164,9 @@ private:
     // A flag file that cannot be written was told, and no write has worked
     // since: the same failure at the next save or at the end is not told again.
     std::atomic<bool> m_flagWriteFailureTold{false};
+    // A damaged flag file that could not be set aside is the player's: it
+    // stays as it is, and no save of this run writes the flag file.
+    std::atomic<bool> m_keepFlagFile{false};
 };
 
 }  // namespace FILM

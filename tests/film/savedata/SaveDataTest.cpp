@@ -15,6 +15,7 @@
 #include "GameEngine/film/data/MemoryStream.h"
 #include "GameEngine/film/savedata/SaveData.h"
 #include "GameEngine/frame/system/AtomicFile.h"
+#include "GameEngine/frame/system/KeptCopy.h"
 #include "GameEngine/frame/system/Paths.h"
 #include "GameEngine/frame/system/ProblemReport.h"
 #include "common/IFaceHolder.h"
@@ -29,6 +30,13 @@ namespace fs = std::filesystem;
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+
+// How often what occurs in text.
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
 
 class SaveDataTest : public ::testing::Test {
 protected:
@@ -257,11 +265,6 @@ TEST_F(SaveDataTest, ASlotWhoseCaptionCannotBeReadIsNamed) {
         std::ofstream(p, std::ios::binary | std::ios::trunc)
             .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
     };
-    auto Count = [](const std::string& text, const std::string& what) {
-        size_t n = 0;
-        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-        return n;
-    };
     struct Case {
         const char* what;
         std::function<void(const fs::path&)> damage;
@@ -467,6 +470,65 @@ TEST_F(SaveDataTest, ADamagedFlagFileIsSetAsideAndThePreviousOneStandsIn) {
         EXPECT_EQ(FileBytes(root / "Save" / "flags.dat.damaged-2"), later);
         EXPECT_EQ(FileBytes(root / "Save" / "flags.dat.damaged"), damaged);
         for (int slot : {1, 2, 3}) EXPECT_EQ(third.saves.GetSaveInfo(slot, nullptr, 0, nullptr, 0, nullptr, 0), 1) << slot;
+    }
+}
+
+// A damaged flag file that cannot be set aside (every kept name is taken) is
+// the player's: it keeps its bytes through the saves of the run and its end,
+// and is named once, whether it was damaged before the start or during the
+// run. A slot saved meanwhile is still listed at the next start, its caption
+// taken from its slot file.
+TEST_F(SaveDataTest, ADamagedFlagFileThatCannotBeSetAsideIsNeverWrittenOver) {
+    const fs::path flags = root / "Save" / "flags.dat";
+    const std::string damaged = "FlgH not flags";
+    const std::string line = "meridalune: The flag file /Save/flags.dat is damaged and cannot be set aside (100 copies "
+                             "are kept already); it is left as it is and the flags of this run are not saved.\n";
+    auto Text = [&](const fs::path& p) {
+        const Bytes b = FileBytes(p);
+        return std::string(b.begin(), b.end());
+    };
+    const struct {
+        const char* what;
+        bool beforeStart;
+    } cases[] = {{"damaged before the start", true}, {"damaged during the run", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& entry : fs::directory_iterator(root / "Save")) fs::remove_all(entry.path());
+        for (int n = 1; n <= kMaxKeptCopies; ++n)
+            std::ofstream(flags.string() + KeptCopySuffix(n)) << "kept " << n;
+        auto damage = [&] { std::ofstream(flags, std::ios::binary | std::ios::trunc) << damaged; };
+        if (c.beforeStart) damage();
+
+        Start run(Names(u"/Save/save%03d.dat", u"SaveCaption%02d", u"/Save/flags.dat"));
+        run.engine.backLog.AddScriptChange(u"s01_001", 1.0f, run.engine.game.Get());
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(run.saves.LoadFlags(), 1);
+        if (!c.beforeStart) damage();
+        // Saves of the run: the slot is written, the flag file is not.
+        EXPECT_EQ(run.saves.SaveGame(1, u"12/24/2026", u"01", u"one"), 1);
+        EXPECT_EQ(Text(flags), damaged);
+        EXPECT_EQ(run.saves.SaveGame(2, u"12/25/2026", u"02", u"two"), 1);
+        // The end of the engine thread and the engine's exit.
+        EXPECT_EQ(run.saves.SaveFlags(), 0);
+        EXPECT_EQ(run.saves.SaveFlags(), 0);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(Text(flags), damaged);
+        EXPECT_EQ(Count(said, line), 1u) << said;
+        EXPECT_EQ(Count(said, "flags.dat"), 1u) << said;
+        for (int n = 1; n <= kMaxKeptCopies; ++n)
+            ASSERT_EQ(Text(flags.string() + KeptCopySuffix(n)), "kept " + std::to_string(n));
+        EXPECT_FALSE(fs::exists(flags.string() + ".prev"));
+
+        Start next(Names(u"/Save/save%03d.dat", u"SaveCaption%02d", u"/Save/flags.dat"));
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(next.saves.LoadFlags(), 1);
+        testing::internal::GetCapturedStderr();
+        char16_t comment[32];
+        for (int slot : {1, 2}) {
+            ASSERT_EQ(next.saves.GetSaveInfo(slot, nullptr, 0, nullptr, 0, comment, 32), 1) << slot;
+            EXPECT_EQ(std::u16string(comment), slot == 1 ? u"one" : u"two");
+        }
+        EXPECT_EQ(Text(flags), damaged);
     }
 }
 

@@ -288,51 +288,71 @@ TEST(Program, WithoutTheQuitQuestionsPictureACloseRequestEndsTheProgram) {
 // A file damaged again before a later start is kept beside the copy kept the
 // time before: the user settings, the registry values and the flag file. Each
 // is named once a run with the name it was kept as, and every kept copy holds
-// the bytes it had.
+// the bytes it had. Once every kept name is taken, a file damaged again cannot
+// be set aside: it is left as it is, named once, and the run (its end writes
+// the settings, the values and the flag file) writes over none of them.
 TEST(Program, FilesDamagedAgainAreKeptBesideTheFirstCopies) {
     GameFolder g;
     const fs::path key = g.Root() / "home/meridalune/registry/current_user/software/tessaly/meridalune/install";
     fs::create_directories(key);
     fs::create_directories(g.Root() / "Save");
+    const std::string full = " is damaged and cannot be set aside (100 copies are kept already); ";
     struct File {
         fs::path path;
         std::string damaged;  // with the run's number after it
         std::function<std::string(const std::string& suffix)> said;
+        std::string left;  // when it cannot be set aside
     } files[] = {
         {g.Root() / "Config.DAT", "DFLT not a stream, run ",
          [&](const std::string& suffix) {
              const std::string file = (g.Root() / "Config.DAT").string();
              return "The user settings file " + file + " is damaged; it was kept as " + file + suffix +
                     " and the default settings are used\n";
-         }},
+         },
+         "The user settings file " + (g.Root() / "Config.DAT").string() + full +
+             "it is left as it is, the default settings are used and the settings of this run are not saved\n"},
         {key / ".values", "MLRG not values, run ",
          [&](const std::string& suffix) {
              const std::string file = (key / ".values").string();
              return "The registry file " + file + " is damaged; it was kept as " + file + suffix +
                     " and the default values are used.\n";
-         }},
+         },
+         "The registry file " + (key / ".values").string() + full +
+             "the default values are used and it is not written.\n"},
         {g.Root() / "Save" / "Flag.dat", "not flags, run ",
          [](const std::string& suffix) {
              return "The flag file /Save/Flag.dat is damaged; it was set aside as /Save/Flag.dat" + suffix + ".\n";
-         }},
+         },
+         "The flag file /Save/Flag.dat" + full + "it is left as it is and the flags of this run are not saved.\n"},
     };
-    for (int run = 1; run <= 2; ++run) {
+    auto Count = [](const std::string& text, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    };
+    for (int run = 1; run <= 3; ++run) {
         SCOPED_TRACE(run);
+        if (run == 3)
+            for (const File& f : files)
+                for (int n = 3; n <= 100; ++n) std::ofstream(f.path.string() + ".damaged-" + std::to_string(n)) << n;
         for (const File& f : files) std::ofstream(f.path, std::ios::binary) << f.damaged << run;
         g.WriteInput("wait 200\nquit\n");
         EXPECT_EQ(GameFolder::Wait(g.Start()), 0);
         const std::string err = g.Stderr();
         for (const File& f : files) {
-            const std::string line = "meridalune: " + f.said(run == 1 ? ".damaged" : ".damaged-2");
-            size_t n = 0;
-            for (size_t at = err.find(line); at != std::string::npos; at = err.find(line, at + 1)) ++n;
-            EXPECT_EQ(n, 1u) << line << "\n" << err;
+            const std::string line = "meridalune: " + (run == 3 ? f.left : f.said(run == 1 ? ".damaged" : ".damaged-2"));
+            EXPECT_EQ(Count(err, line), 1u) << line << "\n" << err;
+        }
+        if (run == 3) {
+            for (const File& f : files) EXPECT_EQ(ReadAll(f.path), f.damaged + "3") << f.path;
+            EXPECT_EQ(Count(err, "Flag.dat"), 1u) << err;
         }
     }
     for (const File& f : files) {
         SCOPED_TRACE(f.path);
         EXPECT_EQ(ReadAll(f.path.string() + ".damaged"), f.damaged + "1");
         EXPECT_EQ(ReadAll(f.path.string() + ".damaged-2"), f.damaged + "2");
+        EXPECT_EQ(ReadAll(f.path.string() + ".damaged-100"), "100");
     }
 }
 
