@@ -1,7 +1,12 @@
 #include "tools/packbuilder/PackListing.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 
 #include "GameEngine/frame/files/DataPath.h"
@@ -140,15 +145,113 @@ bool OutputPath(std::u16string_view name, std::string* out, std::string* why) {
     return true;
 }
 
-// Why the program never opens an entry by its name, or null: its lookups turn
-// a backslash into '/' and upper-case every letter, while the index keeps the
-// backslash and upper-cases only a-z.
+// The name the program looks an entry up by when asked for its name: opening
+// a game file reads a backslash as '/' (NormaliseDataPath), and the pack
+// lookup upper-cases every small letter (UpperCaseLookupName), while the
+// index keeps the backslash and upper-cases only a-z. Entries whose names give
+// one lookup name are one name to the program.
+std::u16string LookupName(std::u16string_view name) { return PACKFILE::UpperCaseLookupName(NormaliseDataPath(name)); }
+
+// Why the program never opens an entry by its name, or null.
 const char* NeverLookedUp(const std::u16string& folded) {
     if (folded.find(u'\\') != std::u16string::npos)
         return "the program reads a backslash in a name as '/', so it never finds a name stored with one";
     if (PACKFILE::UpperCaseLookupName(folded) != folded)
         return "the name holds a small letter outside a-z, and the program looks every letter up in upper case";
     return nullptr;
+}
+
+// A file descriptor that closes itself.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : m_fd(fd) {}
+    ~Descriptor() { Reset(); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    void Reset(int fd = -1) {
+        if (m_fd >= 0) ::close(m_fd);
+        m_fd = fd;
+    }
+    int Release() {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
+    int Get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// Why `part` of the folder open as `dir` could not be opened without
+// following a link; `shown` is its path below the destination folder.
+std::string OpenProblem(int dir, const std::string& part, const std::string& shown, int error, bool folder) {
+    struct stat st {};
+    if (::fstatat(dir, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISLNK(st.st_mode))
+            return "refused, " + shown + " in the destination folder is a symbolic link, which is not followed";
+        if (folder && !S_ISDIR(st.st_mode)) return "refused, " + shown + " in the destination folder is not a folder";
+    }
+    return "cannot write " + shown + ": " + std::strerror(error);
+}
+
+// Writes bytes to path (parts separated by '/', none empty, "." or "..")
+// below the folder open as root, never through a link: every folder on the
+// way is made where missing and opened from the one before without following
+// a symbolic link, and so is the file, which must then be a regular file with
+// no other name (a hard link would carry the bytes to a file elsewhere). What
+// another program does to the folders meanwhile cannot lead the writes out.
+// False with the reason ("refused, ..." for what the tool does not write
+// through).
+bool WriteBelow(int root, const std::string& path, const std::vector<uint8_t>& data, std::string* why) {
+    Descriptor dir(::fcntl(root, F_DUPFD_CLOEXEC, 0));
+    if (dir.Get() < 0) {
+        *why = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    size_t start = 0;
+    for (size_t slash; (slash = path.find('/', start)) != std::string::npos; start = slash + 1) {
+        const std::string part = path.substr(start, slash - start);
+        if (::mkdirat(dir.Get(), part.c_str(), 0777) != 0 && errno != EEXIST) {
+            *why = "cannot make the folder " + path.substr(0, slash) + ": " + std::strerror(errno);
+            return false;
+        }
+        Descriptor next(::openat(dir.Get(), part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (next.Get() < 0) {
+            *why = OpenProblem(dir.Get(), part, path.substr(0, slash), errno, true);
+            return false;
+        }
+        dir.Reset(next.Release());
+    }
+    const std::string file = path.substr(start);
+    // Not emptied before it is known to be a file of its own; a FIFO does not
+    // hold the tool up.
+    Descriptor out(::openat(dir.Get(), file.c_str(),
+                            O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
+    if (out.Get() < 0) {
+        *why = OpenProblem(dir.Get(), file, path, errno, false);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(out.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        *why = "refused, " + path + " in the destination folder is not a regular file";
+        return false;
+    }
+    if (st.st_nlink > 1) {
+        *why = "refused, " + path + " in the destination folder is a hard link, whose bytes are another file's too";
+        return false;
+    }
+    int error = ::ftruncate(out.Get(), 0) == 0 ? 0 : errno;
+    for (size_t done = 0; error == 0 && done < data.size();) {
+        const ssize_t n = ::write(out.Get(), data.data() + done, data.size() - done);
+        if (n > 0)
+            done += size_t(n);
+        else if (n == 0 || errno != EINTR)
+            error = n == 0 ? EIO : errno;
+    }
+    if (::close(out.Release()) != 0 && error == 0) error = errno;
+    if (error != 0) *why = "cannot write " + path + ": " + std::strerror(error);
+    return error == 0;
 }
 
 std::string Listed(const std::vector<std::string>& names) {
@@ -169,21 +272,26 @@ bool ExtractPack(const std::string& packPath, const std::string& folder, const s
         if (notes) notes->push_back(std::move(line));
     };
     // The whole index is checked before anything is written. An entry is
-    // named by its name, and by its place in the index when another one has
-    // the same name.
+    // named by its name, and by its place in the index when another one is
+    // the same name to the program.
+    std::vector<std::u16string> lookup(entries.size());
     std::map<std::u16string, size_t> sameName;
-    for (const auto& e : entries) ++sameName[e.GetName()];
+    for (size_t i = 0; i < entries.size(); ++i) ++sameName[lookup[i] = LookupName(entries[i].GetName())];
     auto named = [&](size_t i) {
         std::string text = EscapeControlCharacters(entries[i].GetStoredName());
-        if (sameName[entries[i].GetName()] > 1) text += " (entry " + std::to_string(i + 1) + ")";
+        if (sameName[lookup[i]] > 1) text += " (entry " + std::to_string(i + 1) + ")";
         return text;
     };
 
-    // Of the entries of one name the program opens the first whose part file
-    // is there; the others are never opened.
+    // Of the entries of one name the program opens the first that is stored
+    // under the name it looks up and whose part file is there; the others are
+    // never opened. When it opens none of them, the first whose part file is
+    // there stands for the name (and is written with a warning).
     std::map<std::u16string, size_t> opened;
     for (size_t i = 0; i < entries.size(); ++i)
-        if (!entries[i].GetPartPath().empty()) opened.emplace(entries[i].GetName(), i);
+        if (!entries[i].GetPartPath().empty() && entries[i].GetName() == lookup[i]) opened.emplace(lookup[i], i);
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (!entries[i].GetPartPath().empty()) opened.emplace(lookup[i], i);
 
     std::vector<std::string> targets(entries.size());
     std::vector<bool> write(entries.size(), false);
@@ -194,8 +302,10 @@ bool ExtractPack(const std::string& packPath, const std::string& folder, const s
             problems.push_back(named(i) + ": its part file is missing");
             continue;
         }
-        if (const size_t first = opened[e.GetName()]; first != i) {
-            note(named(i) + ": skipped, the program never opens it: it opens " + named(first) + " under this name");
+        if (const size_t first = opened[lookup[i]]; first != i) {
+            note(named(i) + ": skipped, the program never opens it: " +
+                 (entries[first].GetName() == lookup[i] ? "it opens " + named(first) + " under this name"
+                                                        : named(first) + " is written under this name"));
             continue;
         }
         std::string why;
@@ -230,6 +340,15 @@ bool ExtractPack(const std::string& packPath, const std::string& folder, const s
         }
     }
 
+    // Every file is written below the destination folder's descriptor, never
+    // through a link found there (WriteBelow).
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    Descriptor root(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (root.Get() < 0) {
+        problems.push_back("cannot open the folder " + folder + ": " + std::strerror(errno));
+        return Joined(problems, error);
+    }
     for (size_t i = 0; i < entries.size(); ++i) {
         if (!write[i]) continue;
         std::vector<uint8_t> data;
@@ -239,14 +358,8 @@ bool ExtractPack(const std::string& packPath, const std::string& folder, const s
             continue;
         }
         if (!rawNote.empty()) note(rawNote);
-        const fs::path target = fs::path(folder) / targets[i];
-        std::error_code ec;
-        fs::create_directories(target.parent_path(), ec);
-        std::ofstream f(target, std::ios::binary | std::ios::trunc);
-        f.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
-        f.close();
-        if (!f)
-            problems.push_back("cannot write " + target.string());
+        if (!WriteBelow(root.Get(), targets[i], data, &why))
+            problems.push_back(named(i) + ": " + why);
         else if (const char* never = NeverLookedUp(entries[i].GetName()))
             note(named(i) + ": written, but " + never);
     }

@@ -31,10 +31,12 @@ bool ReadPackEntry(const PACKFILE::PackFileIndex& entry, std::vector<uint8_t>* d
 bool ListPack(const std::string& packPath, const std::vector<uint8_t>& key, std::ostream& out, std::string* error);
 // Writes the entries below the folder as the program sees them, after checking
 // the whole index:
-// - of entries of one name (letter case of a-z aside), the one the program
-//   opens (the first whose part file is there); the others are skipped with a
-//   note naming the one it opens;
-// - a name is written as the file system resolves it (at '/' and '', without
+// - of entries that are one name to the program (its lookup reads '\' as '/'
+//   and upper-cases every small letter, not only a-z), the one the program
+//   opens (the first stored under the name it looks up whose part file is
+//   there; when it opens none, the first whose part file is there); the others
+//   are skipped with a note naming the one written;
+// - a name is written as the file system resolves it (at '/' and '\', without
 //   empty and "." parts); entries that would land on one file, or on a file and
 //   inside a folder of that path, are all refused, so none replaces another;
 // - a name holding a control character (NUL included) or half of a UTF-16
@@ -42,7 +44,10 @@ bool ListPack(const std::string& packPath, const std::vector<uint8_t>& key, std:
 //   refused;
 // - an entry the program never finds by name (one holding a backslash or a
 //   small letter outside a-z) is written with a note;
-// - a "DFLT" entry the program reads raw is written as stored, with a note.
+// - a "DFLT" entry the program reads raw is written as stored, with a note;
+// - nothing is written through a link in the folder: an entry whose file or
+//   any of whose folders is a symbolic link there, or whose file is a hard
+//   link or no regular file, is refused.
 // An entry that cannot be extracted (refused, left out of the index, a missing
 // part file, damaged data) is reported and the others are still written; false
 // when any was reported, with one line per problem in *error.

@@ -16,8 +16,9 @@
 // Patterns are shell wildcards over the entry name ("Voice/*.ogg"), letter case ignored.
 // build refuses names the program could never open; --auto keeps streamed kinds
 // (pictures, music, movies) raw. extract checks the whole index, then writes
-// what the program would open; it refuses entries that would land on one file
-// and names it cannot write, and goes on past entries it cannot extract,
+// what the program would open, taking names as the program's lookup does; it
+// refuses entries that would land on one file, names it cannot write and
+// paths through a link in the folder, and goes on past entries it cannot extract,
 // reporting each. list escapes control characters in names. list and extract
 // name every entry the program leaves out of the index and then end with code 1.
 #include <cstdio>

@@ -18,7 +18,8 @@
 // two starts and a save; each start sweeps the temporary files of all 100
 // slot names and both flag files, which formats and converts every one of
 // those paths. That sweep, which the game does once per start, bounds this
-// target under a thousand inputs a second.
+// target under a thousand inputs a second; an input with every kept name taken
+// also writes and checks the 100 kept copies.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

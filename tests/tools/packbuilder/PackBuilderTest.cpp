@@ -17,7 +17,11 @@
 
 #include "GameEngine/frame/files/FileHeaderRecord.h"
 #include "GameEngine/frame/files/FourCC.h"
+#include "GameEngine/frame/files/GameFile.h"
 #include "GameEngine/frame/files/PackIndexFormat.h"
+#include "GameEngine/frame/files/PackTable.h"
+#include "common/IFaceHolder.h"
+#include "platform/core/Text.h"
 #include "resources/CipherCode.h"
 #include "tools/packbuilder/FolderPack.h"
 #include "tools/packbuilder/PackListing.h"
@@ -470,7 +474,7 @@ TEST_F(PackBuilderTest, ExtractRefusesEntriesThatWouldWriteOneFile) {
         std::string says;
     } cases[] = {
         {{u"a/b.txt", u"a//b.txt"}, "a/b.txt and a//b.txt: refused, both would be written to a/b.txt"},
-        {{u"Dir/x.txt", u"Dir\\x.txt"}, "Dir/x.txt and Dir\\\\x.txt: refused, both would be written to Dir/x.txt"},
+        {{u"Dir//x.txt", u"Dir\\x.txt"}, "Dir//x.txt and Dir\\\\x.txt: refused, both would be written to Dir/x.txt"},
         {{u"./q.txt", u"q.txt"}, "./q.txt and q.txt: refused, both would be written to q.txt"},
         {{u"s/t.txt", u"s//t.txt", u"s/./t.txt"},
          "s/t.txt, s//t.txt and s/./t.txt: refused, all would be written to s/t.txt; none of them is extracted"},
@@ -540,6 +544,145 @@ TEST_F(PackBuilderTest, ExtractWarnsForEntriesTheProgramNeverOpens) {
     EXPECT_EQ(FilesBelow(root + "/never_out"),
               (std::map<std::string, std::string>{
                   {"d", "first"}, {"Dir/y.txt", "backslash"}, {"caf\xC3\xA9.txt", "small"}}));
+}
+
+// What the program delivers when data names `name` in the pack <folder>/<pack>.GPK
+// (its file system opens the pack and looks the name up), or "<none>".
+std::string Delivered(const std::string& folder, const std::u16string& pack, const std::u16string& name) {
+    PackGroup::SetPackDirectories(Utf8ToWide(folder + "/"), Utf8ToWide(folder + "/"));
+    PackGroup::SetIndexKey(kKey.data(), kKey.size());
+    SetPackExtension(u".GPK");
+    ClosePacks();
+    std::string bytes = "<none>";
+    if (OpenPatchFile(pack)) {
+        IFaceHolder<IFile> f;
+        f.Attach(OpenGameFile((pack + u"/" + name).c_str()));
+        if (f) {
+            bytes.assign(size_t(f->GetSize()), '\0');
+            if (f->Read(bytes.data(), uint32_t(bytes.size())) != bytes.size()) bytes = "<unread>";
+        }
+    }
+    ClosePacks();
+    return bytes;
+}
+
+// The entries that the program takes for one name are one name to extract
+// too: the program reads a backslash as '/' and looks every small letter up
+// in upper case (not only a-z). Of them the one the program opens is written,
+// under its own spelling, and each other one is named with a warning,
+// whichever comes first in the index; every file written holds what the
+// program delivers for each of those names.
+TEST_F(PackBuilderTest, ExtractTakesOneNameAsTheProgramLooksItUp) {
+    const struct {
+        std::vector<Entry> entries;
+        std::string written;  // the file, holding the bytes of the entry the program opens
+        std::string says;
+    } cases[] = {
+        // The program opens the first of entries it finds under one name.
+        {{{u"same.txt", "first"}, {u"SAME.TXT", "second"}},
+         "same.txt",
+         "SAME.TXT (entry 3): skipped, the program never opens it: it opens same.txt (entry 2) under this name"},
+        {{{u"\u00C9.txt", "capital"}, {u"\u00E9.txt", "small"}},
+         "\xC3\x89.txt",
+         "\xC3\xA9.txt (entry 3): skipped, the program never opens it: it opens \xC3\x89.txt (entry 2) under this name"},
+        {{{u"\u00E9.txt", "small"}, {u"\u00C9.txt", "capital"}},
+         "\xC3\x89.txt",
+         "\xC3\xA9.txt (entry 2): skipped, the program never opens it: it opens \xC3\x89.txt (entry 3) under this name"},
+        {{{u"Dir\\y.txt", "backslash"}, {u"DIR/Y.TXT", "slash"}},
+         "DIR/Y.TXT",
+         "Dir\\\\y.txt (entry 2): skipped, the program never opens it: it opens DIR/Y.TXT (entry 3) under this name"},
+        {{{u"Dir/y.txt", "slash"}, {u"dir\\Y.txt", "backslash"}},
+         "Dir/y.txt",
+         "dir\\\\Y.txt (entry 3): skipped, the program never opens it: it opens Dir/y.txt (entry 2) under this name"},
+        // Neither is ever found: the first stands for the name.
+        {{{u"caf\u00E9\\1.txt", "first"}, {u"CAF\u00E9/1.TXT", "second"}},
+         "caf\xC3\xA9/1.txt",
+         "CAF\xC3\xA9/1.TXT (entry 3): skipped, the program never opens it: caf\xC3\xA9\\\\1.txt (entry 2) is "
+         "written under this name"},
+    };
+    int row = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        const std::string name = "One" + std::to_string(row), out = root + "/one_out" + std::to_string(row++);
+        std::vector<Entry> entries = {{u"keep.txt", "kept"}};
+        entries.insert(entries.end(), c.entries.begin(), c.entries.end());
+        WritePack(root + "/" + name + ".GPK", entries);
+        std::string errors;
+        EXPECT_EQ(RunTool("extract " + root + "/" + name + ".GPK " + out, &errors), 0) << errors;
+        EXPECT_NE(errors.find("packbuilder: warning: " + c.says), std::string::npos) << errors;
+        const auto files = FilesBelow(out);
+        EXPECT_EQ(files.size(), 2u);
+        ASSERT_EQ(files.count(c.written), 1u) << c.written;
+        const std::string opened = files.at(c.written);
+        // The program delivers those bytes for every spelling of the name, or,
+        // when it finds none of them, the first entry was written.
+        for (const Entry& e : c.entries) {
+            const std::string delivered = Delivered(root, Utf8ToWide(name), e.name);
+            EXPECT_EQ(delivered == "<none>" ? c.entries[0].data : delivered, opened) << WideToUtf8(e.name);
+        }
+        // Every file written holds what the program delivers for its name.
+        for (const auto& [path, bytes] : files) {
+            const std::string delivered = Delivered(root, Utf8ToWide(name), Utf8ToWide(path));
+            if (delivered != "<none>") {
+                EXPECT_EQ(bytes, delivered) << path;
+            }
+        }
+    }
+}
+
+// extract never writes through a link it finds in the destination folder: an
+// entry whose file or any of whose folders is a symbolic link there, or whose
+// file is a hard link, is refused and named, and the tool ends with exit code
+// 1. What lies outside the folder keeps its bytes, nothing new is made there,
+// and the planted links stay as they were; the other entries are written.
+TEST_F(PackBuilderTest, ExtractNeverWritesThroughLinksInTheDestination) {
+    const fs::path outside = fs::path(root) / "outside";
+    const struct {
+        const char* what;
+        std::u16string entry;
+        std::function<void(const fs::path& out)> plant;
+        const char* planted;  // the link, which stays as it is
+        std::string says;
+    } cases[] = {
+        {"a symbolic link as the file", u"link.txt",
+         [&](const fs::path& out) { fs::create_symlink(outside / "target.txt", out / "link.txt"); }, "link.txt",
+         "link.txt: refused, link.txt in the destination folder is a symbolic link, which is not followed"},
+        {"a symbolic link to no file yet", u"new.txt",
+         [&](const fs::path& out) { fs::create_symlink(outside / "new.txt", out / "new.txt"); }, "new.txt",
+         "new.txt: refused, new.txt in the destination folder is a symbolic link, which is not followed"},
+        {"a symbolic link as a folder", u"sub/target.txt",
+         [&](const fs::path& out) { fs::create_directory_symlink(outside, out / "sub"); }, "sub",
+         "sub/target.txt: refused, sub in the destination folder is a symbolic link, which is not followed"},
+        {"a symbolic link as a deeper folder", u"a/b/target.txt",
+         [&](const fs::path& out) {
+             fs::create_directories(out / "a");
+             fs::create_directory_symlink(outside, out / "a" / "b");
+         },
+         "a/b",
+         "a/b/target.txt: refused, a/b in the destination folder is a symbolic link, which is not followed"},
+        {"a hard link as the file", u"hard.txt",
+         [&](const fs::path& out) { fs::create_hard_link(outside / "target.txt", out / "hard.txt"); }, "hard.txt",
+         "hard.txt: refused, hard.txt in the destination folder is a hard link"},
+    };
+    int row = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(outside);
+        fs::create_directories(outside);
+        std::ofstream(outside / "target.txt") << "outside";
+        const std::string pack = root + "/Links" + std::to_string(row) + ".GPK";
+        const fs::path out = fs::path(root) / ("links_out" + std::to_string(row++));
+        WritePack(pack, {{u"keep/keep.txt", "kept"}, {c.entry, "from the pack"}});
+        fs::create_directories(out);
+        c.plant(out);
+        const fs::file_type planted = fs::symlink_status(out / c.planted).type();
+        std::string errors;
+        EXPECT_EQ(RunTool("extract " + pack + " " + out.string(), &errors), 1);
+        EXPECT_NE(errors.find("packbuilder: " + c.says), std::string::npos) << errors;
+        EXPECT_EQ(FilesBelow(outside), (std::map<std::string, std::string>{{"target.txt", "outside"}}));
+        EXPECT_EQ(FilesBelow(out / "keep"), (std::map<std::string, std::string>{{"keep.txt", "kept"}}));
+        EXPECT_EQ(fs::symlink_status(out / c.planted).type(), planted);
+    }
 }
 
 // list writes every control character in a name as an escape, as scriptcheck
