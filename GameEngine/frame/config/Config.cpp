@@ -25,11 +25,16 @@
 namespace {
 constexpr std::string_view kDfltTag = "DFLT";
 
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+std::string_view WithoutUtf8Mark(std::string_view bytes) {
+    return bytes.substr(bytes.substr(0, kUtf8Mark.size()) == kUtf8Mark ? kUtf8Mark.size() : 0);
+}
+
 // The text of a plain settings file: without a UTF-8 mark before it and
 // without NUL bytes, so that a stray NUL hides no setting after it.
 std::u16string PlainSettingsText(std::string_view bytes) {
-    constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
-    if (bytes.substr(0, kUtf8Mark.size()) == kUtf8Mark) bytes.remove_prefix(kUtf8Mark.size());
+    bytes = WithoutUtf8Mark(bytes);
     std::string kept;
     kept.reserve(bytes.size());
     for (char c : bytes)
@@ -79,9 +84,11 @@ ConfigFileRead Config::DecodeFile(std::string_view bytes, std::u16string* text, 
         // characters, a byte that is no character): the lines are read
         // whatever else the file holds. Bytes from which no setting can be
         // read are not taken, so that they are kept rather than written over;
-        // an empty file or the header alone is an empty text.
+        // an empty file (as an editor leaves it: a mark, blank lines, a
+        // Ctrl-Z) or the header alone is an empty text.
         std::u16string plain = PlainSettingsText(bytes);
-        if (!bytes.empty() && !HoldsSetting(plain) && plain.find(kConfigHeaderLine) == std::u16string::npos) {
+        const bool empty = WithoutUtf8Mark(bytes).find_first_not_of(" \t\r\n\x1A") == std::string_view::npos;
+        if (!empty && !HoldsSetting(plain) && plain.find(kConfigHeaderLine) == std::u16string::npos) {
             SettingsTextCheck check = CheckSettingsText(bytes, 0);
             if (check.fault != SettingsTextFault::NotText) check = {SettingsTextFault::NoSetting, 0, 0};
             if (why) *why = DescribeSettingsTextFault(check, true);

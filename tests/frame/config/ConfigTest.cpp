@@ -442,6 +442,16 @@ TEST_F(ConfigTest, AHandWrittenFileIsReadWhateverElseItHolds) {
         EXPECT_EQ(C().GetInt(u"BgmVolume", 5), 2);
         EXPECT_EQ(C().GetInt(u"SeVolume", 5), 1);
     }
+    // A file an editor left empty holds no setting, and nothing to keep.
+    for (const std::string empty : {"", "\xEF\xBB\xBF", "\r\n \t\r\n\x1A"}) {
+        SCOPED_TRACE(empty);
+        WriteFile(empty);
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(C().LoadFrom(u"/Config.DAT"));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(C().GetInt(u"BgmVolume", 5), 5);
+        EXPECT_FALSE(std::filesystem::exists(m_file + KeptCopySuffix(1)));
+    }
 }
 
 TEST_F(ConfigTest, WholeFileReadsRefuseTooLargeFiles) {
