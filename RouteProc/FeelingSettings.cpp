@@ -38,9 +38,10 @@ std::string ReadWholeFile(IEngine* engine, const char16_t* path) {
 }
 
 // Names a file that is there but cannot be read as settings text, with what is
-// wrong; what it gives is used all the same.
+// wrong; what it gives is used all the same. Its entries need no lines of
+// their own (all of them may stand on one), so no line is too long.
 void NameUnreadableText(IEngine* engine, const char16_t* path, std::string_view bytes) {
-    const SettingsTextCheck check = CheckSettingsText(bytes);
+    const SettingsTextCheck check = CheckSettingsText(bytes, 0);
     if (check.fault == SettingsTextFault::None) return;
     const bool english = engine->GetUseEnglish() != 0;
     // The engine's line takes one argument, the path; what is wrong is part of

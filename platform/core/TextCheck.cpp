@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
 
 #include "platform/core/Cp932Tables.h"
 #include "platform/core/Format.h"
@@ -9,8 +10,16 @@
 
 namespace {
 
-bool IsLayoutControl(uint32_t c) { return c == u'\t' || c == u'\n' || c == u'\r'; }
+// More control characters than one in this many, and at least the least
+// number, are no text.
+constexpr size_t kControlShare = 8;
+constexpr size_t kLeastControls = 8;
+
+// The layout controls: TAB, line feed, vertical tab, form feed, carriage return.
+bool IsLayoutControl(uint32_t c) { return c >= u'\t' && c <= u'\r'; }
 bool IsControl(uint32_t c) { return (c < 0x20 && !IsLayoutControl(c)) || c == 0x7F; }
+// What older tools leave after the end of a text: a Ctrl-Z, NULs.
+bool IsEndPadding(uint32_t c) { return c == 0 || c == 0x1A; }
 
 template <class CharT>
 size_t LineOf(std::basic_string_view<CharT> text, size_t pos) {
@@ -19,40 +28,83 @@ size_t LineOf(std::basic_string_view<CharT> text, size_t pos) {
     return line;
 }
 
+// The characters of a text: after its mark, before its end padding.
+struct Span {
+    size_t begin, end;
+};
+
+template <class CharT>
+Span TextSpan(std::basic_string_view<CharT> text, std::basic_string_view<CharT> mark) {
+    Span span{text.substr(0, mark.size()) == mark ? mark.size() : 0, text.size()};
+    using Unsigned = std::make_unsigned_t<CharT>;
+    while (span.end > span.begin && IsEndPadding(static_cast<Unsigned>(text[span.end - 1]))) --span.end;
+    return span;
+}
+
+// Nothing but end padding is an empty text, unless it holds a NUL: a file
+// filled with zeros.
+template <class CharT>
+size_t PaddingAlone(std::basic_string_view<CharT> text, const Span& span) {
+    return text.find(CharT(0), span.begin) == std::basic_string_view<CharT>::npos ? kTextOk : span.begin;
+}
+
+// Counts the control characters of a text as it is walked.
+class ControlCount {
+public:
+    void Add(size_t at, uint32_t c) {
+        ++m_chars;
+        if (IsControl(c) && m_controls++ == 0) m_first = at;
+    }
+    // The first control character when they are too many for text.
+    size_t Verdict() const {
+        return m_controls >= kLeastControls && m_controls > m_chars / kControlShare ? m_first : kTextOk;
+    }
+
+private:
+    size_t m_chars = 0, m_controls = 0, m_first = kTextOk;
+};
+
 }  // namespace
 
 size_t FindNonTextAnsi(std::string_view bytes) {
+    const Span span = TextSpan(bytes, std::string_view("\xEF\xBB\xBF"));
+    if (span.begin == span.end) return PaddingAlone(bytes, span);
     const cp932::Tables& t = cp932::kTables;
-    for (size_t i = 0; i < bytes.size();) {
+    ControlCount controls;
+    for (size_t i = span.begin; i < span.end;) {
         const uint8_t b = static_cast<uint8_t>(bytes[i]);
-        if (b < 0x80) {
-            if (IsControl(b)) return i;
-            ++i;
-        } else if (IsAnsiLeadByte(b)) {
-            if (i + 1 >= bytes.size()) return i;
+        if (IsAnsiLeadByte(b)) {
+            if (i + 1 >= span.end) return i;
             const uint8_t trail = static_cast<uint8_t>(bytes[i + 1]);
             if (!cp932::IsTrailByte(trail) || t.dbl[b - 0x80][trail] == cp932::kNone) return i;
+            controls.Add(i, t.dbl[b - 0x80][trail]);
             i += 2;
         } else {
-            if (t.single[b] == cp932::kNone) return i;
+            if (b >= 0x80 && t.single[b] == cp932::kNone) return i;
+            controls.Add(i, b);
             ++i;
         }
     }
-    return kTextOk;
+    return controls.Verdict();
 }
 
 size_t FindNonTextWide(std::u16string_view text) {
-    for (size_t i = 0; i < text.size(); ++i) {
+    const Span span = TextSpan(text, std::u16string_view(u"\uFEFF"));
+    if (span.begin == span.end) return PaddingAlone(text, span);
+    ControlCount controls;
+    for (size_t i = span.begin; i < span.end; ++i) {
         const char16_t c = text[i];
-        if (IsControl(c)) return i;
         if (c >= 0xD800 && c <= 0xDBFF) {
-            if (i + 1 >= text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF) return i;
+            if (i + 1 >= span.end || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF) return i;
+            controls.Add(i, c);
             ++i;
         } else if (c >= 0xDC00 && c <= 0xDFFF) {
             return i;
+        } else {
+            controls.Add(i, c);
         }
     }
-    return kTextOk;
+    return controls.Verdict();
 }
 
 size_t LineOfPosition(std::string_view text, size_t pos) { return LineOf(text, pos); }

@@ -3,11 +3,17 @@
 // can be read as one: the checks behind the lines that name a damaged file.
 // They only look; what the readers make of the bytes stays as it is.
 //
-// Text is printable characters and the three layout controls TAB, line feed
-// and carriage return; any other control character (NUL included) is not.
-// In 8-bit text (the system code page, CP932) every byte or double-byte pair
-// must be a character of the code page; in UTF-16 every surrogate must have
-// its pair.
+// Text is what its encoding decodes: in 8-bit text (the system code page,
+// CP932) every byte or double-byte pair must be a character of the code page;
+// in UTF-16 every surrogate must have its pair.
+//
+// Control characters are no damage in themselves. A file written or edited by
+// hand may hold a form feed, a vertical tab or a stray control byte; a Ctrl-Z
+// or NULs at its end (as older tools end or pad a file); a UTF-8 mark at its
+// start. Only a share of control characters that no text has, as random or
+// binary bytes have, makes text "not text": more than one character in eight
+// of what lies between the mark and the end padding, and at least eight of
+// them. A file of nothing but NULs is not text either.
 
 #include <cstddef>
 #include <string>
@@ -15,9 +21,12 @@
 
 inline constexpr size_t kTextOk = static_cast<size_t>(-1);
 
-// Where the first byte that is not text stands, or kTextOk.
+// Where the bytes stop being text, or kTextOk: the first byte that is no
+// character, else (when control characters make the whole no text) the first
+// control character.
 size_t FindNonTextAnsi(std::string_view bytes);
-// Where the first unit that is not text stands, or kTextOk.
+// The same for UTF-16 units: the first surrogate without its pair, else the
+// first control character of a text that is no text.
 size_t FindNonTextWide(std::u16string_view text);
 
 // The line (counted from 1) that position pos of a text lies on.

@@ -31,9 +31,9 @@ constexpr size_t kErrorChars = 260;
 constexpr size_t kEndFlagChars = 128;
 
 bool ReadFileOfSetting(const char16_t* key, std::string* bytes) {
-    const std::u16string path = GetEngineSettings().GetString(key, u"");
     std::vector<uint8_t> data;
-    if (path.empty() || !ReadWholeFile(path, &data, false)) return false;
+    const std::u16string_view what = std::u16string_view(key) == u"[EndingList]" ? u"ending list" : u"start";
+    if (!ReadOptionalGameSettingsFile(key, what, kMaxWholeFileBytes, &data)) return false;
     bytes->assign(data.begin(), data.end());
     return true;
 }
@@ -374,7 +374,8 @@ void ExecModule::PlayLogoPicture() {
     }
     switch (m_logoStep) {
     case 0:
-        m_logoSheet.Load(m_start.logoFile);
+        // Without a name there is no picture to try.
+        if (!m_start.logoFile.empty()) m_logoSheet.Load(m_start.logoFile);
         DX9GraphicBase::RegisterModule(&m_logoSheet, kDrawKeyBackground);
         m_logoStep = 1;
         return;
@@ -414,7 +415,7 @@ void ExecModule::PlayLogoMovie() {
     }
     switch (m_logoStep) {
     case 0:
-        m_logoMovie.Load(m_start.logoFile, 0);
+        if (!m_start.logoFile.empty()) m_logoMovie.Load(m_start.logoFile, 0);
         DX9GraphicBase::RegisterModule(&m_logoMovie, kDrawKeyBackground);
         m_logoStep = 1;
         return;

@@ -16,7 +16,9 @@ StartSettings StartSettings::Parse(std::string_view bytes) {
     s.titleMusic = text.GetString(u"[TitleBGM]", u"");
     s.menuMusic = text.GetString(u"[SystemBGM]", u"");
     s.baseFile = text.GetString(u"[BaseFile]", u"");
-    s.logoFile = text.GetString(u"[LogoFile]", u"") + (s.logoIsMovie ? u".wmv" : u".png");
+    // A logo without a name is no logo: it gets no extension either.
+    s.logoFile = text.GetString(u"[LogoFile]", u"");
+    if (!s.logoFile.empty()) s.logoFile += s.logoIsMovie ? u".wmv" : u".png";
     return s;
 }
 

@@ -25,7 +25,7 @@ struct StartSettings {
     std::u16string titleMusic;   // "[TitleBGM]"
     std::u16string menuMusic;    // "[SystemBGM]"
     std::u16string baseFile;     // "[BaseFile]"
-    std::u16string logoFile;     // "[LogoFile]" with ".wmv" or ".png"
+    std::u16string logoFile;     // "[LogoFile]" with ".wmv" or ".png"; empty without one
 
     static StartSettings Parse(std::string_view bytes);
 };

@@ -12,8 +12,9 @@
 namespace FILM {
 
 // *nonTextAt (when given) receives where the first unit stands that is not
-// text of the file's form (a bad sequence, a character cut off by the end, a
-// control character, a surrogate without its pair; see TextCheck.h), or
+// text of the file's form (a bad sequence, a character cut off by the end
+// other than a last Ctrl-Z or NUL byte, a surrogate without its pair, or the
+// first of more control characters than text holds; see TextCheck.h), or
 // kTextOk.
 std::u16string DecodeScriptText(const uint8_t* data, size_t size, size_t* nonTextAt = nullptr);
 

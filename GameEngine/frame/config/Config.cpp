@@ -25,6 +25,23 @@
 namespace {
 constexpr std::string_view kDfltTag = "DFLT";
 
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+std::string_view WithoutUtf8Mark(std::string_view bytes) {
+    return bytes.substr(bytes.substr(0, kUtf8Mark.size()) == kUtf8Mark ? kUtf8Mark.size() : 0);
+}
+
+// The text of a plain settings file: without a UTF-8 mark before it and
+// without NUL bytes, so that a stray NUL hides no setting after it.
+std::u16string PlainSettingsText(std::string_view bytes) {
+    bytes = WithoutUtf8Mark(bytes);
+    std::string kept;
+    kept.reserve(bytes.size());
+    for (char c : bytes)
+        if (c != '\0') kept.push_back(c);
+    return AnsiToWide(kept);
+}
+
 std::u16string ErrorText(int error) { return Utf8ToWide(std::generic_category().message(error)); }
 
 // The host's path of a settings path; the path itself when it names no local file.
@@ -62,19 +79,22 @@ size_t Config::TextBytes(std::u16string_view text) { return WideToAnsi(text).siz
 ConfigFileRead Config::DecodeFile(std::string_view bytes, std::u16string* text, std::u16string* why) {
     if (bytes.substr(0, kDfltTag.size()) != kDfltTag) {
         if (bytes.size() > kMaxConfigTextBytes) return ConfigFileRead::TooLarge;
-        // The plain form is written by hand or by other tools: bytes that are
-        // not settings text (not text at all, or nothing a setting line could
-        // be) are not taken, so that they are kept rather than written over.
-        // An empty file is an empty text: there is nothing to keep.
-        SettingsTextCheck check = CheckSettingsText(bytes, 0);
-        if (check.fault == SettingsTextFault::NoSetting &&
-            (bytes.empty() || AnsiToWide(bytes).find(kConfigHeaderLine) != std::u16string::npos))
-            check.fault = SettingsTextFault::None;
-        if (check.fault != SettingsTextFault::None) {
+        // The plain form is written by hand or by other tools, which leave
+        // other bytes beside the setting lines (a Ctrl-Z at the end, control
+        // characters, a byte that is no character): the lines are read
+        // whatever else the file holds. Bytes from which no setting can be
+        // read are not taken, so that they are kept rather than written over;
+        // an empty file (as an editor leaves it: a mark, blank lines, a
+        // Ctrl-Z) or the header alone is an empty text.
+        std::u16string plain = PlainSettingsText(bytes);
+        const bool empty = WithoutUtf8Mark(bytes).find_first_not_of(" \t\r\n\x1A") == std::string_view::npos;
+        if (!empty && !HoldsSetting(plain) && plain.find(kConfigHeaderLine) == std::u16string::npos) {
+            SettingsTextCheck check = CheckSettingsText(bytes, 0);
+            if (check.fault != SettingsTextFault::NotText) check = {SettingsTextFault::NoSetting, 0, 0};
             if (why) *why = DescribeSettingsTextFault(check, true);
             return ConfigFileRead::NotSettingsText;
         }
-        *text = SettingsTextFromAnsi(bytes);
+        *text = std::move(plain);
         return ConfigFileRead::Ok;
     }
     bool overLimit = false;

@@ -79,9 +79,9 @@ public:
     // for a text over the limit).
     static std::string EncodeFile(std::u16string_view text);
     // The text of file contents. Anything but Ok (a broken stream, a text over
-    // the limit, a plain file that is not settings text) leaves *text
-    // untouched, and the file counts as missing. For a plain file that is not
-    // settings text, *why (when given) says what is wrong.
+    // the limit, a plain file from which no setting can be read) leaves *text
+    // untouched, and the file counts as missing. For a plain file without a
+    // setting, *why (when given) says what is wrong.
     static ConfigFileRead DecodeFile(std::string_view bytes, std::u16string* text, std::u16string* why = nullptr);
     // The size of a text in the system code page, as the limit counts it.
     static size_t TextBytes(std::u16string_view text);

@@ -84,6 +84,18 @@ bool ReadGameFile(std::u16string_view path, std::vector<uint8_t>* out, size_t ma
     return ok;
 }
 
+// The kind of a settings file ("start", "sound") in the player's language.
+std::u16string_view SettingsFileKind(std::u16string_view what, bool english) {
+    static constexpr std::pair<std::u16string_view, std::u16string_view> kJapanese[] = {
+        {u"start", u"開始"},   {u"graphics", u"グラフィック"}, {u"sound", u"サウンド"},
+        {u"engine", u"エンジン"}, {u"ending list", u"エンディング一覧"},
+    };
+    if (!english)
+        for (const auto& [word, name] : kJapanese)
+            if (word == what) return name;
+    return what;
+}
+
 }  // namespace
 
 void SetGameFileOpener(GameFileOpener opener) { g_opener = opener; }
@@ -123,20 +135,25 @@ bool ReadGameSettingsFile(std::u16string_view key, std::u16string_view what, siz
     return true;
 }
 
+bool ReadOptionalGameSettingsFile(std::u16string_view key, std::u16string_view what, size_t maxBytes,
+                                  std::vector<uint8_t>* out) {
+    const std::u16string path = GetEngineSettings().GetString(key, u"");
+    bool tooLarge = false;
+    if (path.empty()) return false;
+    if (ReadWholeFile(path, out, false, maxBytes, &tooLarge)) return true;
+    if (tooLarge)
+        ReportFileProblemf(path, u"The %s settings file %s is larger than %d bytes; it is not read.",
+                           u"%s設定ファイル「%s」が%dバイトを超えているため、読み込みません。",
+                           SettingsFileKind(what, ProblemsInEnglish()), path, static_cast<int64_t>(maxBytes));
+    return false;
+}
+
 bool NameUnreadableSettingsText(std::u16string_view what, std::u16string_view path, std::string_view bytes) {
     const SettingsTextCheck check = CheckSettingsText(bytes);
     if (check.fault == SettingsTextFault::None) return true;
-    // The kinds of settings file in the player's other language.
-    static constexpr std::pair<std::u16string_view, std::u16string_view> kJapanese[] = {
-        {u"start", u"開始"},   {u"graphics", u"グラフィック"}, {u"sound", u"サウンド"},
-        {u"engine", u"エンジン"}, {u"ending list", u"エンディング一覧"},
-    };
-    std::u16string_view japanese = what;
-    for (const auto& [word, name] : kJapanese)
-        if (word == what) japanese = name;
     const bool english = ProblemsInEnglish();
     ReportFileProblemf(path, u"The %s settings file %s cannot be read as settings text: %s.",
-                       u"%s設定ファイル「%s」を設定テキストとして読めません（%s）。", english ? what : japanese, path,
-                       DescribeSettingsTextFault(check, english));
+                       u"%s設定ファイル「%s」を設定テキストとして読めません（%s）。", SettingsFileKind(what, english),
+                       path, DescribeSettingsTextFault(check, english));
     return false;
 }

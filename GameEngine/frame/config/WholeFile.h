@@ -46,6 +46,13 @@ std::u16string ReadSettingsFile(std::u16string_view path, size_t maxBytes = kMax
 bool ReadGameSettingsFile(std::u16string_view key, std::u16string_view what, size_t maxBytes,
                           std::vector<uint8_t>* out);
 
+// The game settings file that the engine settings name under key, read whole
+// into out; false when there is none or it cannot be read. One that holds more
+// than maxBytes is named once a run as the `what` settings file ("start",
+// "ending list") with the limit; one that is missing is not.
+bool ReadOptionalGameSettingsFile(std::u16string_view key, std::u16string_view what, size_t maxBytes,
+                                  std::vector<uint8_t>* out);
+
 // Whether the bytes of the game settings file at path read as settings text
 // (see TextCheck.h). When not, one line names the file as the `what` settings
 // file ("start", "graphics", "sound", "engine", "ending list") with what is

@@ -59,6 +59,9 @@ void ReportSettingsFileProblem(std::u16string_view what, std::u16string_view pat
 }
 
 bool ReportFileProblem(std::u16string_view path, std::u16string_view line) {
+    // A file without a name is no file to name: whatever asked for it had
+    // nothing to ask for.
+    if (path.empty()) return false;
     NamedFiles& named = Named();
     {
         std::lock_guard<std::mutex> lock(named.lock);

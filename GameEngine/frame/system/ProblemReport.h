@@ -21,8 +21,9 @@ void ReportProblem(std::u16string_view line);
 void ReportSettingsFileProblem(std::u16string_view what, std::u16string_view path, size_t maxBytes);
 
 // Reports the line unless a line about the same file (path, with case and the
-// kind of slash ignored) was reported before in this run. Returns whether the
-// line went out. Past a few thousand files one last line says that further
+// kind of slash ignored) was reported before in this run, or the path is
+// empty (no line names a file without a name). Returns whether the line went
+// out. Past a few thousand files one last line says that further
 // files are not named, and nothing more is kept.
 bool ReportFileProblem(std::u16string_view path, std::u16string_view line);
 

@@ -8,6 +8,7 @@
 #include "GameEngine/film/screens/EngineSounds.h"
 #include "GameEngine/film/screens/ScreenServices.h"
 #include "GameEngine/frame/files/StreamFile.h"
+#include "GameEngine/frame/system/ProblemReport.h"
 #include "GameEngine/media/movie/MovieEnvironment.h"
 #include "platform/window/MessageCodes.h"
 #include "tests/film/modes/ModeTestSupport.h"
@@ -221,6 +222,20 @@ TEST_F(ExecModuleTest, GalleryGameReturnsToTheGallery) {
     engine.listMode = 1;
     engine.running = false;
     EXPECT_EQ(StepToNextMode(), 5);
+}
+
+// Start settings that name no logo and no title background (as a file that
+// is no settings text gives them) show neither, and try no file without a
+// name: nothing is named for them.
+TEST_F(ExecModuleTest, NoLogoOrBackgroundNamedTriesNoFile) {
+    ForgetReportedFiles();
+    settingsFiles[u"[StartScript]"] = "[MovieView]=\"1\"\r\n[StartMode]=\"Title\"\r\n[EndBGView]=\"1\"\r\n";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(StepToNextMode(), 2);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(module().GetStartSettings().logoFile, u"");
+    EXPECT_EQ(engine.flags[u"FLAG_LOGO"], 1) << "the logo is over";
+    EXPECT_TRUE(module().IsTitleBackgroundShown());
 }
 
 TEST_F(ExecModuleTest, LogoMoviePlaysToItsEndOnce) {

@@ -9,6 +9,7 @@
 #include "GameEngine/film/script/ScriptText.h"
 #include "GameEngine/film/script/Timecode.h"
 #include "common/InterfaceBase.h"
+#include "platform/core/Text.h"
 
 using namespace FILM;
 
@@ -56,14 +57,16 @@ TEST(ScriptText, EmptyInputIsAnEmptyScript) {
     EXPECT_EQ(DecodeScriptText(bytes, sizeof bytes), u"A");
 }
 
+// A UTF-16 file (little-endian, with its signature) of these units.
+std::string Utf16File(const std::u16string& units) {
+    std::string bytes = "\xFF\xFE";
+    for (char16_t u : units) bytes += {char(u & 0xFF), char(u >> 8)};
+    return bytes;
+}
+
 // Where a script stops being text in its encoding, by the line; the scan
 // itself is the same whatever the answer.
 TEST(ScriptText, TheFirstLineThatIsNotTextInTheEncodingIsFound) {
-    auto utf16 = [](std::u16string units) {
-        std::string bytes = "\xFF\xFE";
-        for (char16_t u : units) bytes += {char(u & 0xFF), char(u >> 8)};
-        return bytes;
-    };
     const ScriptFormat ansi{false, false}, unicode{true, false};
     struct Row {
         const char* what;
@@ -72,15 +75,18 @@ TEST(ScriptText, TheFirstLineThatIsNotTextInTheEncodingIsFound) {
         size_t line;
     } rows[] = {
         {"8-bit text with kanji and tabs", "[Next]=\"00:00:01\"\r\n\x95\x5C\t\x8E\x9A\r\n", ansi, 0},
-        {"a control character", "[Next]=\"a\"\n\n#\x01\n", ansi, 3},
-        {"NUL", std::string("a\n\0", 3), ansi, 2},
+        {"a control character in a comment", "[Next]=\"a\"\n\n#\x01\n", ansi, 0},
+        {"a NUL at the end", std::string("a\n\0", 3), ansi, 0},
+        {"control characters by the dozen", "[Next]=\"a\"\n#\n" + std::string(20, '\x01'), ansi, 3},
+        {"NULs alone", std::string(64, '\0'), ansi, 1},
+        {"UTF-16 with control characters by the dozen", Utf16File(u"[Next]=\"a\"\n" + std::u16string(20, u'\x1B')), unicode, 2},
         {"a byte that is no character", "a\n\xFF", ansi, 2},
         {"a lead byte at the end", "a\n\n\x81", ansi, 3},
         {"a lead byte before a byte that is no trail", "\x81\x20\n", ansi, 1},
-        {"UTF-16 with a pair", utf16(u"[Next]=\"a\"\n\xD83D\xDE00"), unicode, 0},
-        {"UTF-16 with a lone low surrogate", utf16(u"a\n\xDE00" u"b"), unicode, 2},
-        {"UTF-16 with a high surrogate at the end", utf16(u"a\nb\n\xD83D"), unicode, 3},
-        {"UTF-16 cut inside a unit", utf16(u"a\nb") + "x", unicode, 2},
+        {"UTF-16 with a pair", Utf16File(u"[Next]=\"a\"\n\xD83D\xDE00"), unicode, 0},
+        {"UTF-16 with a lone low surrogate", Utf16File(u"a\n\xDE00" u"b"), unicode, 2},
+        {"UTF-16 with a high surrogate at the end", Utf16File(u"a\nb\n\xD83D"), unicode, 3},
+        {"UTF-16 cut inside a unit", Utf16File(u"a\nb") + "x", unicode, 2},
         {"UTF-8 with a stray byte", "\xEF\xBB\xBF[Next]=\"\xE3\x81\x82\"\n\x80", unicode, 2},
         {"UTF-8 plain", "[Next]=\"\xE3\x81\x82\"\n", unicode, 0},
         {"UTF-32 beyond Unicode", std::string("\xFF\xFE\0\0\n\0\0\0\0\0\x20\0", 12), unicode, 2},
@@ -97,6 +103,44 @@ TEST(ScriptText, TheFirstLineThatIsNotTextInTheEncodingIsFound) {
             q.ParseScriptA(reinterpret_cast<const uint8_t*>(r.bytes.data()), r.bytes.size());
         }
         EXPECT_EQ(checked, plain);
+    }
+}
+
+// What editors and older tools leave in a script is no damage: a Ctrl-Z at
+// the end, a form feed in a comment, a vertical tab in text, a NUL after the
+// last command, the mark of the UTF-8 form. Each such script is text in its
+// encoding and gives the commands it gives without them, in every form the
+// engine reads.
+TEST(ScriptText, OddBytesThatEditorsLeaveAreText) {
+    const std::u16string plain = u"# opening\r\n[PrintText]=\"00:00:01, , Hello there, 00:00:05\"\r\n[Next]=\"00:00:06\"\r\n";
+    const std::u16string odd = u"# opening\f\r\n[PrintText]=\"00:00:01, , Hello\vthere, 00:00:05\"\r\n"
+                               u"[Next]=\"00:00:06\"\r\n";
+    const std::u16string tail(u"\0\x1A", 2);
+    const ScriptFormat ansi{false, false}, unicode{true, false};
+    struct Row {
+        const char* what;
+        std::string bytes;
+        ScriptFormat format;
+    } rows[] = {
+        {"8-bit", WideToAnsi(odd + tail), ansi},
+        {"8-bit with NULs padding the end", WideToAnsi(odd) + std::string(200, '\0'), ansi},
+        {"UTF-16", Utf16File(odd + tail), unicode},
+        {"UTF-16 with a Ctrl-Z byte after its last unit", Utf16File(odd + tail.substr(0, 1)) + "\x1A", unicode},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF" + WideToUtf8(odd + tail), unicode},
+        {"UTF-8 without its mark", WideToUtf8(odd + tail), unicode},
+    };
+    std::vector<ScriptCommand> expected;
+    ScriptParser(expected).ParseScriptW(plain.data(), plain.size());
+    ASSERT_EQ(expected.size(), 2u);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        std::vector<ScriptCommand> got;
+        ScriptParser p(got);
+        EXPECT_EQ(ParseScriptBytes(reinterpret_cast<const uint8_t*>(r.bytes.data()), r.bytes.size(), r.format, p), 0u);
+        ASSERT_EQ(got.size(), expected.size());
+        EXPECT_EQ(got[0].name, expected[0].name);
+        EXPECT_EQ(got[0].args, (std::vector<std::u16string>{u"00:00:01", u"", u"Hello\vthere", u"00:00:05"}));
+        EXPECT_EQ(got[1], expected[1]);
     }
 }
 

@@ -19,6 +19,7 @@
 
 #include "GameEngine/frame/config/Config.h"
 #include "platform/core/PlayProbe.h"
+#include "platform/core/Text.h"
 #include "platform/core/TextCheck.h"
 #include "resources/CipherCode.h"
 #include "tests/frame/app/ProgramLaunch.h"
@@ -370,10 +371,18 @@ TEST(Program, UserSettingsProblemsAreNamedAndNothingIsLost) {
     uint32_t x = 77;
     for (char& c : random) c = char((x = x * 1103515245u + 12345u) >> 24);
     const size_t randomLine = 1 + size_t(std::count(random.begin(), random.begin() + long(FindNonTextAnsi(random)), '\n'));
+    const std::string bgm = "[BgmVolume]=\"2\"\r\n", se = "[SeVolume]=\"1\"\r\n", volumes = bgm + se;
+    auto volumesKept = [&] {
+        EXPECT_FALSE(fs::exists(kept));
+        std::u16string text;
+        ASSERT_EQ(Config::DecodeFile(ReadAll(settings), &text), ConfigFileRead::Ok);
+        EXPECT_NE(text.find(u"[BgmVolume]=\"2\""), std::u16string::npos) << WideToUtf8(text);
+        EXPECT_NE(text.find(u"[SeVolume]=\"1\""), std::u16string::npos) << WideToUtf8(text);
+    };
     struct Case {
         const char* what;
         std::function<void()> damage;
-        std::string said;
+        std::string said;  // empty: nothing is said
         std::function<void()> check;  // what was there is still there
     } cases[] = {
         {"a folder",
@@ -412,6 +421,15 @@ TEST(Program, UserSettingsProblemsAreNamedAndNothingIsLost) {
         {"NUL bytes", [&] { std::ofstream(settings, std::ios::binary) << std::string(200, '\0'); },
          "is not settings text (line 1 is not text); it was kept as " + kept.string(),
          [&] { EXPECT_EQ(ReadAll(kept), std::string(200, '\0')); }},
+        // Files written by hand or by another tool, with other bytes beside
+        // their setting lines: read as they are, named nowhere, and the
+        // player's volumes are kept.
+        {"a Ctrl-Z at the end", [&] { std::ofstream(settings, std::ios::binary) << volumes + "\x1A"; }, "", volumesKept},
+        {"a form feed in a comment and a vertical tab",
+         [&] { std::ofstream(settings, std::ios::binary) << "; mine\f\r\n" + bgm + "\v" + se; }, "", volumesKept},
+        {"a NUL between the settings",
+         [&] { std::ofstream(settings, std::ios::binary) << bgm + std::string(1, '\0') + se; }, "", volumesKept},
+        {"a UTF-8 mark", [&] { std::ofstream(settings, std::ios::binary) << "\xEF\xBB\xBF" + volumes; }, "", volumesKept},
         {"registry values damaged",
          [&] {
              fs::create_directories(key / "install");
@@ -433,7 +451,7 @@ TEST(Program, UserSettingsProblemsAreNamedAndNothingIsLost) {
         EXPECT_EQ(GameFolder::Wait(g.Start()), 0);
         const std::string err = g.Stderr();
         EXPECT_NE(err.find(c.said), std::string::npos) << err;
-        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "one line, once\n" << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), c.said.empty() ? 0 : 1) << "one line, once\n" << err;
         c.check();
         // The run's own settings were saved.
         EXPECT_EQ(ReadAll(settings).substr(0, 4), "DFLT");

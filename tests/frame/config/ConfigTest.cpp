@@ -360,8 +360,9 @@ TEST_F(ConfigTest, AnUnusableFileIsReportedByNameAndKept) {
                             std::to_string(1 + std::count(random.begin(), random.begin() + long(FindNonTextAnsi(random)), '\n')) +
                             " is not text)"},
         {std::string(300, '\0'), false, "is not settings text (line 1 is not text)"},
-        {"[Volume]=\"3\"\n\n\x81\n", false, "is not settings text (line 3 is not text)"},
+        {"; volumes\r\n" + std::string(40, '\x03'), false, "is not settings text (line 2 is not text)"},
         {"Volume = 3\r\n[Volume]\r\n", false, "is not settings text (it holds no setting)"},
+        {"Volume = 3\r\n\x81\r\n\x1A", false, "is not settings text (line 2 is not text)"},
     };
     std::vector<std::string> kept;
     for (const auto& c : cases) {
@@ -406,6 +407,51 @@ TEST_F(ConfigTest, AnUnusableFileIsReportedByNameAndKept) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     SetErrorLogEnabled(false);
     SetErrorLogName(u"");
+}
+
+// A file written by hand or by another tool keeps its settings whatever else
+// it holds: nothing is named, nothing set aside, and a save keeps them.
+TEST_F(ConfigTest, AHandWrittenFileIsReadWhateverElseItHolds) {
+    const std::string a = "[BgmVolume]=\"2\"\r\n", b = "[SeVolume]=\"1\"\r\n";
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"a Ctrl-Z at the end", a + b + "\x1A"},
+        {"a form feed in a comment", "; volumes\f\r\n" + a + b},
+        {"a vertical tab after a setting", a + "\v" + b},
+        {"a NUL between the settings", a + std::string(1, '\0') + b},
+        {"NULs at the end", a + b + std::string(100, '\0')},
+        {"a UTF-8 mark", "\xEF\xBB\xBF" + a + b},
+        {"a byte that is no character", a + "\x81\r\n" + b},
+        {"control bytes by the dozen", a + std::string(40, '\x03') + b},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(c.bytes);
+        std::u16string text;
+        ASSERT_EQ(Config::DecodeFile(c.bytes, &text), ConfigFileRead::Ok);
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(C().LoadFrom(u"/Config.DAT"));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(C().GetInt(u"BgmVolume", 5), 2);
+        EXPECT_EQ(C().GetInt(u"SeVolume", 5), 1);
+        EXPECT_FALSE(std::filesystem::exists(m_file + KeptCopySuffix(1)));
+        ASSERT_TRUE(C().SaveAtShutDown());
+        ASSERT_TRUE(C().LoadFrom(u"/Config.DAT"));
+        EXPECT_EQ(C().GetInt(u"BgmVolume", 5), 2);
+        EXPECT_EQ(C().GetInt(u"SeVolume", 5), 1);
+    }
+    // A file an editor left empty holds no setting, and nothing to keep.
+    for (const std::string empty : {"", "\xEF\xBB\xBF", "\r\n \t\r\n\x1A"}) {
+        SCOPED_TRACE(empty);
+        WriteFile(empty);
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(C().LoadFrom(u"/Config.DAT"));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(C().GetInt(u"BgmVolume", 5), 5);
+        EXPECT_FALSE(std::filesystem::exists(m_file + KeptCopySuffix(1)));
+    }
 }
 
 TEST_F(ConfigTest, WholeFileReadsRefuseTooLargeFiles) {

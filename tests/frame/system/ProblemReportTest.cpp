@@ -42,6 +42,10 @@ TEST_F(ProblemReportTest, EachFileIsNamedOnce) {
     EXPECT_FALSE(ReportFileProblem(u"image\\title.PNG", u"the picture image\\title.PNG is not a PNG"));
     EXPECT_FALSE(ReportFileProblem(u"Image/Title.png", u"again"));
     EXPECT_TRUE(ReportFileProblem(u"Image/Menu.png", u"the picture Image/Menu.png is not a PNG"));
+    // No line names a file without a name.
+    EXPECT_FALSE(ReportRefusedName(u""));
+    EXPECT_FALSE(ReportUnopenedFile(u""));
+    EXPECT_FALSE(ReportFileProblemf(u"", u"The picture file %s cannot be shown.", u"「%s」", u""));
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(said,
               "meridalune: the picture Image/Title.png is not a PNG\n"

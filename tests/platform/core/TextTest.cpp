@@ -91,9 +91,11 @@ TEST(TextCheck, SettingsTextFaultsAreFoundInOrder) {
     } rows[] = {
         {"[Width]=\"800\"\r\n[Height]=\"600\"\r\n", kMaxSettingsLineChars, F::None, 0, u""},
         {"; comment\t\r\n[\x95\x5c]=\"\x83\x5c\"", kMaxSettingsLineChars, F::None, 0, u""},
-        {"[A]=\"1\"\n\n\x01", kMaxSettingsLineChars, F::NotText, 3, u"line 3 is not text"},
-        {std::string("[A]=\"1\"\0", 8), kMaxSettingsLineChars, F::NotText, 1, u"line 1 is not text"},
-        {"[A]=\"1\"\n\x7F", kMaxSettingsLineChars, F::NotText, 2, u"line 2 is not text"},
+        {"[A]=\"1\"\n\n\x01", kMaxSettingsLineChars, F::None, 0, u""},
+        {std::string("[A]=\"1\"\0", 8), kMaxSettingsLineChars, F::None, 0, u""},
+        {"[A]=\"1\"\n\x7F\x1A", kMaxSettingsLineChars, F::None, 0, u""},
+        {"[A]=\"1\"\n" + std::string(8, '\x01'), kMaxSettingsLineChars, F::NotText, 2, u"line 2 is not text"},
+        {std::string(3, '\0'), kMaxSettingsLineChars, F::NotText, 1, u"line 1 is not text"},
         {"[A]=\"1\"\n\x85\x40", kMaxSettingsLineChars, F::NotText, 2, u"line 2 is not text"},
         {"[A]=\"\x81", kMaxSettingsLineChars, F::NotText, 1, u"line 1 is not text"},
         {"[A]=\"1\"\n" + std::string(30, 'x') + "\n", 29, F::LongLine, 2, u"line 2 is longer than 29 characters"},
@@ -109,6 +111,71 @@ TEST(TextCheck, SettingsTextFaultsAreFoundInOrder) {
         EXPECT_EQ(DescribeSettingsTextFault(check, true), r.english);
     }
     EXPECT_EQ(DescribeSettingsTextFault({F::NotText, 3, 0}, false), u"3行目がテキストではありません");
+}
+
+// What hand-edited and older tools leave in a text is text; what no encoding
+// decodes, and control characters in a share no text has, are not. Each row
+// holds in 8-bit text (CP932) and, widened, in UTF-16; the position is of the
+// first character that is not text.
+TEST(TextCheck, OddTextsAreTextAndOnlyDamageIsNot) {
+    std::string random(600, ' ');
+    uint32_t x = 99;
+    for (char& c : random) c = char(((x = x * 1103515245u + 12345u) >> 24) & 0x7F);  // 7-bit: every byte decodes
+    size_t firstControl = 0;
+    // The layout controls TAB to CR are text.
+    while ((random[firstControl] >= '\t' && random[firstControl] <= '\r') ||
+           (uint8_t(random[firstControl]) >= 0x20 && random[firstControl] != 0x7F))
+        ++firstControl;
+    const std::string settings = "[Width]=\"800\"\r\n; sizes\r\n[Height]=\"600\"\r\n";
+    struct Row {
+        const char* what;
+        std::string bytes;
+        size_t at;  // kTextOk: text
+    } rows[] = {
+        {"a Ctrl-Z at the end", settings + "\x1A", kTextOk},
+        {"a form feed in a comment", "; page one\f\r\n" + settings, kTextOk},
+        {"a vertical tab in text", "[Name]=\"a\vb\"\r\n", kTextOk},
+        {"a NUL after the last setting", settings + std::string(1, '\0'), kTextOk},
+        {"NULs padding the end, then a Ctrl-Z", settings + std::string(300, '\0') + "\x1A", kTextOk},
+        {"a UTF-8 mark", "\xEF\xBB\xBF" + settings, kTextOk},
+        {"stray control bytes", "\x01" + settings + "\x1B[0m\x07\r\n", kTextOk},
+        {"a Ctrl-Z alone", "\x1A", kTextOk},
+        {"nothing", "", kTextOk},
+        {"a NUL in the middle", settings.substr(0, 10) + std::string(1, '\0') + settings.substr(10), kTextOk},
+        {"random 7-bit bytes", random, firstControl},
+        {"a run of control bytes", settings + std::string(40, '\x02') + settings, settings.size()},
+        {"NULs alone", std::string(200, '\0'), 0},
+        {"a UTF-8 mark and a NUL", std::string("\xEF\xBB\xBF\0", 4), 3},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(FindNonTextAnsi(r.bytes), r.at);
+        // The same characters in UTF-16 (the UTF-8 mark becomes its own).
+        std::u16string wide;
+        const bool marked = r.bytes.rfind("\xEF\xBB\xBF", 0) == 0;
+        if (marked) wide += u'\uFEFF';
+        for (size_t i = marked ? 3 : 0; i < r.bytes.size(); ++i) wide += char16_t(uint8_t(r.bytes[i]));
+        EXPECT_EQ(FindNonTextWide(wide), r.at == kTextOk || !marked ? r.at : r.at - 2);
+    }
+    // Bytes that no encoding decodes are not text wherever they stand, one
+    // alone among text too.
+    EXPECT_EQ(FindNonTextAnsi(settings + "\xFF" + settings), settings.size());
+    EXPECT_EQ(FindNonTextAnsi(settings + "\x81"), settings.size());
+    EXPECT_EQ(FindNonTextAnsi(settings + "\x81\x1A"), settings.size());
+    EXPECT_EQ(FindNonTextWide(u"[A]=\"1\"\n\xDC00\x1A"), 8u);
+    EXPECT_EQ(FindNonTextWide(u"[A]=\"1\"\n\xD83D\xDE00\x1A"), kTextOk);
+    EXPECT_EQ(FindNonTextWide(u"[A]=\"1\"\n\xD83D"), 8u);
+    // A settings text of odd bytes keeps its settings; 0 as the line limit
+    // lets a text of one long line pass.
+    for (const Row& r : rows) {
+        if (r.at != kTextOk || !r.bytes.size() || r.bytes == "\x1A") continue;
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(CheckSettingsText(r.bytes).fault, SettingsTextFault::None);
+    }
+    std::string oneLine;
+    while (oneLine.size() < 16384) oneLine += "[01-01-A0" + std::to_string(oneLine.size() % 10) + "]=\"001, 1, 002, 0\" ";
+    EXPECT_EQ(CheckSettingsText(oneLine, 0).fault, SettingsTextFault::None);
+    EXPECT_EQ(CheckSettingsText(oneLine).fault, SettingsTextFault::LongLine);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "StoryHelpers.h"
 #include "common/PlotweaveExports.h"
 #include "platform/core/Diagnostics.h"
+#include "platform/core/TextCheck.h"
 
 namespace plotweave::test {
 namespace {
@@ -207,6 +208,54 @@ TEST(FeelingSettings, EmptyFileIsTriedAgain) {
     e.files[u"Ini/StanderdScript.ini"] = "[b]=\"TH, 1\"";
     LoadInitScript(&e);
     EXPECT_TRUE(Settings().IsLoaded());
+    Settings().Unload();
+}
+
+// A route settings text that cannot be read as one is named once as it is
+// loaded, with what is wrong, and used as far as it goes; one that is odd but
+// readable (a Ctrl-Z at the end, all its entries on one long line) is not named.
+TEST(FeelingSettings, UnreadableTextsAreNamedAndOddOnesAreRead) {
+    std::string random(800, ' ');
+    uint32_t x = 4242;
+    for (char& c : random) c = char((x = x * 1103515245u + 12345u) >> 24);
+    const size_t notText = FindNonTextAnsi(random);
+    ASSERT_NE(notText, kTextOk);
+    std::string oneLine = "[Number]=\"1\" [flag0]=\"001\" [01-01-A02]=\"001, 3, 002, 1\"";
+    for (int i = 0; oneLine.size() < 16384; ++i) oneLine += " [99-99-Z" + std::to_string(i) + "]=\"001, 0, 002, 0\"";
+    const std::string named = "LogError The route settings file %s cannot be read as settings text: ";
+    const struct {
+        const char* what;
+        std::string feeling;
+        std::string said;  // after `named`, with the path; empty: nothing
+        int feelingOfTheEntry;  // "001" after the entry of 01-01-A02 is applied
+    } cases[] = {
+        {"random bytes", random,
+         "line " + std::to_string(LineOfPosition(random, notText)) + " is not text.\n Ini/FeelingScript.ini", 0},
+        {"no setting", "Number = 1\r\nflag0 = 001\r\n", "it holds no setting.\n Ini/FeelingScript.ini", 0},
+        {"one line of 16 KB", oneLine, "", 3},
+        {"a Ctrl-Z at the end", "[01-01-A02]=\"001, 3, 002, 1\"\r\n\x1A", "", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Settings().Unload();
+        FakeEngine e;
+        e.english = 1;
+        e.files[u"Ini/FeelingScript.ini"] = c.feeling;
+        e.files[u"Ini/StanderdScript.ini"] = "[01-01-A02]=\"001, 1\"\r\n\x1A";
+        e.logCalls = true;
+        LoadInitScript(&e);
+        std::vector<std::string> lines;
+        for (const std::string& call : e.calls)
+            if (call.rfind("LogError", 0) == 0) lines.push_back(call);
+        if (c.said.empty())
+            EXPECT_TRUE(lines.empty()) << lines.front();
+        else
+            EXPECT_EQ(lines, std::vector<std::string>{named + c.said});
+        EXPECT_TRUE(Settings().IsLoaded());
+        Settings().ApplyFeelingScript(&e, u"01/01-01-A02", true);
+        EXPECT_EQ(e.Game(u"001"), c.feelingOfTheEntry);
+        EXPECT_EQ(Settings().CheckStanderdScript(&e, u"01/01-01-A02"), c.feelingOfTheEntry > 1);
+    }
     Settings().Unload();
 }
 

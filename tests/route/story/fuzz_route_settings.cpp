@@ -14,7 +14,7 @@ ML_FUZZ_MAX_LEN(2048)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    (void)CheckSettingsText(bytes);
+    (void)CheckSettingsText(bytes, 0);  // as the reader checks: no line is too long
     std::u16string text = AnsiToWide(bytes);
     plotweave::ReadResetNames(text);
     for (std::u16string key : {u"01-01-A05", u"A", u"00-01-A00"}) {

@@ -663,11 +663,48 @@ TEST(Playthrough, AWriteThatFailsIsToldOnce) {
     EXPECT_EQ(Read(root / "Save"), "in the way");
 }
 
-// Settings texts of the game that cannot be read as settings text, and
-// scripts that are not text in their encoding or hold no command the engine
-// knows: each is named once a run, on the error output and in the error log,
-// with its file and what is wrong, and the program goes on as it would (a game
-// whose graphics settings give no display mode cannot start).
+namespace {
+
+// A script of the sample game (its quoted form: [Name]="a, b") in the tab form
+// that the engine reads from Unicode scripts in English mode ([Name]=a<TAB>b;).
+std::string TabForm(const std::string& quoted) {
+    std::string out;
+    for (size_t at = 0; at < quoted.size();) {
+        size_t end = quoted.find('\n', at);
+        end = end == std::string::npos ? quoted.size() : end + 1;
+        std::string line = quoted.substr(at, end - at);
+        at = end;
+        const size_t open = line.find("]=\""), close = line.rfind('"');
+        if (line[0] == '[' && open != std::string::npos && close > open + 2) {
+            // Built by appending: each ", " between the arguments becomes a TAB.
+            std::string tab = line.substr(0, open + 2);
+            for (size_t i = open + 3; i < close; ++i) {
+                if (line.compare(i, 2, ", ") == 0) {
+                    tab += '\t';
+                    ++i;
+                } else {
+                    tab += line[i];
+                }
+            }
+            line = tab + ";" + line.substr(close + 1);
+        }
+        out += line;
+    }
+    return out;
+}
+
+}  // namespace
+
+// Settings texts of the game that cannot be read as settings text (or are
+// too large to be read at all), and scripts that are not text in their
+// encoding or hold no command the engine knows: each is named once a run, on
+// the error output and in the error log, with its file and what is wrong, and
+// nothing else is said about it; the program goes on as it would (a game whose
+// graphics settings give no display mode cannot start). What editors and
+// older tools leave in a text that reads all the same (a Ctrl-Z at the end, a
+// form feed, a vertical tab, a NUL after the last command, the UTF-8 mark, the
+// entries of a route settings text on one line) is no damage: such texts are
+// read and played, and not named.
 TEST(Playthrough, UnreadableSettingsTextsAndScriptsAreNamedOnce) {
     GameFolder folder("texts", launch::Packs::Copied);
     ASSERT_TRUE(folder.Ready()) << folder.Error();
@@ -685,40 +722,71 @@ TEST(Playthrough, UnreadableSettingsTextsAndScriptsAreNamedOnce) {
     const size_t notText = FindNonTextAnsi(random);
     ASSERT_LT(notText, random.size());
     const std::string randomLine = std::to_string(LineOfPosition(random, notText));
+    auto notSettings = [&](const std::string& what, const std::string& file) {
+        return "The " + what + " settings file Ini/" + file + " cannot be read as settings text: line " + randomLine +
+               " is not text.";
+    };
+    // Past the reader's limit by a line of a megabyte.
+    auto tooLarge = [](const std::string& file) {
+        return SampleFile(Utf8ToWide("Ini/" + file)) + std::string(1 << 20, 'x') + "\r\n";
+    };
+    auto overLimit = [](const std::string& what, const std::string& file) {
+        return "The " + what + " settings file Ini/" + file + " is larger than 1048576 bytes; it is not read.";
+    };
+
+    // The game's start settings without the logo, for runs about other files:
+    // the title comes at once.
+    std::string noLogo = SampleFile(u"Ini/StartScript.ini");
+    const size_t logoAt = noLogo.find("[LogoView]=\"1\"");
+    ASSERT_NE(logoAt, std::string::npos);
+    noLogo[logoAt + 12] = '0';
 
     struct Settings {
-        const char* file;
-        const char* what;
+        std::vector<std::pair<std::string, std::string>> files;
+        std::vector<std::string> said;
         bool starts;
     } settings[] = {
-        {"StartScript.ini", "start", true},
-        {"DX8Sound.ini", "sound", true},
-        {"FILMEngine.ini", "engine", true},
-        {"DX9Graphic.ini", "graphics", false},
+        // (The ending list is read when the start settings do not turn it
+        // off, as random bytes do not.)
+        {{{"StartScript.ini", random}, {"EndList.ini", tooLarge("EndList.ini")}},
+         {notSettings("start", "StartScript.ini"), overLimit("ending list", "EndList.ini")},
+         true},
+        {{{"StartScript.ini", tooLarge("StartScript.ini")}}, {overLimit("start", "StartScript.ini")}, true},
+        {{{"DX8Sound.ini", random}, {"EndList.ini", random}, {"StartScript.ini", noLogo}},
+         {notSettings("sound", "DX8Sound.ini"), notSettings("ending list", "EndList.ini")},
+         true},
+        {{{"FILMEngine.ini", random}, {"StartScript.ini", noLogo}}, {notSettings("engine", "FILMEngine.ini")}, true},
+        {{{"DX9Graphic.ini", random}}, {notSettings("graphics", "DX9Graphic.ini")}, false},
     };
     for (const Settings& c : settings) {
-        SCOPED_TRACE(c.file);
-        WritePatch(packs, "Ini", {{c.file, random}});
-        const std::string line = std::string("The ") + c.what + " settings file Ini/" + c.file +
-                                 " cannot be read as settings text: line " + randomLine + " is not text.";
+        SCOPED_TRACE(c.files[0].first);
+        WritePatch(packs, "Ini", c.files);
         Program run(folder);
         ASSERT_TRUE(run.Started());
         if (c.starts) {
-            ASSERT_TRUE(run.WaitFor("settings text named", [&](const probe::Frame&) {
-                return lines(run.Stderr(), line) > 0;
+            // Whatever would follow from the file (the logo, the title's
+            // background) has been tried once the title stands.
+            ASSERT_TRUE(run.WaitForSettled("title", Title)) << run.Stderr();
+            ASSERT_TRUE(run.WaitFor("settings named", [&](const probe::Frame&) {
+                for (const std::string& line : c.said)
+                    if (lines(run.Stderr(), line) == 0) return false;
+                return true;
             })) << run.Stderr();
             run.Send("quit\n");
             EXPECT_EQ(run.WaitExit(), 0) << run.Stderr();
-            EXPECT_EQ(Count(ErrorLogs(root), line), 1u) << ErrorLogs(root);
+            // One line for each file, and nothing else.
+            EXPECT_EQ(Count(run.Stderr(), "meridalune: "), c.said.size()) << run.Stderr();
+            for (const std::string& line : c.said) EXPECT_EQ(Count(ErrorLogs(root), line), 1u) << ErrorLogs(root);
         } else {
             EXPECT_EQ(run.WaitExit(), 1) << run.Stderr();
         }
-        EXPECT_EQ(lines(run.Stderr(), line), 1u) << run.Stderr();
+        for (const std::string& line : c.said) EXPECT_EQ(lines(run.Stderr(), line), 1u) << run.Stderr();
         clear();
     }
 
-    // Scripts, met at a new game: the first script of the story damaged, and
-    // (in the first run) the route settings with a line of a megabyte.
+    // Scripts, met at a new game: the first script of the story, damaged or
+    // odd; with the damaged ones the route settings cannot be read either,
+    // with the odd ones every settings text ends in a Ctrl-Z.
     auto utf16 = [](const std::u16string& units) {
         std::string bytes = "\xFF\xFE";
         for (char16_t u : units) bytes += {char(u & 0xFF), char(u >> 8)};
@@ -728,45 +796,77 @@ TEST(Playthrough, UnreadableSettingsTextsAndScriptsAreNamedOnce) {
     const size_t unicodeAt = engine.find("[UnicodeFile]=\"0\"");
     ASSERT_NE(unicodeAt, std::string::npos);
     engine[unicodeAt + 15] = '1';
-    const std::string feeling = SampleFile(u"Ini/FeelingScript.ini") + "\r\n" + std::string(1 << 20, 'x') + "\r\n";
-    const std::string longLine = std::to_string(std::count(feeling.begin(), feeling.end(), '\n'));
+    const std::string scriptFile = "English/" + samplegame::FirstScript() + ".eng.tcs";
+    // The first script with a form feed in its first comment, a vertical tab
+    // in its first text, and a NUL and a Ctrl-Z after its last command.
+    std::string odd = SampleFile(Utf8ToWide("Script/" + scriptFile));
+    ASSERT_EQ(odd.rfind("# ", 0), 0u);
+    odd.insert(2, "\f");
+    const size_t text = odd.find("[PrintText]=\"");
+    ASSERT_NE(text, std::string::npos);
+    const size_t blank = odd.find(' ', odd.find(", ", odd.find(", ", text) + 2) + 2);
+    ASSERT_LT(blank, odd.find('\n', text));
+    odd[blank] = '\v';
+    const std::u16string oddUnits = AnsiToWide(TabForm(odd)) + std::u16string(1, u'\0');
+    odd += std::string("\0\x1A", 2);
+    std::vector<std::pair<std::string, std::string>> oddSettings;
+    oddSettings.push_back({"StartScript.ini", noLogo + "\x1A"});
+    for (const char* file : {"EndList.ini", "DX9Graphic.ini", "DX8Sound.ini", "FILMEngine.ini", "StanderdScript.ini"})
+        oddSettings.push_back({file, SampleFile(Utf8ToWide(std::string("Ini/") + file)) + "\x1A"});
+    // The feeling settings with all their entries on one line of 16 KB.
+    std::string oneLine = SampleFile(u"Ini/FeelingScript.ini");
+    for (size_t at = oneLine.find("\r\n"); at != std::string::npos; at = oneLine.find("\r\n", at)) oneLine.replace(at, 2, " ");
+    while (oneLine.size() < 16384) oneLine += " [99-99-Z99]=\"001, 0, 002, 0\"";
+    oddSettings.push_back({"FeelingScript.ini", oneLine + "\x1A"});
+    std::vector<std::pair<std::string, std::string>> oddUnicodeSettings = oddSettings;
+    for (auto& [file, bytes] : oddUnicodeSettings)
+        if (file == "FILMEngine.ini") bytes = engine + "\x1A";
+
     const std::string name = "The script file " + samplegame::FirstScript();
+    const std::string route = "The route settings file Ini/";
     struct Script {
         const char* what;
         std::string bytes;
         std::vector<std::pair<std::string, std::string>> ini;
-        std::string said;
+        std::vector<std::string> said;  // none: the scene plays and nothing is named
     } scripts[] = {
-        {"random bytes", random, {{"FeelingScript.ini", feeling}},
-         name + " is damaged: line " + randomLine + " is not text in the script's encoding."},
-        {"no command the engine knows", "[Hello]=\"00:00:00, world\"\r\n[Next] =\"00:00:10\"\r\n", {},
-         name + " holds no command the engine knows; it is damaged or not a script."},
-        {"UTF-16 with a surrogate alone", utf16(u"[Next]=00:00:10;\n\xDC01" u"[Exit]=00:00:20;\n"), {{"FILMEngine.ini", engine}},
-         name + " is damaged: line 2 is not text in the script's encoding."},
+        {"random bytes", random, {{"FeelingScript.ini", random}, {"StartScript.ini", noLogo}},
+         {name + " is damaged: line " + randomLine + " is not text in the script's encoding.",
+          route + "FeelingScript.ini cannot be read as settings text: line " + randomLine + " is not text."}},
+        {"no command the engine knows", "[Hello]=\"00:00:00, world\"\r\n[Next] =\"00:00:10\"\r\n",
+         {{"StanderdScript.ini", "StanderdScript = none\r\n"}, {"StartScript.ini", noLogo}},
+         {name + " holds no command the engine knows; it is damaged or not a script.",
+          route + "StanderdScript.ini cannot be read as settings text: it holds no setting."}},
+        {"UTF-16 with a surrogate alone", utf16(u"[Next]=00:00:10;\n\xDC01" u"[Exit]=00:00:20;\n"), {{"FILMEngine.ini", engine}, {"StartScript.ini", noLogo}},
+         {name + " is damaged: line 2 is not text in the script's encoding."}},
+        {"8-bit with odd bytes", odd, oddSettings, {}},
+        {"UTF-16 with odd bytes and a Ctrl-Z byte after its last unit", utf16(oddUnits) + "\x1A", oddUnicodeSettings, {}},
+        {"UTF-8 with its mark and odd bytes", "\xEF\xBB\xBF" + WideToUtf8(oddUnits + u"\x1A"), oddUnicodeSettings, {}},
     };
-    const std::string route = "The route settings file Ini/FeelingScript.ini cannot be read as settings text: line " +
-                              longLine + " is longer than 4096 characters.";
     for (const Script& c : scripts) {
         SCOPED_TRACE(c.what);
-        WritePatch(packs, "Script", {{"English/" + samplegame::FirstScript() + ".eng.tcs", c.bytes}});
+        WritePatch(packs, "Script", {{scriptFile, c.bytes}});
         if (!c.ini.empty()) WritePatch(packs, "Ini", c.ini);
-        const bool withRoute = !c.ini.empty() && c.ini[0].first == "FeelingScript.ini";
         Program run(folder);
         ASSERT_TRUE(run.Started());
         ASSERT_TRUE(run.WaitForSettled("title", Title)) << run.Stderr();
-        ASSERT_TRUE(run.ClickUntil("new game", kTitleX[0], kTitleRow, [&](const probe::Frame&) {
+        ASSERT_TRUE(run.ClickUntil("new game", kTitleX[0], kTitleRow, [&](const probe::Frame& f) {
             const std::string err = run.Stderr();
-            return lines(err, c.said) > 0 && (!withRoute || lines(err, route) > 0);
+            for (const std::string& line : c.said)
+                if (lines(err, line) == 0) return false;
+            return !c.said.empty() || SceneWithText(f);
         })) << run.Stderr();
         // The game goes on as far as it can, and can be left.
         run.Send("quit\n");
         EXPECT_EQ(run.WaitExit(), 0) << run.Stderr();
         const std::string err = run.Stderr(), log = ErrorLogs(root);
-        EXPECT_EQ(lines(err, c.said), 1u) << err;
-        EXPECT_EQ(Count(log, c.said), 1u) << log;
-        if (withRoute) {
-            EXPECT_EQ(lines(err, route), 1u) << err;
-            EXPECT_EQ(Count(log, route), 1u) << log;
+        for (const std::string& line : c.said) {
+            EXPECT_EQ(lines(err, line), 1u) << err;
+            EXPECT_EQ(Count(log, line), 1u) << log;
+        }
+        if (c.said.empty()) {
+            EXPECT_EQ(Count(err, "meridalune: "), 0u) << err;
+            EXPECT_EQ(log, "");
         }
         clear();
     }
