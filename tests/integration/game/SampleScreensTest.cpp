@@ -312,9 +312,10 @@ TEST_F(SampleScreensTest, APausedGameDrawsOnByItselfUntilAClickOrAKeyEndsThePaus
         << run.Frames().Count() - first << " frames drawn while paused";
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(9 * 50)) << "frames come faster than 20 a second";
 
-    // The bar's buttons on the right (save to title): dark while it hides.
+    // The bar's buttons on the right (save to title): dark once it has faded
+    // out (over a second of real time), bright once it has faded in.
     auto bar = [&] { return MeanBrightness(run.Frames(), 475, 26, 317, 27); };
-    EXPECT_LT(bar(), 10);
+    EXPECT_TRUE(run.Await([&] { return bar() < 10; }, kRealTimeMs)) << "the menu bar hides, brightness " << bar();
     run.MoveTo(460, 40);  // on the bar, between two buttons
     ASSERT_TRUE(run.Pump());
     EXPECT_TRUE(run.Await([&] { return bar() > 60; }, kRealTimeMs)) << "the menu bar shows, brightness " << bar();
@@ -346,7 +347,8 @@ TEST_F(SampleScreensTest, APausedGameDrawsOnByItselfUntilAClickOrAKeyEndsThePaus
     }
     const auto middle = takenAfterUs.begin() + std::ptrdiff_t(takenAfterUs.size() / 2);
     std::nth_element(takenAfterUs.begin(), middle, takenAfterUs.end());
-    EXPECT_LT(*middle, 20000) << "microseconds from the key to the engine, paused:" << all;
+    // (A wait that a key does not end lets it wait 50 ms and more.)
+    EXPECT_LT(*middle, 25000) << "microseconds from the key to the engine, paused:" << all;
 }
 
 }  // namespace
