@@ -350,11 +350,12 @@ bool ProgramRun::RunUntil(const std::function<bool()>& done, uint32_t limitMs) {
 
 bool ProgramRun::Await(const std::function<bool()>& done, uint32_t limitMs) {
     const auto deadline = SteadyClock::now() + std::chrono::milliseconds(limitMs);
-    while (!done()) {
-        if (SteadyClock::now() > deadline) return done();
+    for (;;) {
+        wnd::ServiceSentMessages();
+        if (done()) return true;
+        if (SteadyClock::now() > deadline) return false;
         std::this_thread::sleep_for(kPoll);
     }
-    return true;
 }
 
 bool ProgramRun::RunFor(uint32_t ms) {

@@ -126,7 +126,8 @@ public:
     bool RunFor(uint32_t ms);
     // Waits, without moving the clock, until done() holds: for what the
     // program's threads do on their own (the game start up to its wait for the
-    // clock). False when it still does not after limitMs of real time.
+    // clock, a paused game). Sends to the window are served meanwhile, as the
+    // main loop does. False when it still does not after limitMs of real time.
     bool Await(const std::function<bool()>& done, uint32_t limitMs = 60000);
 
     // Presses and releases a key (a virtual-key code), with Ctrl or Alt held.
