@@ -76,10 +76,14 @@ int64_t QueryPerformanceFrequency();
 // Milliseconds elapsed from `since` to `now` across a wrap.
 inline uint32_t ElapsedMs(uint32_t now, uint32_t since) { return now - since; }
 
-// Scoped installation of a clock source for tests.
+// Scoped installation of a clock source for tests. The source it replaces
+// comes back as it was: none, when that was the system's clock, which then
+// counts as real again.
 class ScopedClockSource {
 public:
-    explicit ScopedClockSource(ClockSource* s) : m_prev(GetClockSource()) { SetClockSource(s); }
+    explicit ScopedClockSource(ClockSource* s) : m_prev(ClockIsReal() ? nullptr : GetClockSource()) {
+        SetClockSource(s);
+    }
     ~ScopedClockSource() { SetClockSource(m_prev); }
 
 private:

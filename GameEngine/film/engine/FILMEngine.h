@@ -149,6 +149,12 @@ public:
     // then, never to look at a clock that has not moved.
     uint64_t GetPassCount() const { return m_passes.load(); }
     bool IsWaitingForTick() const { return m_waitingForTick.load(); }
+    // While the engine thread waits between passes, the program-clock time
+    // (ClockSource micros) its wait lasts until: the running state's next tick,
+    // the end fade's next frame, the game start's first tick; kNoDueMicros for
+    // a wait that only a message or its real-time limit ends (paused, idle).
+    // 0 while the thread works (readable from any thread).
+    uint64_t GetWaitDue() const { return m_waitDue.load(); }
     void StartClock() { m_clock.Start(); }
     void AddPause();
     void RemovePause();
@@ -431,6 +437,7 @@ private:
     std::atomic<uint64_t> m_messagesHandled{0};
     std::atomic<uint64_t> m_passes{0};
     std::atomic<bool> m_waitingForTick{false};
+    std::atomic<uint64_t> m_waitDue{0};
     // Ends the engine thread's wait for work that did not come as a message
     // (a start request set from another thread).
     Event m_wake{false, false};

@@ -73,7 +73,11 @@ bool FILMEngine::StartGame() {
     m_clock.Start();
     m_mainSlot.Begin(0);
     m_awaitingFirstTick = true;
-    while (m_clock.GetTime() == 0) WaitForClock(m_clock.MicrosAt(1));
+    while (m_clock.GetTime() == 0) {
+        m_waitDue = m_clock.MicrosAt(1);
+        WaitForClock(m_waitDue.load());
+        m_waitDue = 0;
+    }
     m_awaitingFirstTick = false;
 
     m_openingFade = true;

@@ -235,7 +235,9 @@ bool FILMEngine::Tick() {
 }
 
 void FILMEngine::WaitUntil(uint64_t dueMicros, uint32_t limitMs) {
+    m_waitDue = dueMicros;
     WaitForClock(dueMicros, {Queue(), &m_wake}, limitMs);
+    m_waitDue = 0;
 }
 
 bool FILMEngine::PumpMessages() {

@@ -1,7 +1,8 @@
 // The sample game's screens as a player reads them, on the frames the program
 // draws: the letters of a word stay together on the back log and in the save
-// rows, whose English letter steps are wider than the message window's, and
-// a question popup's panel hides the screen below it.
+// rows, whose English letter steps are wider than the message window's, a
+// question popup's panel hides the screen below it, and a paused game goes on
+// drawing its screen and menu bar.
 //
 // The frames looked at are written as PNG files into the program's folder,
 // which is kept after a failure or with MERIDALUNE_KEEP_PLAY set.
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -272,6 +274,81 @@ TEST_F(SampleScreensTest, BackLogAndSaveRowsKeepTheLettersOfAWordTogether) {
     ASSERT_EQ(row.size(), 1u) << "the date of the first row";
     const Gap gap = WidestLetterGap(run.Frames(), row[0], Lay(date, CaptionAdvance), 6.0, 252.0 / 548.0);
     EXPECT_LE(gap.pixels, kWidestLetterGap) << "save row \"" << WideToUtf8(date) << "\", between \"" << gap.pair << "\"";
+}
+
+// The mean brightness (0 to 255) of a region of the frame.
+int MeanBrightness(const FrameStore& frame, int x0, int y0, int width, int height) {
+    int64_t sum = 0;
+    for (int y = y0; y < y0 + height; ++y)
+        for (int x = x0; x < x0 + width; ++x) {
+            const uint32_t p = frame.Pixel(x, y);
+            sum += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF);
+        }
+    return int(sum / (3 * int64_t(width) * height));
+}
+
+// A game the player paused goes on drawing by itself, about 20 frames a
+// second, with nothing sent to it: the screen and the menu bar, which fades in
+// under the pointer on real time. A click on the bar's pause button, seen by
+// such a pass, ends the pause; the pause key ends it at once, not after the
+// pass's wait. From the pause on the clock stands still and the program gets
+// nothing but the input given here.
+TEST_F(SampleScreensTest, APausedGameDrawsOnByItselfUntilAClickOrAKeyEndsThePause) {
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kRealTimeMs = 5000;  // for what takes real time, generous
+    ASSERT_TRUE(NewGame());
+    FILM::FILMEngine& engine = run.Engine();
+    run.MoveTo(400, 300);  // off the menu bar, which hides
+    ASSERT_TRUE(run.RunFor(1500)) << "past the opening fade";
+    run.Key(wnd::VK_SPACE);
+    ASSERT_TRUE(run.Pump());
+    ASSERT_TRUE(run.Await([&] { return engine.IsPaused() != 0; }, kRealTimeMs));
+
+    // The paused pass draws after a wait of 50 ms: ten frames take at least
+    // nine such waits.
+    const uint64_t first = run.Frames().Count();
+    const auto start = Clock::now();
+    ASSERT_TRUE(run.Await([&] { return run.Frames().Count() >= first + 10; }, kRealTimeMs))
+        << run.Frames().Count() - first << " frames drawn while paused";
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(9 * 50)) << "frames come faster than 20 a second";
+
+    // The bar's buttons on the right (save to title): dark once it has faded
+    // out (over a second of real time), bright once it has faded in.
+    auto bar = [&] { return MeanBrightness(run.Frames(), 475, 26, 317, 27); };
+    EXPECT_TRUE(run.Await([&] { return bar() < 10; }, kRealTimeMs)) << "the menu bar hides, brightness " << bar();
+    run.MoveTo(460, 40);  // on the bar, between two buttons
+    ASSERT_TRUE(run.Pump());
+    EXPECT_TRUE(run.Await([&] { return bar() > 60; }, kRealTimeMs)) << "the menu bar shows, brightness " << bar();
+
+    run.MoveTo(38, 39);  // its pause button
+    run.Click();
+    ASSERT_TRUE(run.Pump());
+    EXPECT_TRUE(run.Await([&] { return engine.IsPaused() == 0; }, kRealTimeMs)) << "the click ends the pause";
+
+    // The pause key, pressed again as soon as the engine took the last one:
+    // one that ends a pause comes while the paused pass has just begun its
+    // wait, and is taken at once all the same.
+    std::vector<int64_t> takenAfterUs;
+    for (int i = 0; i < 18; ++i) {
+        const bool paused = engine.IsPaused() != 0;
+        const uint64_t handled = engine.GetMessagesHandled();
+        run.Key(wnd::VK_SPACE);
+        ASSERT_TRUE(run.Pump());
+        const auto sent = Clock::now();
+        ASSERT_TRUE(run.Await([&] { return engine.GetMessagesHandled() > handled; }, kRealTimeMs));
+        if (paused)
+            takenAfterUs.push_back(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - sent).count());
+        ASSERT_NE(engine.IsPaused() != 0, paused) << "key " << i;
+    }
+    std::string all;
+    for (int64_t us : takenAfterUs) {
+        all += ' ';
+        all += std::to_string(us);
+    }
+    const auto middle = takenAfterUs.begin() + std::ptrdiff_t(takenAfterUs.size() / 2);
+    std::nth_element(takenAfterUs.begin(), middle, takenAfterUs.end());
+    // (A wait that a key does not end lets it wait 50 ms and more.)
+    EXPECT_LT(*middle, 25000) << "microseconds from the key to the engine, paused:" << all;
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <thread>
 
+#include <gtest/gtest.h>
+
 #include "GameEngine/film/assembly/EngineAssembly.h"
 #include "GameEngine/film/engine/FILMEngine.h"
 #include "GameEngine/film/modes/ExecModule.h"
@@ -37,14 +39,12 @@ using SteadyClock = std::chrono::steady_clock;
 
 namespace {
 
-// Real time a step waits at most for the engine thread (once its clock runs,
-// for its tick), for the pictures and movies being decoded and for the sound
-// players; a wait that runs out only lets the clock move on.
-constexpr auto kEngineWait = std::chrono::milliseconds(300);
-constexpr auto kTickWait = std::chrono::seconds(5);
-constexpr auto kIdleEngineWait = std::chrono::milliseconds(20);
-constexpr auto kPlayersWait = std::chrono::seconds(2);
-constexpr auto kDecodingWait = std::chrono::seconds(10);
+// Real time a step waits at most for the engine thread to do the work of the
+// new time (at a game start that takes loading the script and the start's own
+// wait), for the pictures and movies being decoded and for the sound players.
+// Generous, so that no loaded machine reaches it: a thread that does is
+// stalled, and the step fails the test.
+constexpr auto kStallWait = std::chrono::seconds(30);
 constexpr uint32_t kLockstepWaitMs = 2000;
 constexpr auto kPoll = std::chrono::microseconds(200);
 
@@ -53,28 +53,40 @@ uint64_t SteadyMicros() {
                         .count());
 }
 
-// The headless window system, its frames kept in the run's frame store.
+// The headless window system, its frames kept in the run's frame store; for
+// the frames the engine thread presents, the passes it had done before.
 class RunBackend final : public wnd::HeadlessBackend {
 public:
-    explicit RunBackend(FrameStore* frames) : m_frames(frames) {}
+    RunBackend(FrameStore* frames, std::atomic<uint64_t>* framePass) : m_frames(frames), m_framePass(framePass) {}
     std::unique_ptr<IPresentTarget> CreatePresentTarget(wnd::Handle) override {
-        return std::make_unique<Target>(m_frames);
+        return std::make_unique<Target>(m_frames, m_framePass);
     }
 
 private:
     class Target final : public IPresentTarget {
     public:
-        explicit Target(FrameStore* frames) : m_frames(frames) {}
+        Target(FrameStore* frames, std::atomic<uint64_t>* framePass) : m_frames(frames), m_framePass(framePass) {}
         bool PresentFrame(const uint32_t* pixels, int width, int height, int pitch) override {
             m_frames->Keep(pixels, width, height, pitch);
+            Presented();
             return true;
         }
-        bool RepeatFrame() override { return m_frames->Repeat(); }
+        bool RepeatFrame() override {
+            if (!m_frames->Repeat()) return false;
+            Presented();
+            return true;
+        }
 
     private:
+        void Presented() {
+            FILM::FILMEngine& engine = FILM::FILMEngine::Instance();
+            if (Thread::Current() == &static_cast<Thread&>(engine)) *m_framePass = engine.GetPassCount();
+        }
         FrameStore* m_frames;
+        std::atomic<uint64_t>* m_framePass;
     };
     FrameStore* m_frames;
+    std::atomic<uint64_t>* m_framePass;
 };
 
 }  // namespace
@@ -162,6 +174,7 @@ bool ProgramRun::Start(const std::string& folder, const RunOptions& options, std
     // again: moving with real time, a loaded machine would let input latches
     // and fades run out between two steps.
     m_ended = false;
+    m_stalled = false;
     m_clock.Hold();
     // The menu library stays loaded from one run to the next in this process:
     // a quit answered yes in the last run must not end this one as it starts.
@@ -171,7 +184,7 @@ bool ProgramRun::Start(const std::string& folder, const RunOptions& options, std
     m_sink.SetCapture(true);
     m_sinkScope = std::make_unique<ScopedAudioBackend>(&m_sink);
     wnd::ResetWindowSystem();
-    wnd::SetBackend(std::make_unique<RunBackend>(&m_frames));
+    wnd::SetBackend(std::make_unique<RunBackend>(&m_frames, &m_framePass));
     ClearMessageRegistry();
     ResetEngineSettings();
     m_started = true;
@@ -213,69 +226,112 @@ void ProgramRun::Finish() {
     if (!m_oldDirectory.empty()) fs::current_path(m_oldDirectory, ec);
 }
 
-ProgramRun::Progress ProgramRun::Snapshot() {
-    FILM::FILMEngine& e = Engine();
-    const uint64_t ticks = e.GetTicksDone();
-    if (!static_cast<Thread&>(e).IsStarted()) m_ticksBeforeThread = ticks;
-    return Progress{ticks, m_frames.Count(), e.GetState(), ticks > m_ticksBeforeThread};
-}
-
 bool ProgramRun::Step(uint64_t micros) {
-    if (!m_started || m_ended) return false;
-    const Progress before = Snapshot();
+    if (!m_started || m_ended || m_stalled) return false;
     m_clock.Advance(micros);
     wnd::Msg msg;
     if (!PumpMessages(false, &msg) || !TickEngine()) {
         m_ended = true;
         return false;
     }
-    WaitForEngine(before);
-    WaitForDecoding();
-    WaitForSoundPlayers();
+    if (!WaitForEngine() || !WaitForDecoding() || !WaitForSoundPlayers()) {
+        m_stalled = true;
+        return false;
+    }
     MixUpToNow();
     return true;
 }
 
-void ProgramRun::WaitForEngine(const Progress& before) {
-    FILM::FILMEngine& e = Engine();
-    Thread& thread = e;
-    if (!thread.IsStarted()) return;
-    // A run whose clock already ticks does its tick soon, however loaded the
-    // machine; before that (the script loading, the start's own wait for the
-    // clock) a short wait lets the clock move on.
-    const auto deadline = SteadyClock::now() + (before.ticking ? kTickWait : kEngineWait);
-    const auto idleDeadline = SteadyClock::now() + kIdleEngineWait;
+bool ProgramRun::Pump() {
+    if (!m_started || m_ended) return false;
+    wnd::Msg msg;
+    if (!PumpMessages(false, &msg)) m_ended = true;
+    return !m_ended;
+}
+
+namespace {
+// Waits until done() holds, serving the sends of the program's threads to the
+// window as the main loop does while it waits for messages; false, with a test
+// failure naming what did not come and how things stood (why()), when it still
+// does not hold after kStallWait.
+bool WaitForThreads(const std::function<bool()>& done, const std::function<std::string()>& why) {
+    const auto deadline = SteadyClock::now() + kStallWait;
     for (;;) {
-        const int state = e.GetState();
-        // Idle: the thread ends once the mode driver asks it to (a pass of an
-        // idle engine sleeps 50 ms, its last steps take real time too); the
-        // clock moves slowly meanwhile.
-        if (state == FILM::kStateIdle) {
-            if (!thread.IsRunning() || SteadyClock::now() > idleDeadline) return;
-            std::this_thread::sleep_for(kPoll);
-            continue;
+        wnd::ServiceSentMessages();
+        if (done()) return true;
+        if (SteadyClock::now() > deadline) {
+            ADD_FAILURE() << "stalled: " << why() << ", after "
+                          << std::chrono::duration_cast<std::chrono::seconds>(kStallWait).count()
+                          << " s of real time";
+            return false;
         }
-        // Moved on to another state: nothing more to wait for.
-        if (state != before.state) return;
-        // A running game does one tick of work per tick of its clock; the other
-        // states (and a paused game) draw frame after frame: two new frames
-        // mean a whole pass ran at the new time.
-        const bool ticking = state == FILM::kStateRunning && e.GetPauseCount() == 0;
-        if (ticking ? e.GetTicksDone() > before.ticks : m_frames.Count() >= before.frames + 2) return;
-        if (SteadyClock::now() > deadline) return;
         std::this_thread::sleep_for(kPoll);
     }
 }
+}  // namespace
 
-void ProgramRun::WaitForDecoding() {
-    const auto deadline = SteadyClock::now() + kDecodingWait;
-    while ((FILMOBJ::ImageChar::LoadsUnderWay() != 0 || !wmvLoader::AllFilled()) && SteadyClock::now() < deadline)
-        std::this_thread::sleep_for(kPoll);
+bool ProgramRun::WaitForEngine() {
+    FILM::FILMEngine& e = Engine();
+    Thread& thread = e;
+    if (!thread.IsStarted()) return true;
+    const MessageQueue& queue = *thread.Queue();
+    const uint64_t passes = e.GetPassCount();
+    const char* awaited = "";
+    auto done = [&] {
+        if (!thread.IsRunning()) return true;
+        const int state = e.GetState();
+        // Looked at before the wait: a message is taken only after the wait
+        // it ended is over.
+        const bool quiet = queue.Size() == 0;
+        const uint64_t due = e.GetWaitDue();
+        if (state == FILM::kStateIdle) {
+            // Idle, it waits for the mode driver to end it, and once asked it
+            // ends.
+            awaited = "its idle wait, or its end";
+            return quiet && due == kNoDueMicros;
+        }
+        if (state == FILM::kStateEndFade || (state == FILM::kStateRunning && e.GetPauseCount() == 0)) {
+            // The states that follow the clock (the running game, its start up
+            // to the first tick, the end fade) have done the work of every
+            // time so far, messages included, once they wait for a time still
+            // to come.
+            awaited = "a wait for a time still to come";
+            return quiet && due != 0 && due != kNoDueMicros && due > m_clock.NowMicros();
+        }
+        // A paused game, the menus, popups, script changes and the screen
+        // switch run pass after pass on real time: the second pass from now is
+        // a whole one that began after the input of this step. The frame on
+        // screen then is one of the last pass done or of the one under way (a
+        // pass that moves a screen on to its next step may draw nothing: the
+        // one after it draws), unless passes go on without drawing (the screen
+        // switch waits for the main thread to change the display).
+        awaited = "a second pass";
+        const uint64_t done = e.GetPassCount();
+        const uint64_t drawnIn = m_framePass.load() + 1;
+        return done >= passes + 2 && (drawnIn >= done || drawnIn + 2 <= done);
+    };
+    return WaitForThreads(done, [&] {
+        return "the engine thread did not reach " + std::string(awaited) + " in the step to " +
+               std::to_string(m_clock.NowMicros()) + " us; state " + std::to_string(e.GetState()) + " step " +
+               std::to_string(e.GetSubstate()) + ", pause count " + std::to_string(e.GetPauseCount()) +
+               ", waiting until " + std::to_string(e.GetWaitDue()) + ", " + std::to_string(queue.Size()) +
+               " messages queued, " + std::to_string(e.GetPassCount() - passes) + " passes";
+    });
 }
 
-void ProgramRun::WaitForSoundPlayers() {
-    const auto deadline = SteadyClock::now() + kPlayersWait;
-    while (DX8WaveBase::PendingCommands() != 0 && SteadyClock::now() < deadline) std::this_thread::sleep_for(kPoll);
+bool ProgramRun::WaitForDecoding() {
+    return WaitForThreads([] { return FILMOBJ::ImageChar::LoadsUnderWay() == 0 && wmvLoader::AllFilled(); },
+                          [] {
+                              return std::to_string(FILMOBJ::ImageChar::LoadsUnderWay()) +
+                                     " pictures still decoding, movies " +
+                                     (wmvLoader::AllFilled() ? "filled" : "not filled");
+                          });
+}
+
+bool ProgramRun::WaitForSoundPlayers() {
+    return WaitForThreads([] { return DX8WaveBase::PendingCommands() == 0; }, [] {
+        return std::to_string(DX8WaveBase::PendingCommands()) + " commands still waiting for the sound players";
+    });
 }
 
 void ProgramRun::MixUpToNow() {
@@ -294,11 +350,12 @@ bool ProgramRun::RunUntil(const std::function<bool()>& done, uint32_t limitMs) {
 
 bool ProgramRun::Await(const std::function<bool()>& done, uint32_t limitMs) {
     const auto deadline = SteadyClock::now() + std::chrono::milliseconds(limitMs);
-    while (!done()) {
-        if (SteadyClock::now() > deadline) return done();
+    for (;;) {
+        wnd::ServiceSentMessages();
+        if (done()) return true;
+        if (SteadyClock::now() > deadline) return false;
         std::this_thread::sleep_for(kPoll);
     }
-    return true;
 }
 
 bool ProgramRun::RunFor(uint32_t ms) {

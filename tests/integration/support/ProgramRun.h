@@ -13,11 +13,14 @@
 // and every movie has its next frames decoded, every sound player has carried
 // out what it was asked, and then mixes the sound up to the new time. So what the program
 // does, draws and sounds depends on the clock only, not on how fast the machine
-// is, and a test waits on conditions of the program, never on fixed sleeps.
+// is, and a test waits on conditions of the program, never on fixed sleeps. A
+// thread that does not get there within a generous real time has stalled: the
+// step fails the test, and the run takes no more steps.
 // The menu library keeps its own copy of the time helpers, which read the
 // system's clock: its few timers of its own (the feeling-gauge popup's bars and
 // countdown, the menu bar's gauge) run on real time.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -107,9 +110,15 @@ public:
     // Start set up. Also done by the destructor.
     void Finish();
 
-    // One step (above); false once the program has ended. While a game runs a
-    // step moves the clock by at least one tick.
+    // One step (above); false once the program has ended, or once a thread of
+    // the program stalled (a test failure). While a game runs a step moves the
+    // clock by at least one tick.
     bool Step(uint64_t micros = kTickMicros);
+    // One pass of the main loop's message pump, without moving the clock or
+    // waiting for the program's threads: the input given so far reaches the
+    // program (a key of the engine is posted to its thread). False once the
+    // program has ended.
+    bool Pump();
     // Steps until done() holds; false when it still does not after limitMs of
     // the run's clock (or the program ended).
     bool RunUntil(const std::function<bool()>& done, uint32_t limitMs = 60000);
@@ -117,7 +126,8 @@ public:
     bool RunFor(uint32_t ms);
     // Waits, without moving the clock, until done() holds: for what the
     // program's threads do on their own (the game start up to its wait for the
-    // clock). False when it still does not after limitMs of real time.
+    // clock, a paused game). Sends to the window are served meanwhile, as the
+    // main loop does. False when it still does not after limitMs of real time.
     bool Await(const std::function<bool()>& done, uint32_t limitMs = 60000);
 
     // Presses and releases a key (a virtual-key code), with Ctrl or Alt held.
@@ -148,22 +158,16 @@ public:
     bool Ended() const { return m_ended; }
 
 private:
-    struct Progress {
-        uint64_t ticks = 0;
-        uint64_t frames = 0;
-        int state = 0;
-        // The engine thread of this run has done a tick: its clock runs, so
-        // every move of the clock gives it one.
-        bool ticking = false;
-    };
-    Progress Snapshot();
-    // Waits (bounded) until the engine thread has done the work of the new time.
-    void WaitForEngine(const Progress& before);
-    // Waits (bounded) until every picture being decoded is done and every
-    // movie holds the frames it decodes ahead.
-    static void WaitForDecoding();
-    // Waits (bounded) until every sound player has carried out its commands.
-    static void WaitForSoundPlayers();
+    // Each waits until the program's threads have done the work of the new
+    // time; false, with a test failure, when they do not within a generous
+    // real time (a thread stalled). The engine thread: its pass at the new
+    // time is done and its messages are taken.
+    bool WaitForEngine();
+    // Every picture being decoded is done and every movie holds the frames it
+    // decodes ahead.
+    static bool WaitForDecoding();
+    // Every sound player has carried out its commands.
+    static bool WaitForSoundPlayers();
     void MixUpToNow();
 
     RunClock m_clock;
@@ -171,13 +175,16 @@ private:
     NullAudioBackend m_sink{false};
     std::unique_ptr<ScopedAudioBackend> m_sinkScope;
     FrameStore m_frames;
+    // The engine's pass count when its thread last presented a frame: the
+    // frame was drawn in the pass after those.
+    std::atomic<uint64_t> m_framePass{0};
     CapturedMix m_mix;
     InstallInfo m_install;
     std::string m_oldDirectory;
     bool m_started = false;
     bool m_ended = false;
-    // The engine's tick count when its thread last did not run.
-    uint64_t m_ticksBeforeThread = 0;
+    // A step found a thread of the program stalled: the run goes no further.
+    bool m_stalled = false;
 };
 
 }  // namespace integration

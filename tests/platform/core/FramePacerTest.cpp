@@ -1,6 +1,8 @@
-// The frame pacer on a clock the test moves: how long each frame waits.
+// The frame pacer on a clock the test moves: how long each frame waits; and
+// its own wait on the real clock.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <vector>
 
 #include "platform/core/Clock.h"
@@ -73,6 +75,30 @@ TEST(FramePacerTest, AClockThatJumpsBackStartsTheCountAfresh) {
     loop.pacer.WaitFrame();
     ASSERT_EQ(loop.waits.size(), 2u);
     EXPECT_EQ(loop.waits[1], 16667u);
+}
+
+// The pacer's own wait, as a program's drawing loop has it: frames at 60 a
+// second come one period apart. A wait never ends early, so the frames take
+// at least their periods; on a busy machine one may end late, but never near a
+// second late.
+TEST(FramePacerTest, ItsOwnWaitOnTheRealClockHoldsEachFrameForOnePeriod) {
+    using Steady = std::chrono::steady_clock;
+    ASSERT_TRUE(ClockIsReal());
+    FramePacer pacer(60);
+    constexpr int kWaits = 19;
+    const auto period = std::chrono::microseconds(pacer.PeriodMicros());
+    const auto limit = kWaits * std::chrono::milliseconds(250);
+    pacer.WaitFrame();  // shown at once
+    const auto start = Steady::now();
+    int waits = 0;
+    while (waits < kWaits && Steady::now() - start < limit) {
+        pacer.WaitFrame();
+        ++waits;
+    }
+    const auto spent = std::chrono::duration_cast<std::chrono::microseconds>(Steady::now() - start);
+    EXPECT_EQ(waits, kWaits) << "frames shown in " << spent.count() << " us";
+    // (Less the moment between the first frame and the start of the count.)
+    EXPECT_GE(spent, kWaits * period - std::chrono::milliseconds(1));
 }
 
 }  // namespace
