@@ -42,11 +42,18 @@ void AtExitCheckThreads() {
                      ProcessThreadNames().c_str());
 }
 
+class Process;
+Process* g_process = nullptr;
+
 // Everything the process brought up, taken down in order; the single-instance
 // lock is released last, after the user settings were saved.
 class Process {
 public:
-    ~Process() { Close(); }
+    Process() { g_process = this; }
+    ~Process() {
+        Close();
+        g_process = nullptr;
+    }
 
     int Fail(const char* why) {
         std::fprintf(stderr, "meridalune: %s\n", why);
@@ -82,11 +89,20 @@ private:
     bool m_closed = false;
 };
 
+// The display went away inside a window-system call that cannot return: the
+// usual shut-down runs from there (the engine's, with the settings saved, once
+// it is started; else what start-up brought up so far), then the process ends.
+void ShutDownAtOnce() {
+    AbandonStartup();
+    if (g_process) g_process->Close();
+}
+
 }  // namespace
 
 int main() {
     std::atexit(&AtExitCheckThreads);
     Process p;
+    wnd::SetEndAtOnce(&ShutDownAtOnce);
     // Before any other thread: they all inherit the blocked termination signals.
     if (!p.signals.Start()) return p.Fail("cannot watch for termination signals");
     // The process is not tied to one processor. Pinning guarded against a

@@ -11,9 +11,12 @@ PACKAGES=(
   vorbis-tools ffmpeg fonts-dejavu-core
   ccache
 )
-# A virtual X server and a pointer driver, for the test of the real window backend.
+# A virtual X server and a pointer driver, for the tests of the real window:
+# with Mesa's GL (its software rasteriser, which the server offers through
+# GLX), the renderer a player's desktop gives the window, and the server's
+# bitmap fonts, which message boxes are drawn with.
 if [[ "${MERIDALUNE_WITH_XVFB:-0}" == 1 ]]; then
-  PACKAGES+=(xvfb xauth xdotool)
+  PACKAGES+=(xvfb xauth xdotool libgl1 libglx-mesa0 libgl1-mesa-dri xfonts-base)
 fi
 
 # One query for all of them (a query each takes seconds on a busy machine).

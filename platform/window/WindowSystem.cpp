@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -54,6 +56,7 @@ struct State {
     std::deque<SentMessage*> sent;
     std::vector<Timer> timers;
     bool quitPending = false;
+    std::atomic<bool> quitRequested{false};
     int quitCode = 0;
     std::array<bool, 256> keyDown{};
     std::thread::id owner;
@@ -197,6 +200,7 @@ void ResetWindowSystem() {
         s.timers.clear();
         s.classes.clear();
         s.quitPending = false;
+        s.quitRequested = false;
         s.quitCode = 0;
         s.keyDown.fill(false);
         s.ownerSet = false;
@@ -482,8 +486,11 @@ void PostQuitMessage(int exitCode) {
         s.quitPending = true;
         s.quitCode = exitCode;
     }
+    s.quitRequested = true;
     WakeOwner();
 }
+
+bool QuitRequested() { return S().quitRequested.load(); }
 
 bool ServiceSentMessages() {
     State& s = S();
@@ -619,6 +626,12 @@ bool IsOwnerThread() {
     return s.ownerSet && s.owner == std::this_thread::get_id();
 }
 
+bool internal::OnOtherThread() {
+    State& s = S();
+    std::lock_guard<std::mutex> g(s.lock);
+    return s.ownerSet && s.owner != std::this_thread::get_id();
+}
+
 // --- timers --------------------------------------------------------------------
 
 uintptr_t SetTimer(Handle h, uintptr_t id, uint32_t intervalMs) {
@@ -699,5 +712,25 @@ int MessageBox(Handle, const std::u16string& text, const std::u16string& caption
 }
 
 void SetScreenSaverEnabled(bool enabled) { Backend()->SetScreenSaverEnabled(enabled); }
+
+namespace {
+std::atomic<void (*)()> g_endAtOnce{nullptr};
+}  // namespace
+
+void SetEndAtOnce(void (*shutDown)()) { g_endAtOnce = shutDown; }
+
+void EndAtOnce() {
+    // Whatever the shut-down meets on its way (another call that cannot
+    // return) ends the process without running it again.
+    static std::atomic<bool> ending{false};
+    if (!ending.exchange(true)) {
+        if (!IsOwnerThread()) std::exit(0);
+        if (void (*shutDown)() = g_endAtOnce.load()) shutDown();
+    }
+    // The call this came from never returns, and no exit handler or static
+    // destructor runs with it half-way: what had to be written was written.
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
 
 }  // namespace wnd

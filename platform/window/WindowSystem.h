@@ -78,6 +78,10 @@ bool PostMessage(Handle h, uint32_t message, WParam wParam, LParam lParam);
 LResult SendMessage(Handle h, uint32_t message, WParam wParam, LParam lParam);
 // Queues WM_QUIT with the exit code; callable from any thread.
 void PostQuitMessage(int exitCode);
+// Whether a quit was posted: true from the first PostQuitMessage on, also once
+// the pump has taken WM_QUIT, until ResetWindowSystem. A wait for the user (a
+// message box) ends early then. Callable from any thread.
+bool QuitRequested();
 // 1 for a message, 0 for WM_QUIT, -1 when called off the owning thread.
 int GetMessage(Msg* out);
 // True when a message was taken (or looked at, remove=false).
@@ -125,5 +129,17 @@ bool ScreenToClient(Handle h, Point* p);
 int ShowCursor(bool show);
 int MessageBox(Handle owner, const std::u16string& text, const std::u16string& caption, uint32_t flags);
 void SetScreenSaverEnabled(bool enabled);
+
+// --- the end from inside a backend call ---------------------------------------
+// The program's shut-down for the case where the process must end from inside
+// a backend call that cannot return (the display went away while the call
+// waited on it, or inside its graphics driver). Run on the owner thread from
+// there, it takes the program down as usual (settings saved, threads
+// stopped); the process then ends with exit code 0. Set once at start-up.
+void SetEndAtOnce(void (*shutDown)());
+// Runs that shut-down (once) and ends the process with exit code 0. Off the
+// owner thread, where the shut-down cannot run, the process ends through
+// exit(0) and its exit handlers.
+[[noreturn]] void EndAtOnce();
 
 }  // namespace wnd

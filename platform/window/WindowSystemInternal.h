@@ -9,4 +9,7 @@ namespace wnd::internal {
 // moving the native window again.
 void NoteNativeMove(Handle h, int x, int y);
 
+// True when the windows have an owner thread and the caller is another one.
+bool OnOtherThread();
+
 }  // namespace wnd::internal

@@ -5,9 +5,12 @@
 // pointer and press keys as a user would. Tests skip where Xvfb or xdotool is
 // not installed (scripts/setup-deps.sh installs both for the tests).
 //
-// The server has no graphics card: SDL is told to draw with its software
-// renderer, which shows the same frames. (The GL driver it would otherwise load
-// keeps blocks that the leak checker reports once SDL has unloaded it.)
+// The server has no graphics card. Most tests tell SDL to draw with its
+// software renderer, which shows the same frames (the GL driver it would
+// otherwise load keeps blocks that the leak checker reports once SDL has
+// unloaded it). A test of what a player's desktop does asks for SDL's own
+// choice: GL, through Mesa's software rasteriser where the server offers GLX
+// (scripts/setup-deps.sh installs it with the server).
 
 #include <fcntl.h>
 #include <signal.h>
@@ -34,6 +37,11 @@ constexpr const char* kMissing = "needs Xvfb and xdotool (scripts/setup-deps.sh 
 
 // True where both the server and the pointer driver are installed.
 inline bool Available() { return Installed("/usr/bin/Xvfb") && Installed("/usr/bin/xdotool"); }
+
+// Message boxes need the server's bitmap fonts; the server's own two are not
+// enough for them.
+constexpr const char* kNoFonts = "needs the X server's fonts (xfonts-base; scripts/setup-deps.sh installs them for the tests)";
+inline bool HasFonts() { return access("/etc/X11/fonts/misc/xfonts-base.alias", R_OK) == 0; }
 
 inline pid_t Spawn(std::vector<std::string> args, const posix_spawn_file_actions_t* actions = nullptr) {
     std::vector<char*> argv;
@@ -64,8 +72,16 @@ struct Screen {
     uint32_t At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
 };
 
+// The renderer SDL draws a window's frames with on the display.
+enum class Renderer {
+    Software,  // SDL's software renderer
+    Default,   // SDL's choice, as a player gets it
+};
+
 class VirtualDisplay {
 public:
+    explicit VirtualDisplay(Renderer renderer = Renderer::Software) : m_renderer(renderer) {}
+
     // Starts a server with one screen of width x height at 24 bits.
     bool Start(int width = 1024, int height = 768) {
         char folder[] = "/tmp/meridalune-xscreen-XXXXXX";
@@ -107,12 +123,19 @@ public:
     // The variables ("NAME=value") that put SDL on the display, set in this
     // process by Start.
     std::vector<std::string> Environment() const {
+        if (m_renderer == Renderer::Default) return {"DISPLAY=" + m_name};
         return {"DISPLAY=" + m_name, "SDL_RENDER_DRIVER=software", "SDL_FRAMEBUFFER_ACCELERATION=0"};
     }
-    // Those for a program run on the display, with its leak checker's exceptions.
+    // Those for a program run on the display, with its leak checker's
+    // exceptions. A program drawing with GL has its leak checker off: the
+    // driver is unloaded before the check (at SDL's end, or with the
+    // connection to a lost display), and the blocks it keeps cannot then be
+    // told from the program's. The runs with the software renderer check the
+    // program's own.
     std::vector<std::string> ProgramEnvironment() const {
         std::vector<std::string> env = Environment();
-        env.push_back("LSAN_OPTIONS=suppressions=" + m_folder + "/leaks");
+        env.push_back("LSAN_OPTIONS=suppressions=" + m_folder + "/leaks" +
+                      (m_renderer == Renderer::Default ? ":detect_leaks=0" : ""));
         return env;
     }
 
@@ -167,6 +190,7 @@ public:
     }
 
 private:
+    Renderer m_renderer;
     pid_t m_pid = -1;
     std::string m_folder;
     std::string m_name;

@@ -33,9 +33,12 @@ struct Loaders {
     std::set<wmvLoader*> all;
 };
 
+// Never destroyed: a loader may go after the process's static objects have
+// (the engine's shut-down runs from the exit handlers when exit() is called
+// during play, after everything made later than their registration is gone).
 Loaders& LiveLoaders() {
-    static Loaders loaders;
-    return loaders;
+    static Loaders* loaders = new Loaders;
+    return *loaders;
 }
 
 }  // namespace

@@ -3,10 +3,14 @@
 #include <SDL_syswm.h>
 #include <dlfcn.h>
 #include <poll.h>
+#include <setjmp.h>
+#include <signal.h>
 #include <sys/eventfd.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -15,7 +19,10 @@
 #include "platform/window/Letterbox.h"
 #include "platform/window/MessageCodes.h"
 #include "platform/core/Text.h"
+#include "platform/window/WindowSystem.h"
+#include "platform/window/WindowSystemInternal.h"
 #include "platform/window/sdl/SdlKeyMap.h"
+#include "platform/window/sdl/SdlMessageBox.h"
 #include "platform/window/sdl/SdlPresentTarget.h"
 
 namespace wnd {
@@ -24,23 +31,35 @@ namespace wnd {
 //
 // When the X server goes away (it was stopped, the session ended, the network
 // to it broke), Xlib calls its I/O error handler, whose default ends the
-// process with exit(): the exit handlers then tore the window down, and SDL
-// waited there for an answer from the dead server for ever. Instead the
-// program's own handler notes the loss and lets the failed call return (Xlib
-// marks the connection broken, and every later call on it returns at once);
-// the backend sends nothing more to the server and asks the program to end,
-// which saves the settings on its usual way out.
+// process with exit(1) there and then: the settings were not saved, and the
+// exit handlers tore the window down and waited on the dead server. Instead
+// the program's own handler notes the loss, and then:
+// - inside a call that only asks something of the server, it lets the call
+//   fail and return (Xlib marks the connection broken, and every later call on
+//   it returns at once); the backend sends nothing more to the server and asks
+//   the program to end, which saves the settings on its usual way out;
+// - inside a call that waits for an event from the server (creating, showing,
+//   hiding or destroying a window), or that runs the renderer's graphics
+//   driver (which does not expect a request to fail half-way and may go on
+//   from a broken connection into a crash), returning would wait for ever or
+//   worse: these calls are marked (ServerCall), and a loss inside one ends the
+//   program from there, its usual shut-down first (EndAtOnce in
+//   WindowSystem.h: settings saved, threads stopped), never returning into
+//   the call.
+// Protocol errors go to a handler of ours as well: Xlib's default one ends the
+// process with exit(1), and the graphics driver reports a request that failed
+// on the broken connection as one.
 //
 // That needs every call to the server on the main thread and on the one
 // connection that has an exit handler of ours (libX11 1.7 and later have them;
 // Xlib takes the handler before it calls the I/O error handler). So the main
 // thread waits for input on that connection and on an event of its own, which
 // other threads set to wake it, rather than in SDL's wait, whose wake-up from
-// another thread goes to the server over a second connection. A call that
-// waits for an event from the server (creating, showing, hiding or destroying
-// a window, a message box) would wait for ever once the handler returns: a
-// loss met inside one, or on a connection without our exit handler, ends the
-// process with exit() as Xlib would, without the native teardown.
+// another thread goes to the server over a second connection; window changes
+// asked for on other threads are made by the main thread at its next pump; and
+// message boxes are shown by a process of their own (SdlMessageBox.h). A loss
+// met on a connection without our exit handler ends the program from there
+// too.
 namespace {
 
 std::atomic<bool> g_displayLost{false};
@@ -50,20 +69,47 @@ void NoteDisplayLost() {
         std::fprintf(stderr, "meridalune: the connection to the display was lost; the program ends\n");
 }
 
+// Calls under way on this thread that must not return once the display is lost.
+thread_local int t_serverCalls = 0;
+
 #if defined(SDL_VIDEO_DRIVER_X11)
 // SDL's connection, once it has our exit handler: the I/O error handler may
 // return for it.
 std::atomic<Display*> g_display{nullptr};
-// Calls under way on this thread that wait for an event from the server.
-thread_local int t_waitsForServer = 0;
 
 int OnDisplayLost(Display* display) {
     NoteDisplayLost();
-    if (display != g_display.load() || t_waitsForServer > 0) std::exit(0);
-    return 0;
+    if (display == g_display.load() && t_serverCalls == 0) return 0;
+    EndAtOnce();
 }
 
 void OnDisplayLostExit(Display*, void*) {}
+
+// Whether the server closed the connection (or it broke): the socket reads
+// its end, or fails. What Xlib has not read yet stays to be read.
+bool ConnectionBroken(Display* display) {
+    char c;
+    const ssize_t n = recv(ConnectionNumber(display), &c, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+}
+
+int OnDisplayError(Display* display, XErrorEvent* error) {
+    if (g_displayLost.load() || ConnectionBroken(display)) {
+        NoteDisplayLost();
+        // The failed request's caller would go on from a broken connection.
+        if (t_serverCalls > 0) EndAtOnce();
+        return 0;
+    }
+    // A request the server refused: the program goes on without it, as it
+    // would with any other request that did not take effect.
+    static std::atomic<bool> told{false};
+    if (!told.exchange(true))
+        std::fprintf(stderr,
+                     "meridalune: the display refused a request (error %d, request %d.%d); further refusals are not "
+                     "told\n",
+                     int(error->error_code), int(error->request_code), int(error->minor_code));
+    return 0;
+}
 
 // The Xlib that SDL's X11 driver loaded, when that driver is in use.
 void* LoadedXlib() {
@@ -77,6 +123,9 @@ void WatchForLostDisplay() {
     if (!xlib) return;
     using SetHandler = XIOErrorHandler (*)(XIOErrorHandler);
     if (auto set = reinterpret_cast<SetHandler>(dlsym(xlib, "XSetIOErrorHandler"))) set(&OnDisplayLost);
+    // In place of SDL's, which hands every error on to Xlib's default.
+    using SetErrorHandler = XErrorHandler (*)(XErrorHandler);
+    if (auto set = reinterpret_cast<SetErrorHandler>(dlsym(xlib, "XSetErrorHandler"))) set(&OnDisplayError);
 }
 
 // Once the first window exists, SDL's connection is known: it gets the exit
@@ -94,18 +143,75 @@ int LetDisplayLossReturn(SDL_Window* window) {
     g_display = info.info.x11.display;
     return ConnectionNumber(info.info.x11.display);
 }
+
+// The lost connection closed on our side. The graphics driver's threads and
+// state go with it (they are not taken down otherwise); nothing waits on the
+// server there, every request failing at once.
+void CloseLostDisplay() {
+    Display* display = g_display.exchange(nullptr);
+    void* xlib = LoadedXlib();
+    if (!display || !xlib) return;
+    using Close = int (*)(Display*);
+    if (auto close = reinterpret_cast<Close>(dlsym(xlib, "XCloseDisplay"))) close(display);
+}
+
+// Whether the display's connection broke, so far as a signal handler can tell.
+bool ConnectionBrokenNow() {
+    Display* display = g_display.load();
+    return g_displayLost.load() || (display && ConnectionBroken(display));
+}
 #else
-thread_local int t_waitsForServer = 0;
 void WatchForLostDisplay() {}
 int LetDisplayLossReturn(SDL_Window*) { return -1; }
+void CloseLostDisplay() {}
+bool ConnectionBrokenNow() { return g_displayLost.load(); }
 #endif
 
-struct WaitsForServer {
-    WaitsForServer() { ++t_waitsForServer; }
-    ~WaitsForServer() { --t_waitsForServer; }
-};
+// The call into the graphics driver under way on this thread (RunInGraphicsDriver).
+thread_local sigjmp_buf* t_driverCall = nullptr;
+struct sigaction g_previousSegv, g_previousBus;
+
+void OnDriverFault(int sig, siginfo_t*, void*) {
+    if (t_driverCall && ConnectionBrokenNow()) siglongjmp(*t_driverCall, 1);
+    // Any other fault is what it would have been: the instruction faults
+    // again and the handler before ours takes it.
+    sigaction(sig, sig == SIGSEGV ? &g_previousSegv : &g_previousBus, nullptr);
+}
 
 }  // namespace
+
+ServerCall::ServerCall() { ++t_serverCalls; }
+ServerCall::~ServerCall() { --t_serverCalls; }
+
+void RunInGraphicsDriver(const std::function<void()>& call) {
+    ServerCall server;
+    if (t_driverCall) {
+        call();  // the call under way covers this one
+        return;
+    }
+    struct sigaction fault {};
+    fault.sa_sigaction = &OnDriverFault;
+    fault.sa_flags = SA_SIGINFO;
+    sigemptyset(&fault.sa_mask);
+    sigaction(SIGSEGV, &fault, &g_previousSegv);
+    sigaction(SIGBUS, &fault, &g_previousBus);
+    auto done = [] {
+        t_driverCall = nullptr;
+        sigaction(SIGSEGV, &g_previousSegv, nullptr);
+        sigaction(SIGBUS, &g_previousBus, nullptr);
+    };
+    sigjmp_buf jump;
+    if (sigsetjmp(jump, 1) != 0) {
+        done();
+        // The driver's state is not to be trusted any more, nor is anything
+        // it held: the program ends from here.
+        NoteDisplayLost();
+        EndAtOnce();
+    }
+    t_driverCall = &jump;
+    call();
+    done();
+}
 
 bool SdlBackend::DisplayLost() { return g_displayLost.load(); }
 
@@ -132,14 +238,36 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(std::string* error) {
 }
 
 SdlBackend::~SdlBackend() {
-    // Without the server nothing can be taken down there.
     if (!DisplayLost()) {
-        WaitsForServer waits;
+        ServerCall call;
         for (auto& [h, n] : m_windows) SDL_DestroyWindow(n.window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    } else if (t_serverCalls == 0) {
+        // Without the server nothing of SDL's can be taken down; the
+        // connection can, with what the graphics driver keeps on it.
+        CloseLostDisplay();
     }
     m_windows.clear();
     if (m_wakeFd >= 0) close(m_wakeFd);
+}
+
+bool SdlBackend::DeferToOwner(std::function<void()> change) {
+    if (!internal::OnOtherThread()) return false;
+    {
+        std::lock_guard<std::mutex> g(m_deferredLock);
+        m_deferred.push_back(std::move(change));
+    }
+    Wake();
+    return true;
+}
+
+void SdlBackend::RunDeferred() {
+    std::vector<std::function<void()>> changes;
+    {
+        std::lock_guard<std::mutex> g(m_deferredLock);
+        changes.swap(m_deferred);
+    }
+    for (auto& change : changes) change();
 }
 
 SDL_Window* SdlBackend::Find(Handle h) const {
@@ -165,7 +293,7 @@ bool SdlBackend::CreateNativeWindow(Handle h, const std::u16string& title, int x
     if (!decorated) flags |= SDL_WINDOW_BORDERLESS;
     SDL_Window* w;
     {
-        WaitsForServer waits;  // a window created shown waits until it is mapped
+        ServerCall call;  // a window created shown waits until it is mapped
         w = SDL_CreateWindow(WideToUtf8(title).c_str(), x, y, width, height, flags);
     }
     if (!w) {
@@ -183,7 +311,7 @@ bool SdlBackend::CreateNativeWindow(Handle h, const std::u16string& title, int x
 void SdlBackend::DestroyNativeWindow(Handle h) {
     if (SDL_Window* w = Find(h)) {
         if (!DisplayLost()) {
-            WaitsForServer waits;
+            ServerCall call;
             SDL_DestroyWindow(w);
         }
         m_windows.erase(h);
@@ -191,13 +319,15 @@ void SdlBackend::DestroyNativeWindow(Handle h) {
 }
 
 void SdlBackend::SetTitle(Handle h, const std::u16string& title) {
+    if (DeferToOwner([=, this] { SetTitle(h, title); })) return;
     if (SDL_Window* w = Find(h); w && !DisplayLost()) SDL_SetWindowTitle(w, WideToUtf8(title).c_str());
 }
 
 void SdlBackend::SetVisible(Handle h, bool visible, bool minimized) {
+    if (DeferToOwner([=, this] { SetVisible(h, visible, minimized); })) return;
     SDL_Window* w = Find(h);
     if (!w || DisplayLost()) return;
-    WaitsForServer waits;
+    ServerCall call;  // showing and hiding wait until the server has done it
     if (!visible) {
         SDL_HideWindow(w);
         return;
@@ -210,6 +340,7 @@ void SdlBackend::SetVisible(Handle h, bool visible, bool minimized) {
 }
 
 void SdlBackend::SetGeometry(Handle h, int x, int y, int width, int height) {
+    if (DeferToOwner([=, this] { SetGeometry(h, x, y, width, height); })) return;
     Native* n = FindNative(h);
     if (!n || DisplayLost()) return;
     n->x = x, n->y = y, n->width = width, n->height = height;
@@ -224,6 +355,7 @@ void SdlBackend::SetGeometry(Handle h, int x, int y, int width, int height) {
 }
 
 void SdlBackend::SetDecorated(Handle h, bool decorated) {
+    if (DeferToOwner([=, this] { SetDecorated(h, decorated); })) return;
     Native* n = FindNative(h);
     if (!n || DisplayLost()) return;
     n->decorated = decorated;
@@ -231,6 +363,7 @@ void SdlBackend::SetDecorated(Handle h, bool decorated) {
 }
 
 void SdlBackend::SetTopmost(Handle h, bool topmost) {
+    if (DeferToOwner([=, this] { SetTopmost(h, topmost); })) return;
     Native* n = FindNative(h);
     if (!n || n->fullScreen == topmost || DisplayLost()) return;
     n->fullScreen = topmost;
@@ -348,6 +481,7 @@ void SdlBackend::Translate(const SDL_Event& e) {
 }
 
 void SdlBackend::PollInput() {
+    RunDeferred();
     for (SdlPresentTarget* t : m_targets) t->ShowPending();
     TranslatePending();
     EndOnLostDisplay();
@@ -363,6 +497,7 @@ void SdlBackend::WaitInput(uint32_t timeoutMs) {
                       : SDL_WaitEventTimeout(&e, static_cast<int>(std::min<uint32_t>(timeoutMs, 0x7FFFFFFF)));
         if (got) Translate(e);
     }
+    RunDeferred();
     for (SdlPresentTarget* t : m_targets) t->ShowPending();
     EndOnLostDisplay();
 }
@@ -408,38 +543,36 @@ Point SdlBackend::GetScreenSize() {
 }
 
 void SdlBackend::SetCursorVisible(bool visible) {
+    if (DeferToOwner([=, this] { SetCursorVisible(visible); })) return;
     if (!DisplayLost()) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }
 
 int SdlBackend::MessageBox(const std::u16string& text, const std::u16string& caption, uint32_t flags) {
     std::string t = WideToUtf8(text), c = WideToUtf8(caption);
     std::fprintf(stderr, "meridalune: [%s] %s\n", c.c_str(), t.c_str());
-    // Nobody sees a box without the display: the answer is the cautious one.
-    if (DisplayLost()) return (flags & 0xF) == MB_YESNO ? IDNO : (flags & 0xF) == MB_OKCANCEL ? IDCANCEL : IDOK;
-    uint32_t kind = (flags & 0xF0) == MB_ICONERROR ? SDL_MESSAGEBOX_ERROR
-                    : (flags & 0xF0) == MB_ICONWARNING ? SDL_MESSAGEBOX_WARNING
-                                                       : SDL_MESSAGEBOX_INFORMATION;
-    SDL_MessageBoxButtonData buttons[2];
-    int count = 1;
-    if ((flags & 0xF) == MB_YESNO) {
-        buttons[0] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IDYES, "Yes"};
-        buttons[1] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDNO, "No"};
-        count = 2;
-    } else if ((flags & 0xF) == MB_OKCANCEL) {
-        buttons[0] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IDOK, "OK"};
-        buttons[1] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDCANCEL, "Cancel"};
-        count = 2;
-    } else {
-        buttons[0] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDOK, "OK"};
+    // Nobody sees a box without the display, and a program asked to end does
+    // not wait for one: the answer is the cautious one. So it is when either
+    // happens while the box is up.
+    auto leave = [] { return DisplayLost() || QuitRequested(); };
+    if (leave()) return CautiousAnswer(flags);
+    const int fd = m_displayFd.load();
+    auto displayGone = [fd] {
+        pollfd p{fd, POLLRDHUP, 0};
+        if (fd < 0 || poll(&p, 1, 0) <= 0) return false;
+        NoteDisplayLost();
+        return true;
+    };
+    std::string why;
+    const int answer = ShowBoxInOwnProcess(t, c, flags, [&] { return leave() || displayGone(); }, &why);
+    if (answer < 0) {
+        std::fprintf(stderr, "meridalune: the message box cannot be shown: %s\n", why.c_str());
+        return CautiousAnswer(flags);
     }
-    SDL_MessageBoxData data{kind, nullptr, c.c_str(), t.c_str(), count, buttons, nullptr};
-    int pressed = buttons[0].buttonid;
-    WaitsForServer waits;
-    if (SDL_ShowMessageBox(&data, &pressed) != 0 || pressed < 0) pressed = buttons[count - 1].buttonid;
-    return pressed;
+    return answer;
 }
 
 void SdlBackend::SetScreenSaverEnabled(bool enabled) {
+    if (DeferToOwner([=, this] { SetScreenSaverEnabled(enabled); })) return;
     if (DisplayLost()) return;
     if (enabled)
         SDL_EnableScreenSaver();

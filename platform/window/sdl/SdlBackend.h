@@ -1,7 +1,9 @@
 #pragma once
 // The SDL2 backend: real windows, keyboard and pointer, message boxes and the
-// screen saver switch. Everything but Wake runs on the thread that owns the
-// windows (the main thread).
+// screen saver switch. Everything runs on the thread that owns the windows
+// (the main thread): window changes asked for on another thread are made by
+// that thread at its next pump; Wake and MessageBox may be called from any
+// thread.
 //
 // A window's client area is always the size the program set. A topmost window
 // is the full-screen one: its native window covers the whole screen of the
@@ -13,8 +15,10 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -23,6 +27,23 @@
 namespace wnd {
 
 class SdlPresentTarget;
+
+// Marks a call on this thread that waits for an event from the server or runs
+// the renderer's graphics driver: a display lost inside it ends the program
+// from there, without returning into the call (SdlBackend.cpp tells why).
+class ServerCall {
+public:
+    ServerCall();
+    ~ServerCall();
+    ServerCall(const ServerCall&) = delete;
+    ServerCall& operator=(const ServerCall&) = delete;
+};
+
+// Runs a call into the renderer's graphics driver, as a server call. A driver
+// may also fault when its connection broke under it (it does not look at
+// every reply it waits for): such a fault ends the program as a loss inside a
+// server call does. Other faults are left as they are.
+void RunInGraphicsDriver(const std::function<void()>& call);
 
 class SdlBackend : public IWindowBackend {
 public:
@@ -84,6 +105,11 @@ private:
     bool TranslatePending();
     // Waits on the X connection and the wake event (SdlBackend.cpp tells why).
     void WaitOnDisplay(uint32_t timeoutMs);
+    // On another thread than the windows' owner: keeps the change for the
+    // owner (which makes it at its next pump), wakes it and returns true.
+    bool DeferToOwner(std::function<void()> change);
+    // On the owner thread: the changes other threads asked for.
+    void RunDeferred();
 
     uint32_t m_wakeEvent = 0;
     // Set by Wake from any thread while the main thread waits on the display.
@@ -94,6 +120,8 @@ private:
     bool m_quitPosted = false;
     std::map<Handle, Native> m_windows;
     std::vector<SdlPresentTarget*> m_targets;  // main thread only
+    std::mutex m_deferredLock;
+    std::vector<std::function<void()>> m_deferred;
 };
 
 }  // namespace wnd

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "platform/core/Diagnostics.h"
 #include "platform/window/Letterbox.h"
 #include "platform/window/WindowSystem.h"
 #include "platform/window/sdl/SdlBackend.h"
@@ -28,8 +30,10 @@ SdlPresentTarget::~SdlPresentTarget() {
     m_backend->RemovePresentTarget(this);
     // Without the display the renderer stays as it is: SDL still holds it.
     if (SdlBackend::DisplayLost()) return;
-    if (m_texture) SDL_DestroyTexture(m_texture);
-    if (m_renderer) SDL_DestroyRenderer(m_renderer);
+    RunInGraphicsDriver([this] {
+        if (m_texture) SDL_DestroyTexture(m_texture);
+        if (m_renderer) SDL_DestroyRenderer(m_renderer);
+    });
 }
 
 bool SdlPresentTarget::IsOccluded() {
@@ -108,14 +112,20 @@ void SdlPresentTarget::ShowPending() {
 bool SdlPresentTarget::Show(const uint32_t* pixels, int width, int height, int pitch) {
     m_repaint = false;
     if (SdlBackend::DisplayLost()) return false;
-    if (!m_renderer) {
-        m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-        if (!m_renderer) m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
-        if (!m_renderer) {
-            std::fprintf(stderr, "meridalune: cannot show frames in the window: %s\n", SDL_GetError());
-            return false;
-        }
-    }
+    if (!m_renderer && !CreateRenderer()) return false;
+    bool shown = false;
+    InRenderer([&] { shown = Update(pixels, width, height, pitch); });
+    return shown;
+}
+
+void SdlPresentTarget::InRenderer(const std::function<void()>& call) {
+    if (m_driver)
+        RunInGraphicsDriver(call);
+    else
+        call();
+}
+
+bool SdlPresentTarget::Update(const uint32_t* pixels, int width, int height, int pitch) {
     if (!m_texture || m_texWidth != width || m_texHeight != height) {
         if (m_texture) SDL_DestroyTexture(m_texture);
         m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
@@ -130,8 +140,27 @@ bool SdlPresentTarget::Show(const uint32_t* pixels, int width, int height, int p
     return true;
 }
 
+bool SdlPresentTarget::CreateRenderer() {
+    // The graphics driver loads and talks to the server, and a renderer of
+    // its own may make the window anew (which waits until it is shown).
+    RunInGraphicsDriver([this] {
+        m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (!m_renderer) m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
+    });
+    if (!m_renderer) {
+        std::fprintf(stderr, "meridalune: cannot show frames in the window: %s\n", SDL_GetError());
+        return false;
+    }
+    SDL_RendererInfo info;
+    const std::string name = SDL_GetRendererInfo(m_renderer, &info) == 0 && info.name ? info.name : "";
+    m_driver = name != "software";
+    DebugPrintf(u"Window renderer : %s\n", name);
+    return true;
+}
+
 void SdlPresentTarget::Redraw() {
-    if (m_renderer && m_texture && !SdlBackend::DisplayLost()) Draw();
+    if (!m_renderer || !m_texture || SdlBackend::DisplayLost()) return;
+    InRenderer([this] { Draw(); });
 }
 
 void SdlPresentTarget::Draw() {

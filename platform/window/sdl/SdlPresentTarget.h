@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -41,6 +42,14 @@ public:
 
 private:
     bool Show(const uint32_t* pixels, int width, int height, int pitch);
+    // The frame into the texture, and on screen.
+    bool Update(const uint32_t* pixels, int width, int height, int pitch);
+    // Runs a call into the renderer: under a graphics driver (any renderer but
+    // SDL's software one) as such (RunInGraphicsDriver, SdlBackend.h).
+    void InRenderer(const std::function<void()>& call);
+    // The renderer SDL picks for the window (the accelerated one where it
+    // can), named in a trace line; false when there is none.
+    bool CreateRenderer();
     // The texture, fitted to the window with black bars, on screen.
     void Draw();
     // Notes the window events after which the picture must be drawn again.
@@ -49,6 +58,7 @@ private:
     SdlBackend* m_backend;
     SDL_Window* m_window;
     SDL_Renderer* m_renderer = nullptr;
+    bool m_driver = false;  // the renderer runs a graphics driver
     SDL_Texture* m_texture = nullptr;
     int m_texWidth = 0, m_texHeight = 0;
 

@@ -349,3 +349,20 @@ TEST(wmvLoaderFormats, DeviceFormatsMapToReaderFormats) {
     EXPECT_EQ(VideoPixelFormat::UYVY, wmvLoader::SubtypeForFormat(kGfxFmtUYVY));
     EXPECT_EQ(VideoPixelFormat::None, wmvLoader::SubtypeForFormat(kGfxFmtA4R4G4B4));
 }
+
+// exit() called during play (the display went away, say) runs the engine's
+// shut-down from the exit handlers, after the static objects made since the
+// handler's registration are gone: a movie loader made after the registration
+// and destroyed there still finds the list of loaders it is on. A fresh
+// process, so that this loader is the first.
+TEST(LoaderAtExit, ALoaderDestroyedByAnExitHandlerLeavesTheProcessCleanly) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static wmvLoader* loader = nullptr;
+            std::atexit([] { delete loader; });
+            loader = new wmvLoader(u"movie.wmv", kGfxFmtX8R8G8B8);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+}

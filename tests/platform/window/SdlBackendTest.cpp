@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #if MERIDALUNE_HAVE_SDL
+#include <SDL_syswm.h>
+#include <dlfcn.h>
+
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -158,6 +161,35 @@ bool PumpUntilScreen(const xtest::VirtualDisplay& display, const std::function<b
         WaitForInput(20);
     }
     return false;
+}
+
+// A request the X server refuses (here: destroying a window that does not
+// exist) is told on stderr, once, and the program goes on; Xlib's own handler
+// would end the process there and then.
+TEST_F(SdlBackendTest, ARequestTheServerRefusesIsToldOnceAndTheProgramGoesOn) {
+    ASSERT_NO_FATAL_FAILURE(Open(1024, 768));
+    Handle h = CreateWindow(u"SdlTestClass", u"refused", WS_POPUP | WS_VISIBLE, 0, 50, 50, 320, 240);
+    ASSERT_NE(h, nullptr);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(static_cast<SDL_Window*>(GetBackend()->NativeWindow(h)), &info));
+    ASSERT_EQ(info.subsystem, SDL_SYSWM_X11);
+    void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    ASSERT_NE(xlib, nullptr);
+    auto destroy = reinterpret_cast<int (*)(Display*, Window)>(dlsym(xlib, "XDestroyWindow"));
+    auto sync = reinterpret_cast<int (*)(Display*, Bool)>(dlsym(xlib, "XSync"));
+    ASSERT_TRUE(destroy && sync);
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 2; ++i) {
+        destroy(info.info.x11.display, 0x1FFFFFFF);
+        sync(info.info.x11.display, False);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "meridalune: the display refused a request (error 3, request 4.0); further refusals are not told\n");
+    // The window still takes input.
+    ASSERT_TRUE(RunToEnd({"/usr/bin/xdotool", "mousemove", "--sync", "150", "120"}));
+    EXPECT_TRUE(PumpUntil(At(WM_MOUSEMOVE, Point{100, 70})));
+    dlclose(xlib);
 }
 
 // Every picture pixel at the centre of each quarter, and at points near the
