@@ -173,9 +173,24 @@ struct sigaction g_previousSegv, g_previousBus;
 
 void OnDriverFault(int sig, siginfo_t*, void*) {
     if (t_driverCall && ConnectionBrokenNow()) siglongjmp(*t_driverCall, 1);
-    // Any other fault is what it would have been: the instruction faults
-    // again and the handler before ours takes it.
+    // Any other fault is what it would have been: the handler before ours
+    // takes over, and the instruction faults again under it.
     sigaction(sig, sig == SIGSEGV ? &g_previousSegv : &g_previousBus, nullptr);
+}
+
+// Our fault handler stays from the first driver call on; outside a driver
+// call it hands the fault on to the handler before it.
+void WatchForDriverFaults() {
+    static const bool installed = [] {
+        struct sigaction fault {};
+        fault.sa_sigaction = &OnDriverFault;
+        fault.sa_flags = SA_SIGINFO;
+        sigemptyset(&fault.sa_mask);
+        sigaction(SIGSEGV, &fault, &g_previousSegv);
+        sigaction(SIGBUS, &fault, &g_previousBus);
+        return true;
+    }();
+    (void)installed;
 }
 
 }  // namespace
@@ -189,20 +204,10 @@ void RunInGraphicsDriver(const std::function<void()>& call) {
         call();  // the call under way covers this one
         return;
     }
-    struct sigaction fault {};
-    fault.sa_sigaction = &OnDriverFault;
-    fault.sa_flags = SA_SIGINFO;
-    sigemptyset(&fault.sa_mask);
-    sigaction(SIGSEGV, &fault, &g_previousSegv);
-    sigaction(SIGBUS, &fault, &g_previousBus);
-    auto done = [] {
-        t_driverCall = nullptr;
-        sigaction(SIGSEGV, &g_previousSegv, nullptr);
-        sigaction(SIGBUS, &g_previousBus, nullptr);
-    };
+    WatchForDriverFaults();
     sigjmp_buf jump;
     if (sigsetjmp(jump, 1) != 0) {
-        done();
+        t_driverCall = nullptr;
         // The driver's state is not to be trusted any more, nor is anything
         // it held: the program ends from here.
         NoteDisplayLost();
@@ -210,7 +215,7 @@ void RunInGraphicsDriver(const std::function<void()>& call) {
     }
     t_driverCall = &jump;
     call();
-    done();
+    t_driverCall = nullptr;
 }
 
 bool SdlBackend::DisplayLost() { return g_displayLost.load(); }
