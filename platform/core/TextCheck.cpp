@@ -48,63 +48,67 @@ size_t PaddingAlone(std::basic_string_view<CharT> text, const Span& span) {
     return text.find(CharT(0), span.begin) == std::basic_string_view<CharT>::npos ? kTextOk : span.begin;
 }
 
-// Counts the control characters of a text as it is walked.
-class ControlCount {
-public:
-    void Add(size_t at, uint32_t c) {
-        ++m_chars;
-        if (IsControl(c) && m_controls++ == 0) m_first = at;
+// The control characters of a text, as it is walked: where the first stands,
+// and how many there are.
+struct Controls {
+    size_t count = 0, first = kTextOk;
+    void Add(size_t at) {
+        if (count++ == 0) first = at;
     }
-    // The first control character when they are too many for text.
-    size_t Verdict() const {
-        return m_controls >= kLeastControls && m_controls > m_chars / kControlShare ? m_first : kTextOk;
+    // The first of them when they are too many for a text of `chars` characters.
+    size_t Verdict(size_t chars) const {
+        return count >= kLeastControls && count > chars / kControlShare ? first : kTextOk;
     }
-
-private:
-    size_t m_chars = 0, m_controls = 0, m_first = kTextOk;
 };
 
 }  // namespace
 
+// Both walks keep to the plain characters' path, which nearly every character
+// takes: a character of two units (a double-byte pair, a surrogate pair) is
+// counted there, so that the number of characters is the span less the pairs.
 size_t FindNonTextAnsi(std::string_view bytes) {
     const Span span = TextSpan(bytes, std::string_view("\xEF\xBB\xBF"));
     if (span.begin == span.end) return PaddingAlone(bytes, span);
     const cp932::Tables& t = cp932::kTables;
-    ControlCount controls;
+    Controls controls;
+    size_t pairs = 0;
     for (size_t i = span.begin; i < span.end;) {
         const uint8_t b = static_cast<uint8_t>(bytes[i]);
-        if (IsAnsiLeadByte(b)) {
+        if (b < 0x80) {
+            if (IsControl(b)) controls.Add(i);
+            ++i;
+        } else if (IsAnsiLeadByte(b)) {
             if (i + 1 >= span.end) return i;
             const uint8_t trail = static_cast<uint8_t>(bytes[i + 1]);
             if (!cp932::IsTrailByte(trail) || t.dbl[b - 0x80][trail] == cp932::kNone) return i;
-            controls.Add(i, t.dbl[b - 0x80][trail]);
+            ++pairs;
             i += 2;
         } else {
-            if (b >= 0x80 && t.single[b] == cp932::kNone) return i;
-            controls.Add(i, b);
+            if (t.single[b] == cp932::kNone) return i;
             ++i;
         }
     }
-    return controls.Verdict();
+    return controls.Verdict(span.end - span.begin - pairs);
 }
 
 size_t FindNonTextWide(std::u16string_view text) {
     const Span span = TextSpan(text, std::u16string_view(u"\uFEFF"));
     if (span.begin == span.end) return PaddingAlone(text, span);
-    ControlCount controls;
+    Controls controls;
+    size_t pairs = 0;
     for (size_t i = span.begin; i < span.end; ++i) {
         const char16_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF) {
+        if (c < 0xD800) {
+            if (IsControl(c)) controls.Add(i);
+        } else if (c <= 0xDBFF) {
             if (i + 1 >= span.end || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF) return i;
-            controls.Add(i, c);
+            ++pairs;
             ++i;
-        } else if (c >= 0xDC00 && c <= 0xDFFF) {
+        } else if (c <= 0xDFFF) {
             return i;
-        } else {
-            controls.Add(i, c);
         }
     }
-    return controls.Verdict();
+    return controls.Verdict(span.end - span.begin - pairs);
 }
 
 size_t LineOfPosition(std::string_view text, size_t pos) { return LineOf(text, pos); }
