@@ -5,6 +5,7 @@
 // the whole shut-down and ends with exit code 0. The command line is not read.
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "GameEngine/film/assembly/EngineAssembly.h"
 #include "GameEngine/frame/app/CpuInfo.h"
@@ -112,6 +113,10 @@ int main() {
     // processor (seconds to the first frame on a busy machine).
 
     if (!p.lock.Acquire(kInstanceName)) return p.Fail(p.lock.Problem().c_str());
+    // A window a person can see, or no window when that was asked for: before
+    // anything else is done, so that a start without one leaves every file as
+    // it was and ends at once rather than playing on unseen.
+    if (std::string why; !wnd::OpenDefaultBackend(&why)) return p.Fail(why.c_str());
 
     InitCpuInfo();
     InitOsVersion();

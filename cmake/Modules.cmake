@@ -80,6 +80,8 @@ function(ml_test)
   # rest ("threads" marks the tests that also run under ThreadSanitizer).
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES LABELS ${T_NAME}
+                                  # The tests run without a window unless they open one of their own.
+                                  ENVIRONMENT MERIDALUNE_HEADLESS=1
                        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   if(T_LABELS)
     set_property(DIRECTORY APPEND PROPERTY LABELS ${T_LABELS})

@@ -12,7 +12,7 @@
 namespace wnd {
 namespace {
 
-[[maybe_unused]] bool EnvSet(const char* name) {
+bool EnvSet(const char* name) {
     const char* v = std::getenv(name);
     return v && *v && std::strcmp(v, "0") != 0;
 }
@@ -35,16 +35,23 @@ std::unique_ptr<IWindowBackend> MakeHeadless() {
 
 }  // namespace
 
-std::unique_ptr<IWindowBackend> CreateDefaultBackend() {
+std::unique_ptr<IWindowBackend> CreateDefaultBackend(std::string* why) {
+    if (EnvSet("MERIDALUNE_HEADLESS")) return MakeHeadless();
+    // Without a display there is no window, and a run nobody sees is no run:
+    // headless is only ever taken when it was asked for.
+    std::string reason;
+    std::unique_ptr<IWindowBackend> window;
+    if (!EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY")) {
+        reason = "no display is set (DISPLAY and WAYLAND_DISPLAY are empty)";
+    } else {
 #if MERIDALUNE_HAVE_SDL
-    bool display = EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY");
-    if (display && !EnvSet("MERIDALUNE_HEADLESS")) {
-        std::string error;
-        if (auto sdl = SdlBackend::Create(&error)) return sdl;
-        std::fprintf(stderr, "meridalune: no window system (%s); running headless\n", error.c_str());
-    }
+        window = SdlBackend::Create(&reason);
+#else
+        reason = "this build has no window system";
 #endif
-    return MakeHeadless();
+    }
+    if (!window && why) *why = reason + "; to run without a window, set MERIDALUNE_HEADLESS=1";
+    return window;
 }
 
 }  // namespace wnd

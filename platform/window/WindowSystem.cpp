@@ -88,13 +88,30 @@ IWindowBackend* Backend() {
     State& s = S();
     IWindowBackend* b = s.backendPtr.load();
     if (b) return b;
+    std::string why;
+    if (!OpenDefaultBackend(&why)) {
+        // Nothing can be shown, and the program must not go on unseen.
+        std::fprintf(stderr, "meridalune: %s\n", why.c_str());
+        std::fflush(nullptr);
+        std::_Exit(1);
+    }
+    return s.backendPtr.load();
+}
+
+}  // namespace
+
+bool OpenDefaultBackend(std::string* why) {
+    State& s = S();
     std::lock_guard<std::mutex> g(s.lock);
     if (!s.backend) {
-        s.backend = CreateDefaultBackend();
+        s.backend = CreateDefaultBackend(why);
+        if (!s.backend) return false;
         s.backendPtr = s.backend.get();
     }
-    return s.backend.get();
+    return true;
 }
+
+namespace {
 
 void WakeOwner() {
     if (IWindowBackend* b = S().backendPtr.load()) b->Wake();

@@ -35,9 +35,18 @@ struct WindowClass {
 void SetBackend(std::unique_ptr<IWindowBackend> backend);
 // The installed backend; the default one is chosen on first use.
 IWindowBackend* GetBackend();
-// The default backend: SDL2 when built with it, a display exists and
-// MERIDALUNE_HEADLESS is not set to a non-zero value; headless otherwise.
-std::unique_ptr<IWindowBackend> CreateDefaultBackend();
+// The default backend: headless when MERIDALUNE_HEADLESS is set to a non-zero
+// value, else a window on the display (SDL2). Null, and *why set, when a
+// window is wanted but none a person can see can be had: no display is set,
+// it cannot be opened, or the only video driver left shows nothing; the
+// reason ends with how to run without a window.
+std::unique_ptr<IWindowBackend> CreateDefaultBackend(std::string* why);
+// Installs the default backend unless one is installed; false (and *why) as
+// CreateDefaultBackend. The program calls it first thing, so that a start
+// that cannot show its window ends before anything else was done. A backend
+// first needed without it (tests) is chosen the same way, and the process
+// ends with the reason when there is none.
+bool OpenDefaultBackend(std::string* why);
 // Destroys every window and class, empties the queue, timers, key state and
 // quit request, and drops the backend. Used at process end and between tests.
 void ResetWindowSystem();

@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -82,24 +83,35 @@ class VirtualDisplay {
 public:
     explicit VirtualDisplay(Renderer renderer = Renderer::Software) : m_renderer(renderer) {}
 
-    // Starts a server with one screen of width x height at 24 bits.
+    // Starts a server with one screen of width x height at 24 bits. The server
+    // ends with the test, however the test ends: it is killed when the thread
+    // that started it is gone (call this from the test's own thread).
     bool Start(int width = 1024, int height = 768) {
         char folder[] = "/tmp/meridalune-xscreen-XXXXXX";
         if (!mkdtemp(folder)) return false;
         m_folder = folder;
         int fds[2];
         if (pipe(fds) != 0) return false;
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_addclose(&fa, fds[0]);
-        posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
         // The server writes its display number to the descriptor once it takes
         // connections, and keeps its screen in a file of the folder.
-        m_pid = Spawn({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                       std::to_string(width) + "x" + std::to_string(height) + "x24", "-fbdir", m_folder,
-                       "-nolisten", "tcp"},
-                      &fa);
-        posix_spawn_file_actions_destroy(&fa);
+        std::vector<std::string> args = {"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                                         std::to_string(width) + "x" + std::to_string(height) + "x24", "-fbdir",
+                                         m_folder, "-nolisten", "tcp"};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const pid_t parent = getpid();
+        m_pid = fork();
+        if (m_pid == 0) {
+            // Only calls a forked child of a threaded process may make, up to exec.
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() != parent) _exit(127);
+            close(fds[0]);
+            const int null = open("/dev/null", O_WRONLY);
+            if (null >= 0) dup2(null, 2);
+            execve(argv[0], argv.data(), environ);
+            _exit(127);
+        }
         close(fds[1]);
         std::string number;
         char c;
@@ -161,6 +173,8 @@ public:
 
     // The display's name (":N"), for the environment of a program run on it.
     const std::string& Name() const { return m_name; }
+    // The server's process id (-1 once it was killed).
+    pid_t Pid() const { return m_pid; }
 
     // The screen as it is now. The server's file is a window dump: a header of
     // 25 big-endian 32-bit fields, the name, the colour table, then the rows.

@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 
 #include "platform/core/Sync.h"
 #include "platform/window/DeviceInput.h"
@@ -220,6 +222,30 @@ void RunInGraphicsDriver(const std::function<void()>& call) {
 
 bool SdlBackend::DisplayLost() { return g_displayLost.load(); }
 
+namespace {
+
+// SDL's video drivers that show no window to anybody.
+bool ShowsNothing(std::string_view driver) { return driver == "offscreen" || driver == "dummy" || driver == "evdev"; }
+
+// Why no window can be shown: the display named cannot be opened, or the
+// video driver asked for shows nothing.
+std::string NoDisplayReason(const char* detail) {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (asked && *asked && detail && ShowsNothing(detail))
+        return std::string("the video driver \"") + detail + "\" named in SDL_VIDEODRIVER shows no window";
+    std::string named;
+    for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* v = std::getenv(var); v && *v) {
+            if (!named.empty()) named += " or ";
+            named += std::string(v) + " named in " + var;
+        }
+    std::string why = "the display " + named + " cannot be opened";
+    if (detail && *detail && !ShowsNothing(detail)) why += std::string(" (") + detail + ")";
+    return why;
+}
+
+}  // namespace
+
 void SdlBackend::EndOnLostDisplay() {
     if (!DisplayLost() || m_quitPosted) return;
     m_quitPosted = true;
@@ -232,7 +258,14 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(std::string* error) {
     // Keep the desktop's screen saver unless the program switches it off.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        if (error) *error = SDL_GetError();
+        if (error) *error = NoDisplayReason(SDL_GetError());
+        return nullptr;
+    }
+    // Where the display cannot be opened, SDL goes on to a driver that draws
+    // into memory: a window there is seen by nobody.
+    if (const char* driver = SDL_GetCurrentVideoDriver(); !driver || ShowsNothing(driver)) {
+        if (error) *error = NoDisplayReason(driver);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return nullptr;
     }
     std::unique_ptr<SdlBackend> b(new SdlBackend());

@@ -73,10 +73,12 @@ pid_t Spawn(const fs::path& folder, const std::vector<std::string>& environment,
             if (v.rfind(prefix, 0) == 0) env.push_back(v);
     }
     for (const std::string& e : environment) {
-        // A variable given replaces the default of the same name.
-        const std::string name = e.substr(0, e.find('=') + 1);
+        // A variable given replaces the default of the same name; a name alone
+        // takes it away.
+        const size_t eq = e.find('=');
+        const std::string name = eq == std::string::npos ? e + "=" : e.substr(0, eq + 1);
         std::erase_if(env, [&](const std::string& d) { return d.rfind(name, 0) == 0; });
-        env.push_back(e);
+        if (eq != std::string::npos) env.push_back(e);
     }
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
@@ -95,19 +97,31 @@ pid_t Spawn(const fs::path& folder, const std::vector<std::string>& environment,
     return pid;
 }
 
-int WaitExit(pid_t pid, int seconds, const std::function<void()>& late) {
-    if (pid <= 0) return -1;  // never "any child", nor a kill of every process
+Ended WaitEnd(pid_t pid, int seconds, const std::function<void()>& late) {
+    Ended ended;
+    if (pid <= 0) return ended;  // never "any child", nor a kill of every process
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     do {
         int status = 0;
         const pid_t r = waitpid(pid, &status, WNOHANG);
-        if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        if (r < 0 && errno != EINTR) return -1;  // not a child of this process (any more)
+        if (r == pid) {
+            ended.exited = WIFEXITED(status);
+            if (ended.exited) ended.code = WEXITSTATUS(status);
+            if (WIFSIGNALED(status)) ended.signal = WTERMSIG(status);
+            return ended;
+        }
+        if (r < 0 && errno != EINTR) return ended;  // not a child of this process (any more)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     } while (std::chrono::steady_clock::now() < end);
     if (late) late();
     Kill(pid);
-    return -1;
+    ended.timedOut = true;
+    return ended;
+}
+
+int WaitExit(pid_t pid, int seconds, const std::function<void()>& late) {
+    const Ended ended = WaitEnd(pid, seconds, late);
+    return ended.exited ? ended.code : -1;
 }
 
 void Kill(pid_t pid) {

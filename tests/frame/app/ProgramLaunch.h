@@ -53,13 +53,27 @@ private:
 // sink, its settings and lock in the folder's own places; `environment` adds
 // variables ("NAME=value"), and the sanitizers' settings of the test run apply
 // to the program too. A variable given replaces one of these of the same name
-// (a run on a display gives "MERIDALUNE_HEADLESS=0"). Its error output goes to the file `errors`, its standard
-// output nowhere. The process id, or -1 when it could not be started.
+// (a run on a display gives "MERIDALUNE_HEADLESS=0"); a name alone, without
+// "=", leaves that variable out. Its error output goes to the file `errors`,
+// its standard output nowhere. The process id, or -1 when it could not be
+// started.
 pid_t Spawn(const fs::path& folder, const std::vector<std::string>& environment, const fs::path& errors);
 
-// Waits at most `seconds` for the process's end: its exit code, or -1 when a
-// signal ended it. A process still running then is killed (after `late`, when
-// given, has had a look at it) and -1 is the result.
+// How a process ended: by exit with a code, by a signal, or not at all within
+// the time given (it was killed then).
+struct Ended {
+    bool exited = false;
+    int code = -1;   // when exited
+    int signal = 0;  // when a signal ended it
+    bool timedOut = false;
+};
+
+// Waits at most `seconds` for the process's end. A process still running then
+// is killed (after `late`, when given, has had a look at it).
+Ended WaitEnd(pid_t pid, int seconds, const std::function<void()>& late = {});
+
+// Waits as WaitEnd: the exit code, or -1 when a signal ended it or it did not
+// end in time.
 int WaitExit(pid_t pid, int seconds, const std::function<void()>& late = {});
 
 // Kills the process and waits for its end.

@@ -1,0 +1,170 @@
+// Preloaded into the real program by the windowed tests, to put a fault at one
+// exact call of the program into SDL, where a test could not place it by
+// timing: the X server goes away inside the call, or the call faults.
+//
+//   MERIDALUNE_TEST_HOOK     steps "<SDL function>:<what>", separated by ';'.
+//                            Each step acts once, at the first call of its
+//                            function after the step before it has acted.
+//   MERIDALUNE_TEST_XSERVER  the X server's process id (for the losses).
+//   MERIDALUNE_TEST_ARM      a file: the first step acts only once it exists
+//                            (the test makes it when the program is where it
+//                            wants it); without it the first step is armed
+//                            from the start.
+//
+// What a step does, before the call goes on into SDL:
+//   lose-display          kills the X server and waits until it is gone, so
+//                         the call meets the broken connection as it goes on;
+//   lose-display-in-xlib  the same, then one round trip on the window's
+//                         connection: Xlib meets the loss inside this call;
+//   lose-display-then-fault  the same as lose-display, then a fault, as a
+//                         driver makes that goes on from a broken connection;
+//   fault                 writes to memory nobody may write (a fault of the
+//                         program's own, the display alive).
+// Each step that acts says so on stderr: "test hook: <what> in <function>".
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <dlfcn.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Step {
+    std::string function;
+    std::string what;
+};
+
+struct Plan {
+    std::vector<Step> steps;
+    std::atomic<size_t> next{0};
+    pid_t server = -1;
+    std::string arm;
+};
+
+Plan& ThePlan() {
+    static Plan* plan = [] {
+        auto* p = new Plan;
+        if (const char* v = std::getenv("MERIDALUNE_TEST_HOOK")) {
+            std::string all(v);
+            size_t at = 0;
+            while (at < all.size()) {
+                size_t end = all.find(';', at);
+                if (end == std::string::npos) end = all.size();
+                const std::string step = all.substr(at, end - at);
+                const size_t colon = step.find(':');
+                if (colon != std::string::npos) p->steps.push_back({step.substr(0, colon), step.substr(colon + 1)});
+                at = end + 1;
+            }
+        }
+        if (const char* v = std::getenv("MERIDALUNE_TEST_XSERVER")) p->server = pid_t(std::atol(v));
+        if (const char* v = std::getenv("MERIDALUNE_TEST_ARM")) p->arm = v;
+        return p;
+    }();
+    return *plan;
+}
+
+// The real function of that name, behind this library.
+template <class F>
+F Real(const char* name) {
+    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+// Whether the process is gone (a zombie holds no connection any more).
+bool Gone(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t paren = text.rfind(')');
+    return text.empty() || paren == std::string::npos || paren + 2 >= text.size() || text[paren + 2] == 'Z';
+}
+
+void KillServer() {
+    const pid_t server = ThePlan().server;
+    if (server <= 0) {
+        std::fprintf(stderr, "test hook: no X server named in MERIDALUNE_TEST_XSERVER\n");
+        std::abort();
+    }
+    kill(server, SIGKILL);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!Gone(server) && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// One request answered by the server, on the window's connection.
+void RoundTrip(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (!window || !xlib || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    using Sync = int (*)(Display*, int);
+    if (auto sync = reinterpret_cast<Sync>(dlsym(xlib, "XSync"))) sync(info.info.x11.display, 0);
+}
+
+void Fault() {
+    void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    *static_cast<volatile int*>(page) = 1;
+}
+
+// Acts when the next step is this function's and is armed.
+void At(const char* function, SDL_Window* window) {
+    Plan& plan = ThePlan();
+    const size_t index = plan.next.load();
+    if (index >= plan.steps.size() || plan.steps[index].function != function) return;
+    if (index == 0 && !plan.arm.empty() && access(plan.arm.c_str(), F_OK) != 0) return;
+    size_t expected = index;
+    if (!plan.next.compare_exchange_strong(expected, index + 1)) return;
+    const std::string& what = plan.steps[index].what;
+    std::fprintf(stderr, "test hook: %s in %s\n", what.c_str(), function);
+    if (what == "lose-display" || what == "lose-display-in-xlib" || what == "lose-display-then-fault") {
+        KillServer();
+        if (what == "lose-display-in-xlib") RoundTrip(window);
+        if (what == "lose-display-then-fault") Fault();
+    } else if (what == "fault") {
+        Fault();
+    } else {
+        std::fprintf(stderr, "test hook: no such step\n");
+        std::abort();
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+int SDL_InitSubSystem(Uint32 flags) {
+    At("SDL_InitSubSystem", nullptr);
+    return Real<int (*)(Uint32)>("SDL_InitSubSystem")(flags);
+}
+
+SDL_Window* SDL_CreateWindow(const char* title, int x, int y, int w, int h, Uint32 flags) {
+    At("SDL_CreateWindow", nullptr);
+    return Real<SDL_Window* (*)(const char*, int, int, int, int, Uint32)>("SDL_CreateWindow")(title, x, y, w, h, flags);
+}
+
+SDL_Renderer* SDL_CreateRenderer(SDL_Window* window, int index, Uint32 flags) {
+    At("SDL_CreateRenderer", window);
+    return Real<SDL_Renderer* (*)(SDL_Window*, int, Uint32)>("SDL_CreateRenderer")(window, index, flags);
+}
+
+void SDL_RenderPresent(SDL_Renderer* renderer) {
+    At("SDL_RenderPresent", SDL_RenderGetWindow(renderer));
+    Real<void (*)(SDL_Renderer*)>("SDL_RenderPresent")(renderer);
+}
+
+void SDL_DelEventWatch(SDL_EventFilter filter, void* data) {
+    At("SDL_DelEventWatch", nullptr);
+    Real<void (*)(SDL_EventFilter, void*)>("SDL_DelEventWatch")(filter, data);
+}
+
+}  // extern "C"
