@@ -15,6 +15,8 @@
 namespace {
 thread_local Thread* t_thread = nullptr;
 std::atomic<uint64_t> g_nextId{1};
+// Bodies started and not yet at their end.
+std::atomic<int> g_running{0};
 
 // The nice value of normal priority: the process's own, as it was started.
 int BaseNice() {
@@ -53,12 +55,14 @@ bool Thread::Start() {
     m_queue->Open();
     m_done->Reset();
     m_running = true;
+    ++g_running;
     m_id = g_nextId++;
     try {
         m_thread = std::make_unique<std::thread>([this] { Entry(); });
     } catch (...) {
         m_thread.reset();
         m_running = false;
+        --g_running;
         m_queue->Close();
         m_id = 0;
         return false;
@@ -90,6 +94,7 @@ void Thread::Entry() {
     MessageQueue::SetCurrent(nullptr);
     t_thread = nullptr;
     m_running = false;
+    --g_running;
     m_done->Set();
 }
 
@@ -166,3 +171,5 @@ void SleepMs(uint32_t ms) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
+
+int Thread::CountRunning() { return g_running.load(); }

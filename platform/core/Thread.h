@@ -64,6 +64,8 @@ public:
     [[noreturn]] static void Exit(uint32_t code);
     // The Thread object running on the calling thread, or null.
     static Thread* Current();
+    // Threads of this kind whose body has not ended yet, in the whole process.
+    static int CountRunning();
 
 private:
     struct ExitRequest {

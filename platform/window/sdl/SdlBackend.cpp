@@ -73,6 +73,16 @@ void NoteDisplayLost() {
 
 // Calls under way on this thread that must not return once the display is lost.
 thread_local int t_serverCalls = 0;
+// The call into the graphics driver under way on this thread (RunInGraphicsDriver).
+thread_local sigjmp_buf* t_driverCall = nullptr;
+
+// A loss met inside a server call ends the program from there. The shut-down
+// that runs then is no longer inside the driver call it came from: a fault of
+// its own is a fault, not the driver stumbling over the lost connection.
+[[noreturn]] void EndFromServerCall() {
+    t_driverCall = nullptr;
+    EndAtOnce();
+}
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 // SDL's connection, once it has our exit handler: the I/O error handler may
@@ -82,7 +92,7 @@ std::atomic<Display*> g_display{nullptr};
 int OnDisplayLost(Display* display) {
     NoteDisplayLost();
     if (display == g_display.load() && t_serverCalls == 0) return 0;
-    EndAtOnce();
+    EndFromServerCall();
 }
 
 void OnDisplayLostExit(Display*, void*) {}
@@ -99,7 +109,7 @@ int OnDisplayError(Display* display, XErrorEvent* error) {
     if (g_displayLost.load() || ConnectionBroken(display)) {
         NoteDisplayLost();
         // The failed request's caller would go on from a broken connection.
-        if (t_serverCalls > 0) EndAtOnce();
+        if (t_serverCalls > 0) EndFromServerCall();
         return 0;
     }
     // A request the server refused: the program goes on without it, as it
@@ -149,12 +159,16 @@ int LetDisplayLossReturn(SDL_Window* window) {
 // The lost connection closed on our side. The graphics driver's threads and
 // state go with it (they are not taken down otherwise); nothing waits on the
 // server there, every request failing at once.
+// Xlib may meet the loss itself only here (it was noticed elsewhere, while a
+// message box was up): the connection stays ours until it is closed, so that
+// its I/O error returns into the close rather than ending the program half-way.
 void CloseLostDisplay() {
-    Display* display = g_display.exchange(nullptr);
+    Display* display = g_display.load();
     void* xlib = LoadedXlib();
     if (!display || !xlib) return;
     using Close = int (*)(Display*);
     if (auto close = reinterpret_cast<Close>(dlsym(xlib, "XCloseDisplay"))) close(display);
+    g_display = nullptr;
 }
 
 // Whether the display's connection broke, so far as a signal handler can tell.
@@ -169,8 +183,6 @@ void CloseLostDisplay() {}
 bool ConnectionBrokenNow() { return g_displayLost.load(); }
 #endif
 
-// The call into the graphics driver under way on this thread (RunInGraphicsDriver).
-thread_local sigjmp_buf* t_driverCall = nullptr;
 struct sigaction g_previousSegv, g_previousBus;
 
 void OnDriverFault(int sig, siginfo_t*, void*) {

@@ -3,14 +3,20 @@
 // its cautious answer and the program ends within seconds the usual way, its
 // settings saved, whether the box came from the main thread (the title's
 // settings screen could not save the settings) or from the engine thread (a
-// save in play failed). The real program in a real window, with the renderer
-// a player gets.
+// save in play failed). The box goes with it: off the screen, and no process
+// of it left. The real program in a real window, with the renderer a player
+// gets.
 #include <gtest/gtest.h>
+#include <dirent.h>
+#include <signal.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/frame/app/WindowedRun.h"
 #include "tests/support/SkipOrFail.h"
@@ -23,39 +29,75 @@ using windowed::WindowedRun;
 // SDL draws its boxes on a dark grey.
 constexpr uint32_t kBoxGrey = 0x383635;
 
-// Whether the screen shows a box (a good part of it that grey), waiting for it
-// at most `seconds`.
-bool BoxOnScreen(const xtest::VirtualDisplay& display, int seconds) {
+// Whether the condition holds, looking again every 100 ms for at most `seconds`.
+bool Within(int seconds, const std::function<bool()>& holds) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        xtest::Screen s;
-        if (display.ReadScreen(&s)) {
-            size_t grey = 0;
-            for (uint32_t p : s.pixels) grey += (p & 0xFFFFFF) == kBoxGrey;
-            if (grey > 10000) return true;
-        }
+    for (;;) {
+        if (holds()) return true;
+        if (std::chrono::steady_clock::now() >= end) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    return false;
 }
 
-TEST(BoxAtEnd, TheProgramEndsWithinSecondsWithItsSettingsSaved) {
+// Whether the screen shows a box (a good part of it that grey).
+bool BoxOnScreen(const xtest::VirtualDisplay& display) {
+    xtest::Screen s;
+    if (!display.ReadScreen(&s)) return false;
+    size_t grey = 0;
+    for (uint32_t p : s.pixels) grey += (p & 0xFFFFFF) == kBoxGrey;
+    return grey > 10000;
+}
+
+// The processes of the program's message boxes that still run: the box's own
+// and any it started carry the program's process id in their environment.
+std::vector<pid_t> BoxProcesses(pid_t program) {
+    const std::string mark = "MERIDALUNE_BOX_PARENT=" + std::to_string(program);
+    std::vector<pid_t> found;
+    DIR* proc = opendir("/proc");
+    if (!proc) return found;
+    while (dirent* e = readdir(proc)) {
+        const pid_t pid = pid_t(std::atoi(e->d_name));
+        if (pid <= 0) continue;
+        const std::string env = launch::ReadAll(fs::path("/proc") / e->d_name / "environ");
+        for (size_t at = 0; at < env.size();) {
+            size_t end = env.find('\0', at);
+            if (end == std::string::npos) end = env.size();
+            if (env.compare(at, end - at, mark) == 0) {
+                found.push_back(pid);
+                break;
+            }
+            at = end + 1;
+        }
+    }
+    closedir(proc);
+    return found;
+}
+
+TEST(BoxAtEnd, TheProgramEndsWithinSecondsWithItsSettingsSavedAndTheBoxGoesWithIt) {
     if (!xtest::Available()) ML_SKIP_OR_FAIL(xtest::kMissing);
     if (!xtest::HasFonts()) ML_SKIP_OR_FAIL(xtest::kNoFonts);
+    enum class End {
+        Signal,      // a termination signal
+        ServerGone,  // the X server goes away; the box's process sees it too
+        ServerGoneBoxHeld,  // the same, with the box's processes held still, so the program sees it first
+    };
     const struct {
         const char* what;
-        bool inPlay;      // the box of a failed save in play; else of the settings at the title
-        bool serverGone;  // the X server goes away; else a termination signal
+        bool inPlay;  // the box of a failed save in play; else of the settings at the title
+        End end;
     } cases[] = {
-        {"the settings not saved at the title, a termination signal", false, false},
-        {"a save in play failed, a termination signal", true, false},
-        {"a save in play failed, the X server gone", true, true},
+        {"the settings not saved at the title, a termination signal", false, End::Signal},
+        {"a save in play failed, a termination signal", true, End::Signal},
+        {"a save in play failed, the X server gone", true, End::ServerGone},
+        {"the settings not saved at the title, the X server gone under the box", false, End::ServerGoneBoxHeld},
+        {"a save in play failed, the X server gone under the box", true, End::ServerGoneBoxHeld},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         WindowedRun run("box-at-end", xtest::Renderer::Default);
         // The first slot cannot be written: a folder stands in its way.
         ASSERT_TRUE(run.Start([](const fs::path& root) { fs::create_directories(root / "Save" / "Slot00.dat"); }));
+        const pid_t program = run.Pid();
         ASSERT_TRUE(run.WaitForOutput("Title/Title.png", 90)) << run.Output();
         const fs::path settingsFile = run.Root() / "Config.DAT";
         if (c.inPlay) {
@@ -75,23 +117,32 @@ TEST(BoxAtEnd, TheProgramEndsWithinSecondsWithItsSettingsSaved) {
             ASSERT_TRUE(run.ClickUntil(windowed::kAnywhere, "[Script Engine] The settings could not be saved", 3))
                 << run.Output();
         }
-        ASSERT_TRUE(BoxOnScreen(run.Display(), 60)) << "the box is up; " << run.Output();
+        ASSERT_TRUE(Within(60, [&] { return BoxOnScreen(run.Display()); })) << "the box is up; " << run.Output();
+        const std::vector<pid_t> boxes = BoxProcesses(program);
+        ASSERT_FALSE(boxes.empty()) << "the box has a process of its own";
         // Nothing stands in the way of the settings at the end.
         if (fs::is_directory(settingsFile)) fs::remove(settingsFile);
 
-        if (c.serverGone)
-            run.Display().Kill();
-        else
-            run.Terminate();
-        const int code = run.WaitExit(30);
-        const std::string err = run.Output();
-        EXPECT_EQ(code, 0) << "the program ends within seconds; " << err;
-        EXPECT_TRUE(run.SettingsSaved()) << err;
-        if (c.serverGone) {
-            EXPECT_NE(err.find("meridalune: the connection to the display was lost; the program ends\n"),
-                      std::string::npos)
-                << err;
+        switch (c.end) {
+            case End::Signal: run.Terminate(); break;
+            case End::ServerGoneBoxHeld:
+                // The box's processes (its own group) cannot notice the loss and
+                // end before the program does.
+                for (pid_t box : boxes) kill(-getpgid(box), SIGSTOP);
+                [[fallthrough]];
+            case End::ServerGone: run.Display().Kill(); break;
         }
+        const launch::Ended ended = run.WaitEnd(30);
+        if (c.end == End::Signal) {
+            EXPECT_TRUE(ended.exited && ended.code == 0) << "the program ends within seconds; " << run.OutputTail();
+            EXPECT_TRUE(run.SettingsSaved()) << run.OutputTail();
+            EXPECT_TRUE(Within(5, [&] { return !BoxOnScreen(run.Display()); })) << "the box left the screen";
+        } else {
+            EXPECT_TRUE(run.EndedAsAfterALoss(ended));
+        }
+        EXPECT_TRUE(Within(5, [&] { return BoxProcesses(program).empty(); }))
+            << "no process of the box is left: " << testing::PrintToString(BoxProcesses(program));
+        for (pid_t box : BoxProcesses(program)) kill(box, SIGKILL);
     }
 }
 

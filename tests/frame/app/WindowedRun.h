@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -50,19 +51,44 @@ public:
     WindowedRun& operator=(const WindowedRun&) = delete;
 
     // Starts the server and, once `prepare` has set up the game folder, the
-    // program with its trace lines on.
-    ::testing::AssertionResult Start(const std::function<void(const fs::path& root)>& prepare = {}) {
+    // program with its trace lines on. With `hook` steps the program runs
+    // with the test's fault hook preloaded (hook/DisplayFaultHook.cpp): the
+    // first step acts at its call once Arm() was called, or from the start
+    // when `armed`.
+    ::testing::AssertionResult Start(const std::function<void(const fs::path& root)>& prepare = {},
+                                     const std::string& hook = {}, bool armed = false) {
         if (!m_display.Start()) return ::testing::AssertionFailure() << "the virtual X server did not start";
         if (!m_folder.Ready()) return ::testing::AssertionFailure() << m_folder.Error();
         if (prepare) prepare(Root());
         std::vector<std::string> env = m_display.ProgramEnvironment();
         env.insert(env.end(), {"MERIDALUNE_HEADLESS=0", "MERIDALUNE_TRACE=1"});
+        if (!hook.empty()) {
+#ifdef MERIDALUNE_FAULT_HOOK
+            env.insert(env.end(), {std::string("LD_PRELOAD=") + MERIDALUNE_FAULT_HOOK, "MERIDALUNE_TEST_HOOK=" + hook,
+                                   "MERIDALUNE_TEST_XSERVER=" + std::to_string(m_display.Pid()),
+                                   "MERIDALUNE_TEST_ARM=" + (Root() / "arm").string()});
+            if (armed) Arm();
+#else
+            return ::testing::AssertionFailure() << "the fault hook is built with the SDL backend only";
+#endif
+        }
         m_pid = launch::Spawn(Root(), env, Root() / "stderr.txt");
         if (m_pid <= 0) return ::testing::AssertionFailure() << "the program did not start";
         return ::testing::AssertionSuccess();
     }
 
+    // Arms the first step of the hook: it acts at the next call of its function.
+    void Arm() const { std::ofstream(Root() / "arm") << "armed"; }
+
     const fs::path& Root() const { return m_folder.Root(); }
+    pid_t Pid() const { return m_pid; }
+    // The last lines of the output, for a failure's message.
+    std::string OutputTail(size_t lines = 40) const {
+        const std::string err = Output();
+        size_t at = err.size();
+        for (size_t n = 0; n <= lines && at != std::string::npos && at > 0; ++n) at = err.rfind('\n', at - 1);
+        return at == std::string::npos ? err : err.substr(at + 1);
+    }
     xtest::VirtualDisplay& Display() { return m_display; }
     std::string Output() const { return launch::ReadAll(Root() / "stderr.txt"); }
 
@@ -105,6 +131,28 @@ public:
         const int code = launch::WaitExit(m_pid, seconds);
         m_pid = -1;
         return code;
+    }
+    // How the program ended (at most `seconds`, else it is killed).
+    launch::Ended WaitEnd(int seconds) {
+        const launch::Ended ended = launch::WaitEnd(m_pid, seconds);
+        m_pid = -1;
+        return ended;
+    }
+
+    // The usual end after a lost display: exit code 0, the loss told, the
+    // user settings and the flag file written, no thread left.
+    ::testing::AssertionResult EndedAsAfterALoss(const launch::Ended& ended) const {
+        const std::string err = Output(), tail = OutputTail();
+        if (!ended.exited || ended.code != 0)
+            return ::testing::AssertionFailure()
+                   << (ended.timedOut ? "the program did not end within seconds"
+                       : ended.exited ? "exit code " + std::to_string(ended.code)
+                                      : "ended by signal " + std::to_string(ended.signal))
+                   << "; " << tail;
+        if (err.find("meridalune: the connection to the display was lost; the program ends\n") == std::string::npos)
+            return ::testing::AssertionFailure() << "the loss was not told; " << tail;
+        if (!fs::exists(Root() / "Save" / "Flag.dat")) return ::testing::AssertionFailure() << "no flag file; " << tail;
+        return SettingsSaved() << "; " << tail;
     }
 
     // What every end of a run must leave: the user settings written and whole,
