@@ -42,6 +42,24 @@ std::u16string PlainSettingsText(std::string_view bytes) {
     return AnsiToWide(kept);
 }
 
+// The end of a setting whose value starts at valueStart: after its closing
+// quote and the line end right after it (CR LF, LF or CR), if any. A value that
+// no quote closes on its line runs to its line end, or to the end of the text.
+// *lineEnd is the setting's line end (empty when it has none).
+size_t SettingEnd(std::u16string_view text, size_t valueStart, std::u16string_view* lineEnd) {
+    size_t end = text.find_first_of(u"\"\r\n", valueStart);
+    if (end == std::u16string_view::npos) {
+        *lineEnd = {};
+        return text.size();
+    }
+    if (text[end] == u'"') ++end;
+    size_t after = end;
+    if (after < text.size() && text[after] == u'\r') ++after;
+    if (after < text.size() && text[after] == u'\n') ++after;
+    *lineEnd = text.substr(end, after - end);
+    return after;
+}
+
 std::u16string ErrorText(int error) { return Utf8ToWide(std::generic_category().message(error)); }
 
 // The host's path of a settings path; the path itself when it names no local file.
@@ -281,12 +299,19 @@ int32_t Config::SetLine(const char16_t* key, const std::u16string& line) {
     std::u16string text = m_text;
     size_t pos = text.find(pattern);
     if (pos == std::u16string::npos) {
-        if (!text.empty() && text.back() != u'\n') text.push_back(u'\n');
+        // A line of its own; a last line ended by CR alone is ended already.
+        if (!text.empty() && text.back() != u'\n' && text.back() != u'\r') text.push_back(u'\n');
         text += line;
     } else {
-        size_t end = text.find(u'\n', pos);
-        end = end == std::u16string::npos ? text.size() : end + 1;
-        text.replace(pos, end - pos, line);
+        // Only this setting is replaced: the settings after it on its line stay.
+        std::u16string_view lineEnd;
+        const size_t end = SettingEnd(text, pos + pattern.size(), &lineEnd);
+        std::u16string setting = line;
+        if (!setting.empty() && setting.back() == u'\n') setting.pop_back();
+        // It keeps its line end; one that had none gets none before what
+        // follows, and a line feed at the end of the text.
+        setting += lineEnd.empty() && end == text.size() ? std::u16string_view(u"\n") : lineEnd;
+        text.replace(pos, end - pos, setting);
     }
     // A text the file could not hold would be lost at the next start.
     if (TextBytes(text) > kMaxConfigTextBytes) {

@@ -95,7 +95,9 @@ private:
     // Moves an unusable file aside; reports either way.
     void SetAside(std::u16string_view path, ConfigFileRead read, const std::u16string& reason);
     void RemoveTemporaryFiles(std::u16string_view path);
-    // Replaces the key's line or appends it; 0 when the line is too long.
+    // Replaces the key's setting (its first one: the pattern, the quoted value
+    // and the line end right after it) or appends the line; 0 when the line is
+    // too long or the text would pass the limit.
     int32_t SetLine(const char16_t* key, const std::u16string& line);
     bool Pattern(const char16_t* key, std::u16string* out) const;
     // A typed lookup of the key (the default when the key cannot form a pattern).

@@ -372,13 +372,34 @@ TEST(Program, UserSettingsProblemsAreNamedAndNothingIsLost) {
     for (char& c : random) c = char((x = x * 1103515245u + 12345u) >> 24);
     const size_t randomLine = 1 + size_t(std::count(random.begin(), random.begin() + long(FindNonTextAnsi(random)), '\n'));
     const std::string bgm = "[BgmVolume]=\"2\"\r\n", se = "[SeVolume]=\"1\"\r\n", volumes = bgm + se;
-    auto volumesKept = [&] {
-        EXPECT_FALSE(fs::exists(kept));
-        std::u16string text;
-        ASSERT_EQ(Config::DecodeFile(ReadAll(settings), &text), ConfigFileRead::Ok);
-        EXPECT_NE(text.find(u"[BgmVolume]=\"2\""), std::u16string::npos) << WideToUtf8(text);
-        EXPECT_NE(text.find(u"[SeVolume]=\"1\""), std::u16string::npos) << WideToUtf8(text);
+    // The saved file holds each of the settings (set aside: nothing).
+    auto holds = [&](std::vector<std::string> wanted) -> std::function<void()> {
+        return [&, wanted] {
+            EXPECT_FALSE(fs::exists(kept));
+            std::u16string text;
+            ASSERT_EQ(Config::DecodeFile(ReadAll(settings), &text), ConfigFileRead::Ok);
+            for (const std::string& setting : wanted)
+                EXPECT_NE(WideToUtf8(text).find(setting), std::string::npos) << setting << "\n" << WideToUtf8(text);
+        };
     };
+    const auto volumesKept = holds({"[BgmVolume]=\"2\"", "[SeVolume]=\"1\""});
+    // Settings that start-up sets itself (Format, WindowWidth, ...) before or
+    // among the player's, on one line or on lines ended by CR alone.
+    const std::string oneLine =
+        "< Config.dat >\r\n[Format]=\"22\"[VoiceVolume]=\"3\"[BgmVolume]=\"7\"[SeVolume]=\"2\"\r\n";
+    const std::vector<std::string> byHand = {
+        "[Format]=\"22\"",     "[WindowWidth]=\"640\"", "[VoiceVolume]=\"3\"", "[WindowHeight]=\"480\"",
+        "[BgmVolume]=\"7\"",   "[DisplayType]=\"0\"",   "[SeVolume]=\"2\"",    "[TypeMiniNote]=\"0\"",
+        "[TextView]=\"0\"",    "[MenVoice]=\"0\"",      "[Mute]=\"1\"",        "[Skip]=\"1\"",
+        "[Wheel]=\"0\"",       "[AutoDraw]=\"0\"",      "[SuperSkip]=\"1\"",   "[AutoMode]=\"1\"",
+        "[UseAgate]=\"0\"",    "[Mine]=\"kept\"",       "[WindowMode]=\"1\"",  "[Other]=\"also kept\""};
+    std::string crOnly = "< Config.dat >\r";
+    for (const std::string& setting : byHand) crOnly += setting + "\r";
+    std::vector<std::string> playersOwn;  // all but what start-up sets itself
+    for (const std::string& setting : byHand)
+        if (setting.find("Window") == std::string::npos && setting.find("Format") == std::string::npos &&
+            setting.find("DisplayType") == std::string::npos && setting.find("TypeMiniNote") == std::string::npos)
+            playersOwn.push_back(setting);
     struct Case {
         const char* what;
         std::function<void()> damage;
@@ -430,6 +451,11 @@ TEST(Program, UserSettingsProblemsAreNamedAndNothingIsLost) {
         {"a NUL between the settings",
          [&] { std::ofstream(settings, std::ios::binary) << bgm + std::string(1, '\0') + se; }, "", volumesKept},
         {"a UTF-8 mark", [&] { std::ofstream(settings, std::ios::binary) << "\xEF\xBB\xBF" + volumes; }, "", volumesKept},
+        // Hand-made files whose settings share a line or end in CR alone: the
+        // settings start-up sets change, and only they.
+        {"settings on one line", [&] { std::ofstream(settings, std::ios::binary) << oneLine; }, "",
+         holds({"[VoiceVolume]=\"3\"", "[BgmVolume]=\"7\"", "[SeVolume]=\"2\""})},
+        {"lines ended by CR alone", [&] { std::ofstream(settings, std::ios::binary) << crOnly; }, "", holds(playersOwn)},
         {"registry values damaged",
          [&] {
              fs::create_directories(key / "install");

@@ -55,6 +55,15 @@ protected:
         return "DFLT" + std::string(reinterpret_cast<char*>(out.data()), n);
     }
     Config& C() { return Config::Instance(); }
+    // The program's own file (none was there before) with a setting of each kind.
+    void SaveOneSettingOfEachKind() {
+        ASSERT_TRUE(C().LoadFrom(u"/Config.DAT"));  // missing
+        C().SetInt(u"Volume", 5);
+        C().SetBool(u"FullScreen", -1);
+        C().SetString(u"Name", u"表ソ");
+        C().SetFloat(u"Speed", -1.0f);
+        ASSERT_TRUE(C().Save());
+    }
 
     TempDir m_tmp;
     std::string m_dir, m_file;
@@ -111,12 +120,7 @@ TEST_F(ConfigTest, LoadNeedsTheConfigFileKey) {
 }
 
 TEST_F(ConfigTest, SaveWritesCompressedFileThatReloads) {
-    ASSERT_TRUE(C().LoadFrom(u"/Config.DAT"));  // missing
-    C().SetInt(u"Volume", 5);
-    C().SetBool(u"FullScreen", -1);
-    C().SetString(u"Name", u"表ソ");
-    C().SetFloat(u"Speed", -1.0f);
-    ASSERT_TRUE(C().Save());
+    ASSERT_NO_FATAL_FAILURE(SaveOneSettingOfEachKind());
     std::string bytes = ReadFile();
     ASSERT_GE(bytes.size(), 6u);
     EXPECT_EQ(bytes.substr(0, 6), std::string("DFLT\x78\x9c"));
@@ -252,6 +256,83 @@ TEST_F(ConfigTest, SettersReplaceExactlyTheirOwnLine) {
     C().SetInt(u"Z", 1);
     EXPECT_EQ(C().GetString(u"Z", u""), u"1");
     EXPECT_EQ(C().GetText().back(), u'\n');
+}
+
+// Files written by hand or by other tools: a setter replaces its own setting
+// (the first of its key) with its quoted value and line end, and every other
+// setting stays, whatever ends the lines or however many share one.
+TEST_F(ConfigTest, SettersKeepTheOtherSettingsOfTheirLine) {
+    const std::u16string oneLine =
+        u"< Config.dat >\r\n[Format]=\"22\"[VoiceVolume]=\"3\"[BgmVolume]=\"7\"[SeVolume]=\"2\"\r\n";
+    const struct {
+        const char* what;
+        std::u16string before;
+        const char16_t* key;
+        const char16_t* value;
+        std::u16string after;
+    } cases[] = {
+        {"one line, the first setting", oneLine, u"Format", u"23",
+         u"< Config.dat >\r\n[Format]=\"23\"[VoiceVolume]=\"3\"[BgmVolume]=\"7\"[SeVolume]=\"2\"\r\n"},
+        {"one line, a middle setting", oneLine, u"BgmVolume", u"0",
+         u"< Config.dat >\r\n[Format]=\"22\"[VoiceVolume]=\"3\"[BgmVolume]=\"0\"[SeVolume]=\"2\"\r\n"},
+        {"one line, the last setting", oneLine, u"SeVolume", u"9",
+         u"< Config.dat >\r\n[Format]=\"22\"[VoiceVolume]=\"3\"[BgmVolume]=\"7\"[SeVolume]=\"9\"\r\n"},
+        {"no line ends", u"[A]=\"1\"[B]=\"2\"", u"A", u"5", u"[A]=\"5\"[B]=\"2\""},
+        {"no line ends, the last setting", u"[A]=\"1\"[B]=\"2\"", u"B", u"5", u"[A]=\"1\"[B]=\"5\"\n"},
+        {"CR alone", u"[A]=\"1\"\r[B]=\"2\"\r[C]=\"3\"\r", u"B", u"5", u"[A]=\"1\"\r[B]=\"5\"\r[C]=\"3\"\r"},
+        {"mixed, CR", u"[A]=\"1\"\r\n[B]=\"2\"\r[C]=\"3\"\n[D]=\"4\"", u"B", u"5",
+         u"[A]=\"1\"\r\n[B]=\"5\"\r[C]=\"3\"\n[D]=\"4\""},
+        {"mixed, LF", u"[A]=\"1\"\r\n[B]=\"2\"\r[C]=\"3\"\n[D]=\"4\"", u"C", u"5",
+         u"[A]=\"1\"\r\n[B]=\"2\"\r[C]=\"5\"\n[D]=\"4\""},
+        {"LF CR is a line feed and a line", u"[A]=\"1\"\n\r[B]=\"2\"", u"A", u"5", u"[A]=\"5\"\n\r[B]=\"2\""},
+        {"something after the quote", u"[A]=\"1\" ; mine\r\n[B]=\"2\"", u"A", u"5", u"[A]=\"5\" ; mine\r\n[B]=\"2\""},
+        {"unclosed, to CR LF", u"[A]=\"1\r\n[B]=\"2\"\r\n", u"A", u"5", u"[A]=\"5\"\r\n[B]=\"2\"\r\n"},
+        {"unclosed, to CR", u"[A]=\"1 2\r[B]=\"2\"", u"A", u"5", u"[A]=\"5\"\r[B]=\"2\""},
+        {"unclosed, to the end", u"[B]=\"2\"\r\n[A]=\"1", u"A", u"5", u"[B]=\"2\"\r\n[A]=\"5\"\n"},
+        {"the same key twice", u"[A]=\"1\"[A]=\"2\"\r[A]=\"3\"", u"A", u"5", u"[A]=\"5\"[A]=\"2\"\r[A]=\"3\""},
+        {"a longer value", u"[A]=\"1\"[B]=\"2\"\r", u"A", u"longer value", u"[A]=\"longer value\"[B]=\"2\"\r"},
+        {"a shorter value", u"[A]=\"long old value\"\r[B]=\"2\"", u"A", u"", u"[A]=\"\"\r[B]=\"2\""},
+        {"a new key after CR", u"[A]=\"1\"\r", u"New", u"4", u"[A]=\"1\"\r[New]=\"4\"\n"},
+        {"a new key after no line end", u"[A]=\"1\"", u"New", u"4", u"[A]=\"1\"\n[New]=\"4\"\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        C().SetText(c.before);
+        EXPECT_EQ(C().SetString(c.key, c.value), 1);
+        EXPECT_EQ(WideToUtf8(C().GetText()), WideToUtf8(c.after));
+    }
+}
+
+// A file the program wrote itself (one setting a line, each ended by a line
+// feed) changes in the value set and nowhere else: a whole line replaced by
+// the new one, and the file saved is the one saved for that text.
+TEST_F(ConfigTest, SettersChangeTheProgramsOwnFileOnlyInTheValue) {
+    ASSERT_NO_FATAL_FAILURE(SaveOneSettingOfEachKind());
+    const std::u16string written =
+        u"< Config.dat >\n[Volume]=\"5\"\n[FullScreen]=\"-1\"\n[Name]=\"表ソ\"\n[Speed]=\"-1.000000\"\n";
+    const struct {
+        const char16_t* key;
+        const char16_t* value;
+        std::u16string oldLine, newLine;
+    } cases[] = {
+        {u"Volume", u"10", u"[Volume]=\"5\"\n", u"[Volume]=\"10\"\n"},
+        {u"FullScreen", u"0", u"[FullScreen]=\"-1\"\n", u"[FullScreen]=\"0\"\n"},
+        {u"Name", u"", u"[Name]=\"表ソ\"\n", u"[Name]=\"\"\n"},
+        {u"Speed", u"2.500000", u"[Speed]=\"-1.000000\"\n", u"[Speed]=\"2.500000\"\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(WideToUtf8(c.key));
+        ASSERT_TRUE(C().LoadFrom(u"/Config.DAT"));
+        ASSERT_EQ(C().GetText(), written);
+        EXPECT_EQ(C().SetString(c.key, c.value), 1);
+        std::u16string want = written;
+        want.replace(want.find(c.oldLine), c.oldLine.size(), c.newLine);
+        EXPECT_EQ(WideToUtf8(C().GetText()), WideToUtf8(want));
+        ASSERT_TRUE(C().SaveAtShutDown());
+        EXPECT_EQ(ReadFile(), Config::EncodeFile(want));
+        C().SetText(written);
+        ASSERT_TRUE(C().SaveAtShutDown());
+    }
 }
 
 TEST_F(ConfigTest, OverlongLinesAreRefusedAndFloatsIgnoreTheLocale) {
