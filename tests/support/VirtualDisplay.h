@@ -66,6 +66,29 @@ inline bool XDo(std::vector<std::string> args) {
     return RunToEnd(std::move(args));
 }
 
+// What xdotool with these arguments writes, on the display named in DISPLAY
+// (empty when it fails).
+inline std::string XDoOutput(std::vector<std::string> args) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addclose(&fa, fds[0]);
+    posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
+    posix_spawn_file_actions_addclose(&fa, fds[1]);
+    args.insert(args.begin(), "/usr/bin/xdotool");
+    const pid_t pid = Spawn(std::move(args), &fa);
+    posix_spawn_file_actions_destroy(&fa);
+    close(fds[1]);
+    std::string out;
+    char buffer[256];
+    for (ssize_t n; pid > 0 && (n = read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, size_t(n));
+    close(fds[0]);
+    int status = 0;
+    const bool ok = pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return ok ? out : std::string();
+}
+
 // What the screen shows: top-down 0x00RRGGBB pixels.
 struct Screen {
     int width = 0, height = 0;

@@ -111,6 +111,9 @@ public:
         m_installVersion = version;
         m_installScript = script;
     }
+    // The version text once the mode driver has completed it with the engine
+    // settings' "[Version]" (no installer): the running game keeps it in the title.
+    void SetInstallVersion(std::u16string_view version) { m_installVersion = version; }
     // The loading picture asked for by a load (read and cleared by the main thread).
     bool IsLoadingRequested() const { return m_loadingRequested.load(); }
     void SetLoadingRequested(bool on) { m_loadingRequested = on; }

@@ -126,6 +126,7 @@ TEST(ScriptText, OddBytesThatEditorsLeaveAreText) {
         {"8-bit with NULs padding the end", WideToAnsi(odd) + std::string(200, '\0'), ansi},
         {"UTF-16", Utf16File(odd + tail), unicode},
         {"UTF-16 with a Ctrl-Z byte after its last unit", Utf16File(odd + tail.substr(0, 1)) + "\x1A", unicode},
+        {"UTF-16 ending in one odd NUL byte", Utf16File(odd) + std::string(1, '\0'), unicode},
         {"UTF-8 with its mark", "\xEF\xBB\xBF" + WideToUtf8(odd + tail), unicode},
         {"UTF-8 without its mark", WideToUtf8(odd + tail), unicode},
     };

@@ -117,6 +117,7 @@ void WireServices() {
     execHost.setSubtitle = [] {
         if (InstallVersion.empty()) InstallVersion += GetEngineSettings().GetString(u"[Version]", u"");
         SetWindowSubTitle(InstallVersion.c_str());
+        E().SetInstallVersion(InstallVersion);
     };
     ExecModule::Instance().SetHost(std::move(execHost));
     ExecModule::Instance().Attach(&g_modeEngine, &ScreenServices::Instance(), &sounds);
