@@ -20,6 +20,7 @@
 #include "GameEngine/frame/registry/Registory.h"
 #include "GameEngine/frame/system/ErrorLog.h"
 #include "GameEngine/frame/system/Paths.h"
+#include "GameEngine/frame/system/ProblemReport.h"
 #include "GameEngine/frame/window/MainWindow.h"
 #include "GameEngine/frame/window/WindowMessageBox.h"
 #include "platform/core/Diagnostics.h"
@@ -137,7 +138,9 @@ int main() {
     wnd::SetScreenSaverEnabled(false);
     p.m_screenSaverOff = true;
 
-    if (!LoadEngineSettings(nullptr)) return p.Fail("cannot load the engine settings or find the user settings file");
+    if (!LoadEngineSettings(nullptr))
+        return p.Fail(ProblemsInEnglish() ? "cannot load the engine settings or find the user settings file"
+                                          : "エンジン設定を読み込めないか、ユーザー設定ファイルが見つかりません。");
     if (!Registory::Instance().Init()) return p.Fail("cannot open the registry");
     if (!p.install.Init()) return p.Fail("cannot read the install information");
     InstallVersion = p.install.GetVersion();

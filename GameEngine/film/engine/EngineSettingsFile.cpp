@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "GameEngine/frame/config/GameLanguage.h"
 #include "platform/core/Text.h"
 
 namespace FILM {
@@ -14,7 +15,7 @@ FilmEngineSettings FilmEngineSettings::FromText(std::u16string text) {
     s.backLogType = t.GetBool(u"[BackLogType]", -1) != 0;
     s.useMusicBox = t.GetBool(u"[UseMusicBox]", 0) != 0;
     s.textInput = t.GetBool(u"[TextInput]", 0) != 0;
-    s.useEnglish = t.GetBool(u"[UseEnglish]", 0) != 0;
+    s.useEnglish = SettingsTextUsesEnglish(t);
     s.unicodeFile = t.GetBool(u"[UnicodeFile]", 0) != 0;
     s.leftArrangement = t.GetBool(u"[LeftArrangement]", 0) != 0;
     s.selectType = t.GetBool(u"[SelectType]", 0) != 0;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 
+#include "GameEngine/frame/config/GameLanguage.h"
 #include "GameEngine/frame/config/SettingsText.h"
 
 namespace FILM {
@@ -12,7 +13,7 @@ namespace FILM {
 struct FilmEngineSettings {
     // The settings file is read whole up to this size; a larger one is refused
     // (every key then takes its default) rather than cut.
-    static constexpr size_t kMaxFileBytes = 1024;
+    static constexpr size_t kMaxFileBytes = kEngineSettingsFileBytes;
 
     SettingsText text;
     bool agateDefault = false;

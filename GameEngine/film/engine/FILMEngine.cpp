@@ -10,6 +10,7 @@
 #include "GameEngine/film/objects/TickRate.h"
 #include "GameEngine/frame/clickmap/ClickableMap.h"
 #include "GameEngine/frame/config/Config.h"
+#include "GameEngine/frame/config/GameLanguage.h"
 #include "GameEngine/frame/config/SettingsText.h"
 #include "GameEngine/frame/config/WholeFile.h"
 #include "GameEngine/frame/input/InputMouse.h"
@@ -162,7 +163,7 @@ void FILMEngine::SetSelectPending(bool on) {
 void FILMEngine::ReadSettingsFile() {
     std::vector<uint8_t> bytes;
     std::u16string text;
-    if (ReadGameSettingsFile(u"[FILMEngine]", u"engine", FilmEngineSettings::kMaxFileBytes, &bytes))
+    if (ReadGameSettingsFile(kEngineSettingsFileKey, u"engine", FilmEngineSettings::kMaxFileBytes, &bytes))
         text = SettingsTextFromAnsi(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     m_settings = FilmEngineSettings::FromText(std::move(text));
 }

@@ -9,6 +9,7 @@
 #include "GameEngine/frame/clickmap/ClickableMap.h"
 #include "GameEngine/frame/config/Config.h"
 #include "GameEngine/frame/config/EngineSettings.h"
+#include "GameEngine/frame/config/GameLanguage.h"
 #include "GameEngine/frame/config/SettingsText.h"
 #include "GameEngine/frame/config/WholeFile.h"
 #include "GameEngine/frame/files/GameFile.h"
@@ -163,6 +164,8 @@ bool LoadEngineSettings(void*) {
     Startup& s = S();
     ReadDirectorySettings();
     s.fileSystem = true;
+    // From here on start-up tells what is wrong in the player's language.
+    ReadGameLanguage();
     Config::Instance().AddRef();
     s.config = true;
     return Config::Instance().Load();

@@ -109,7 +109,7 @@ ConfigFileRead Config::DecodeFile(std::string_view bytes, std::u16string* text, 
         if (!empty && !HoldsSetting(plain) && plain.find(kConfigHeaderLine) == std::u16string::npos) {
             SettingsTextCheck check = CheckSettingsText(bytes, 0);
             if (check.fault != SettingsTextFault::NotText) check = {SettingsTextFault::NoSetting, 0, 0};
-            if (why) *why = DescribeSettingsTextFault(check, true);
+            if (why) *why = DescribeSettingsTextFault(check, ProblemsInEnglish());
             return ConfigFileRead::NotSettingsText;
         }
         *text = std::move(plain);
@@ -166,32 +166,37 @@ bool Config::LoadFrom(std::u16string_view path) {
 
 void Config::SetAside(std::u16string_view path, ConfigFileRead read, const std::u16string& reason) {
     // One line naming the file, for the player as well as in the error log.
+    const bool english = ProblemsInEnglish();
     const std::u16string file = LocalFile(path);
     std::u16string what;
     if (read == ConfigFileRead::TooLarge)
-        what = Format(u"holds more than %d bytes of settings", int64_t(kMaxConfigTextBytes));
+        what = english ? Format(u"holds more than %d bytes of settings", int64_t(kMaxConfigTextBytes))
+                       : Format(u"の設定が%dバイトを超えています", int64_t(kMaxConfigTextBytes));
     else if (read == ConfigFileRead::Unreadable)
-        what = Format(u"cannot be read (%s)", reason);
+        what = Format(english ? u"cannot be read (%s)" : u"を読めません（%s）", reason);
     else if (read == ConfigFileRead::NotSettingsText)
-        what = Format(u"is not settings text (%s)", reason);
+        what = Format(english ? u"is not settings text (%s)" : u"は設定テキストではありません（%s）", reason);
     else
-        what = u"is damaged";
+        what = english ? u"is damaged" : u"が壊れています";
     // The file goes aside before anything could write over it, under a name
     // of its own: a copy kept by an earlier run stays as it is.
     std::string suffix;
     int error = 0;
     if (KeepAsDamaged(NativePath(file), &suffix, &error)) {
-        ReportProblemf(u"The user settings file %s %s; it was kept as %s and the default settings are used", file,
-                       what, file + Utf8ToWide(suffix));
+        ReportProblemf(english ? u"The user settings file %s %s; it was kept as %s and the default settings are used"
+                               : u"ユーザー設定ファイル「%s」%s。「%s」として退避し、既定の設定を使います。",
+                       file, what, file + Utf8ToWide(suffix));
         return;
     }
     {
         CriticalSectionLock lock(m_lock);
         m_keepFile = true;
     }
-    ReportProblemf(u"The user settings file %s %s and cannot be set aside (%s); it is left as it is, the default "
-                   u"settings are used and the settings of this run are not saved",
-                   file, what, KeptCopyFailure(error, true));
+    ReportProblemf(english ? u"The user settings file %s %s and cannot be set aside (%s); it is left as it is, the "
+                             u"default settings are used and the settings of this run are not saved"
+                           : u"ユーザー設定ファイル「%s」%s。退避できないため（%s）、そのまま残し、既定の設定を使います。"
+                             u"今回の設定は保存しません。",
+                   file, what, KeptCopyFailure(error, english));
 }
 
 void Config::RemoveTemporaryFiles(std::u16string_view path) {
@@ -199,9 +204,13 @@ void Config::RemoveTemporaryFiles(std::u16string_view path) {
     const size_t slash = native.find_last_of('/');
     if (slash == std::string::npos) return;
     const int removed = RemoveStaleTemporaryFiles(native.substr(0, slash + 1), {native.substr(slash + 1)});
-    if (removed)
-        ReportProblemf(u"%d temporary files left by an interrupted save of the user settings %s were removed",
-                       removed, LocalFile(path));
+    if (!removed) return;
+    if (ProblemsInEnglish())
+        ReportProblemf(u"%d temporary files left by an interrupted save of the user settings %s were removed", removed,
+                       LocalFile(path));
+    else
+        ReportProblemf(u"ユーザー設定ファイル「%s」の中断した保存で残った一時ファイル%d個を削除しました。",
+                       LocalFile(path), removed);
 }
 
 bool Config::Write(std::u16string* why) {

@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <utility>
 
 #include "GameEngine/frame/config/EngineSettings.h"
 #include "GameEngine/frame/config/SettingsText.h"
@@ -82,18 +81,6 @@ bool ReadGameFile(std::u16string_view path, std::vector<uint8_t>* out, size_t ma
     }
     file->Release();
     return ok;
-}
-
-// The kind of a settings file ("start", "sound") in the player's language.
-std::u16string_view SettingsFileKind(std::u16string_view what, bool english) {
-    static constexpr std::pair<std::u16string_view, std::u16string_view> kJapanese[] = {
-        {u"start", u"開始"},   {u"graphics", u"グラフィック"}, {u"sound", u"サウンド"},
-        {u"engine", u"エンジン"}, {u"ending list", u"エンディング一覧"},
-    };
-    if (!english)
-        for (const auto& [word, name] : kJapanese)
-            if (word == what) return name;
-    return what;
 }
 
 }  // namespace

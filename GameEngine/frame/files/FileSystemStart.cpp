@@ -27,9 +27,12 @@ bool ReadDirectorySettings() {
     DebugPrintf(u"PackFileDirectory   : %s\n", fs.localDirectory);
     DebugPrintf(u"PackFileCDDirectory : %s\n", fs.secondDirectory);
 
-    // Packs are found whatever the letter case of their folders.
+    // Packs are found whatever the letter case of their folders. (The player's
+    // language is read from the packs: this line and those about the packs
+    // themselves come before it is known.)
     if (!DirectoryExistsNoCase(fs.localDirectory) && !DirectoryExistsNoCase(fs.secondDirectory))
-        ReportProblemf(u"the pack folder %s does not exist", NativePath(fs.localDirectory));
+        ReportProblemf(ProblemsInEnglish() ? u"the pack folder %s does not exist" : u"パックフォルダ「%s」がありません。",
+                       NativePath(fs.localDirectory));
     OpenPackFiles();
     // Settings files are read through the game file system from now on.
     SetGameFileOpener(&OpenGameFile);

@@ -62,7 +62,8 @@ bool OpenPatchFile(const std::u16string& baseName) {
             if (folder.empty() || !FileExistsNoCase(folder + fileName)) continue;
             present = true;
             const std::u16string path = folder + fileName;
-            ReportFileProblem(path, Format(u"the pack %s is damaged and cannot be opened; it is left out", NativePath(path)));
+            ReportFileProblemf(path, u"the pack %s is damaged and cannot be opened; it is left out",
+                               u"パックファイル「%s」が壊れていて開けないため、除外します。", NativePath(path));
             break;
         }
         DebugPrintf(present ? u"...error.\n" : u"...not present.\n");

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_set>
+#include <utility>
 
 #include "GameEngine/frame/system/ErrorLog.h"
 #include "platform/core/Text.h"
@@ -27,6 +28,9 @@ NamedFiles& Named() {
 
 std::atomic<ProblemLanguageSource> g_language{nullptr};
 
+// Open ProblemsUnsaid scopes on this thread.
+thread_local int t_unsaid = 0;
+
 // Game paths ignore ASCII case and take either slash.
 std::u16string FoldPath(std::u16string_view path) {
     std::u16string folded(path);
@@ -40,6 +44,7 @@ std::u16string FoldPath(std::u16string_view path) {
 }  // namespace
 
 void ReportProblem(std::u16string_view line) {
+    if (t_unsaid) return;
     if (!line.empty() && line.back() == u'\n') line.remove_suffix(1);
     // The log keeps a line as it stands; after the program's name a leading
     // blank would only widen the gap.
@@ -50,25 +55,42 @@ void ReportProblem(std::u16string_view line) {
     ErrorLogWrite(line);
 }
 
+std::u16string_view SettingsFileKind(std::u16string_view what, bool english) {
+    static constexpr std::pair<std::u16string_view, std::u16string_view> kJapanese[] = {
+        {u"start", u"開始"},   {u"graphics", u"グラフィック"}, {u"sound", u"サウンド"},
+        {u"engine", u"エンジン"}, {u"ending list", u"エンディング一覧"},
+    };
+    if (!english)
+        for (const auto& [word, name] : kJapanese)
+            if (word == what) return name;
+    return what;
+}
+
 void ReportSettingsFileProblem(std::u16string_view what, std::u16string_view path, size_t maxBytes) {
+    const bool english = ProblemsInEnglish();
+    const std::u16string_view kind = SettingsFileKind(what, english);
     if (path.empty())
-        ReportProblemf(u"the engine settings name no %s settings file", what);
+        ReportProblemf(english ? u"the engine settings name no %s settings file"
+                               : u"エンジン設定に%s設定ファイルの指定がありません。",
+                       kind);
     else
-        ReportProblemf(u"the %s settings file %s is missing, damaged or longer than %d bytes", what, path,
-                       static_cast<int>(maxBytes));
+        ReportProblemf(english ? u"the %s settings file %s is missing, damaged or longer than %d bytes"
+                               : u"%s設定ファイル「%s」がないか、壊れているか、%dバイトを超えています。",
+                       kind, path, static_cast<int>(maxBytes));
 }
 
 bool ReportFileProblem(std::u16string_view path, std::u16string_view line) {
     // A file without a name is no file to name: whatever asked for it had
     // nothing to ask for.
-    if (path.empty()) return false;
+    if (path.empty() || t_unsaid) return false;
     NamedFiles& named = Named();
     {
         std::lock_guard<std::mutex> lock(named.lock);
         if (named.full) return false;
         if (named.paths.size() >= kMaxNamedFiles) {
             named.full = true;
-            ReportProblem(u"more files cannot be used; they are not named one by one");
+            ReportProblem(ProblemsInEnglish() ? u"more files cannot be used; they are not named one by one"
+                                              : u"使えないファイルが多すぎるため、これ以降は一つずつ挙げません。");
             return false;
         }
         if (!named.paths.insert(FoldPath(path)).second) return false;
@@ -96,6 +118,9 @@ void ForgetReportedFiles() {
     named.paths.clear();
     named.full = false;
 }
+
+ProblemsUnsaid::ProblemsUnsaid() { ++t_unsaid; }
+ProblemsUnsaid::~ProblemsUnsaid() { --t_unsaid; }
 
 void SetProblemLanguageSource(ProblemLanguageSource source) { g_language = source; }
 

@@ -17,8 +17,11 @@ void ReportProblem(std::u16string_view line);
 
 // A settings file of the game that could not be read whole: what it is for
 // ("sound", "graphics", "engine"), its path (empty when the engine settings
-// name none) and the largest size that is read.
+// name none) and the largest size that is read; in the player's language.
 void ReportSettingsFileProblem(std::u16string_view what, std::u16string_view path, size_t maxBytes);
+// The kind of a settings file ("start", "graphics", "sound", "engine",
+// "ending list") as a line in that language names it.
+std::u16string_view SettingsFileKind(std::u16string_view what, bool english);
 
 // Reports the line unless a line about the same file (path, with case and the
 // kind of slash ignored) was reported before in this run, or the path is
@@ -39,9 +42,22 @@ bool ReportRefusedName(std::u16string_view name);
 // Forgets which files were named (tests).
 void ForgetReportedFiles();
 
+// While one lives, lines reported on its thread are dropped, and a file named
+// then is not taken as named: for a read made ahead only to learn something,
+// whose file is told when it is read for its own sake.
+class ProblemsUnsaid {
+public:
+    ProblemsUnsaid();
+    ~ProblemsUnsaid();
+    ProblemsUnsaid(const ProblemsUnsaid&) = delete;
+    ProblemsUnsaid& operator=(const ProblemsUnsaid&) = delete;
+};
+
 // Where the player's language comes from: a function telling whether it is
-// English (the engine's "[UseEnglish]"). Until one is set, and with null,
-// lines are in English.
+// English ("[UseEnglish]" of the game's engine settings file: read at start-up
+// once the packs are open, then asked of the engine). Until one is set, and
+// with null, lines are in English. The function is called inside reports, on
+// any thread and under the file system's locks: it only reads what is known.
 using ProblemLanguageSource = bool (*)();
 void SetProblemLanguageSource(ProblemLanguageSource source);
 bool ProblemsInEnglish();

@@ -201,8 +201,10 @@ TEST(Program, ADamagedGameNamesTheFileAtFault) {
         std::function<void(const fs::path& packs)> damage;
         std::string said;
     } cases[] = {
+        // Without its engine settings file the game is in Japanese, as the
+        // engine takes it.
         {"no settings pack", [](const fs::path& p) { fs::remove(p / "Ini.GPK"); },
-         "the sound settings file Ini/DX8Sound.ini is missing, damaged or longer than 1024 bytes"},
+         "サウンド設定ファイル「Ini/DX8Sound.ini」がないか、壊れているか、1024バイトを超えています。"},
         {"a damaged settings pack", [](const fs::path& p) { std::ofstream(p / "Ini.GPK", std::ios::trunc) << "junk"; },
          "/Packs/Ini.GPK is damaged and cannot be opened"},
         {"a cut system pack",

@@ -490,6 +490,46 @@ TEST_F(ConfigTest, AnUnusableFileIsReportedByNameAndKept) {
     SetErrorLogName(u"");
 }
 
+// In a Japanese game the same lines are in Japanese: why the file cannot be
+// used and the name it was kept as, a damaged file that cannot be set aside,
+// and the temporary files of a cut save.
+TEST_F(ConfigTest, AnUnusableFileIsToldInThePlayersLanguage) {
+    SetProblemLanguageSource([] { return false; });
+    const struct {
+        std::string bytes;
+        bool folder;
+        std::string says;
+    } cases[] = {
+        {std::string(kMaxConfigFileBytes + 1, ' '), false, "の設定が65536バイトを超えています"},
+        {"DFLT not a zlib stream", false, "が壊れています"},
+        {"", true, "を読めません（Is a directory）"},
+        {std::string(300, '\0'), false, "は設定テキストではありません（1行目がテキストではありません）"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        if (c.folder)
+            std::filesystem::create_directory(m_file);
+        else
+            WriteFile(c.bytes);
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(C().LoadFrom(u"/Config.DAT"));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "meridalune: ユーザー設定ファイル「" + m_file + "」" + c.says +
+                                                              "。「" + m_file + KeptCopySuffix(++n) +
+                                                              "」として退避し、既定の設定を使います。\n");
+    }
+    for (++n; n <= kMaxKeptCopies; ++n) std::ofstream(m_file + KeptCopySuffix(n)) << "older";
+    WriteFile("DFLT broken");
+    std::ofstream(m_file + ".tmp-Ab12Cd") << "cut";
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(C().LoadFrom(u"/Config.DAT"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "meridalune: ユーザー設定ファイル「" + m_file + "」の中断した保存で残った一時ファイル1個を削除しました。\n"
+              "meridalune: ユーザー設定ファイル「" + m_file + "」が壊れています。退避できないため（すでに100個のコピー"
+              "が保存されています）、そのまま残し、既定の設定を使います。今回の設定は保存しません。\n");
+    SetProblemLanguageSource(nullptr);
+}
+
 // A file written by hand or by another tool keeps its settings whatever else
 // it holds: nothing is named, nothing set aside, and a save keeps them.
 TEST_F(ConfigTest, AHandWrittenFileIsReadWhateverElseItHolds) {

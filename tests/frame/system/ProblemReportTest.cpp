@@ -76,6 +76,52 @@ TEST_F(ProblemReportTest, LinesAreInThePlayersLanguage) {
               "meridalune: The sound file b.ogg cannot be decoded.\n");
 }
 
+// A game settings file that cannot be read is told in the player's language,
+// with its kind and its path or, when the engine settings name none, what is
+// missing; the English lines stay as they were.
+TEST_F(ProblemReportTest, SettingsFileLinesAreInThePlayersLanguage) {
+    static bool english = true;
+    SetProblemLanguageSource([] { return english; });
+    struct Case {
+        bool english;
+        const char16_t* what;
+        const char16_t* path;
+        const char* said;
+    } cases[] = {
+        {true, u"sound", u"Ini/DX8Sound.ini",
+         "the sound settings file Ini/DX8Sound.ini is missing, damaged or longer than 1024 bytes"},
+        {true, u"graphics", u"", "the engine settings name no graphics settings file"},
+        {false, u"sound", u"Ini/DX8Sound.ini",
+         "サウンド設定ファイル「Ini/DX8Sound.ini」がないか、壊れているか、1024バイトを超えています。"},
+        {false, u"engine", u"Ini/FILMEngine.ini",
+         "エンジン設定ファイル「Ini/FILMEngine.ini」がないか、壊れているか、1024バイトを超えています。"},
+        {false, u"graphics", u"", "エンジン設定にグラフィック設定ファイルの指定がありません。"},
+    };
+    for (const Case& c : cases) {
+        english = c.english;
+        testing::internal::CaptureStderr();
+        ReportSettingsFileProblem(c.what, c.path, 1024);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string("meridalune: ") + c.said + "\n");
+    }
+}
+
+// Lines reported while a read is made ahead of its time are dropped, and the
+// files they name are named when they are reported again afterwards.
+TEST_F(ProblemReportTest, UnsaidReadsNameNothing) {
+    testing::internal::CaptureStderr();
+    {
+        ProblemsUnsaid unsaid;
+        ReportProblem(u"not said");
+        EXPECT_FALSE(ReportUnopenedFile(u"Ini/FILMEngine.ini"));
+        // Other threads go on telling theirs.
+        std::thread([] { ReportUnopenedFile(u"Other.ini"); }).join();
+    }
+    EXPECT_TRUE(ReportUnopenedFile(u"Ini/FILMEngine.ini"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "meridalune: Unable to open file Other.ini\n"
+              "meridalune: Unable to open file Ini/FILMEngine.ini\n");
+}
+
 // Endless distinct failures (a fuzz run, a folder of broken files) cannot grow
 // the memory or the output without bound; threads reporting at once each get
 // their file named exactly once.

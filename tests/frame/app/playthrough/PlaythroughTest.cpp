@@ -621,6 +621,106 @@ INSTANTIATE_TEST_SUITE_P(Languages, UnusableNamesTest,
                          ::testing::Values(NamesCase{true, false}, NamesCase{true, true}, NamesCase{false, false},
                                            NamesCase{false, true}));
 
+namespace {
+
+// The lines of a run's error output that are in English (plain ASCII), but
+// for those of a start that fails, which name no file: the sound base's box
+// and the program's last word.
+std::vector<std::string> EnglishLines(const std::string& err) {
+    std::vector<std::string> english;
+    for (size_t at = 0; at < err.size();) {
+        size_t end = err.find('\n', at);
+        end = end == std::string::npos ? err.size() : end;
+        const std::string line = err.substr(at, end - at);
+        at = end + 1;
+        if (line.rfind("meridalune: ", 0) != 0 || line.rfind("meridalune: [ExeModule] ", 0) == 0 ||
+            line == "meridalune: cannot start the engine")
+            continue;
+        if (std::all_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+            english.push_back(line);
+    }
+    return english;
+}
+
+}  // namespace
+
+// A Japanese game whose files are damaged where the program meets them before
+// the engine exists: the user settings, a cut save's temporary file beside
+// them, the registry values, the start settings too large to read; in other
+// starts the sound settings too large for the program to start, and the
+// engine settings too large to read (the game is then Japanese, as the engine
+// takes it). Every line naming a file is the Japanese one, on the error output
+// and in the error log, and no line is in English.
+TEST(Playthrough, AJapaneseGameNamesItsFilesInJapaneseFromTheStart) {
+    GameFolder folder("japanese", launch::Packs::Copied);
+    ASSERT_TRUE(folder.Ready()) << folder.Error();
+    const std::filesystem::path root = folder.Root(), packs = root / "Packs";
+    const std::filesystem::path key = root / "home/meridalune/registry/current_user/software/tessaly/meridalune/install";
+    samplegame::IniOptions japanese;
+    japanese.english = false;
+    const std::string engine = samplegame::EngineIni(japanese);
+    auto pastLimit = [](std::string text, size_t limit) { return text + std::string(limit + 1 - text.size(), ' '); };
+    const std::string settings = (root / "Config.DAT").string(), values = (key / ".values").string();
+
+    struct Start {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> ini;
+        bool damageUserFiles;
+        std::vector<std::string> said;  // each once, and nothing else in English
+        int exitCode;
+    } starts[] = {
+        {"user settings, registry values and start settings",
+         {{"FILMEngine.ini", engine},
+          {"StartScript.ini", SampleFile(u"Ini/StartScript.ini") + std::string(1 << 20, 'x') + "\r\n"}},
+         true,
+         {"ユーザー設定ファイル「" + settings + "」が壊れています。「" + settings +
+              ".damaged」として退避し、既定の設定を使います。",
+          "ユーザー設定ファイル「" + settings + "」の中断した保存で残った一時ファイル1個を削除しました。",
+          "レジストリファイル" + values + "が壊れています。" + values + ".damagedとして保存し、既定値を使います。",
+          "開始設定ファイル「Ini/StartScript.ini」が1048576バイトを超えているため、読み込みません。"},
+         0},
+        {"sound settings", {{"FILMEngine.ini", engine}, {"DX8Sound.ini", pastLimit(samplegame::SoundIni(), 1024)}},
+         false,
+         {"サウンド設定ファイル「Ini/DX8Sound.ini」がないか、壊れているか、1024バイトを超えています。"},
+         1},
+        {"engine settings", {{"FILMEngine.ini", pastLimit(samplegame::EngineIni({}), 1024)}}, false,
+         {"エンジン設定ファイル「Ini/FILMEngine.ini」がないか、壊れているか、1024バイトを超えています。"},
+         0},
+    };
+    for (const Start& c : starts) {
+        SCOPED_TRACE(c.what);
+        WritePatch(packs, "Ini", c.ini);
+        if (c.damageUserFiles) {
+            std::ofstream(root / "Config.DAT", std::ios::binary) << "DFLT these are not settings";
+            std::ofstream(root / "Config.DAT.tmp-Ab12Cd") << "cut";
+            std::filesystem::create_directories(key);
+            std::ofstream(key / ".values", std::ios::binary) << "MLRG garbage";
+        }
+        Program run(folder);
+        ASSERT_TRUE(run.Started());
+        if (c.exitCode == 0) {
+            ASSERT_TRUE(run.WaitFor("lines told", [&](const probe::Frame&) {
+                const std::string err = run.Stderr();
+                return std::all_of(c.said.begin(), c.said.end(), [&](const std::string& l) { return Count(err, l) > 0; });
+            })) << run.Stderr();
+            run.Send("quit\n");
+        }
+        EXPECT_EQ(run.WaitExit(), c.exitCode) << run.Stderr();
+        const std::string err = run.Stderr(), log = ErrorLogs(root);
+        for (const std::string& line : c.said) {
+            EXPECT_EQ(Count(err, "meridalune: " + line + "\n"), 1u) << line << "\n" << err;
+            // (A start that fails makes no error log.)
+            if (c.exitCode == 0) {
+                EXPECT_EQ(Count(log, line), 1u) << line << "\n" << log;
+            }
+        }
+        EXPECT_EQ(EnglishLines(err), std::vector<std::string>()) << err;
+        std::filesystem::remove(packs / "Ini.GPK.000");
+        for (const auto& e : std::filesystem::directory_iterator(root))
+            if (e.path().filename().string().rfind("Err", 0) == 0) std::filesystem::remove(e.path());
+    }
+}
+
 // ---- Writes that fail ------------------------------------------------------------
 
 // A player whose "Save" is a file, not a folder: nothing the program saves
@@ -755,7 +855,12 @@ TEST(Playthrough, UnreadableSettingsTextsAndScriptsAreNamedOnce) {
         {{{"DX8Sound.ini", random}, {"EndList.ini", random}, {"StartScript.ini", noLogo}},
          {notSettings("sound", "DX8Sound.ini"), notSettings("ending list", "EndList.ini")},
          true},
-        {{{"FILMEngine.ini", random}, {"StartScript.ini", noLogo}}, {notSettings("engine", "FILMEngine.ini")}, true},
+        // Engine settings that do not say the game is in English make it a
+        // Japanese game, from the start.
+        {{{"FILMEngine.ini", random}, {"StartScript.ini", noLogo}},
+         {"エンジン設定ファイル「Ini/FILMEngine.ini」を設定テキストとして読めません（" + randomLine +
+          "行目がテキストではありません）。"},
+         true},
         {{{"DX9Graphic.ini", random}}, {notSettings("graphics", "DX9Graphic.ini")}, false},
     };
     for (const Settings& c : settings) {
