@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -176,17 +177,41 @@ public:
 
     // The server goes away at once, as one that crashed or was killed: its
     // clients' connections break.
+    // The display's number stays taken until this object goes (ClaimNumber),
+    // so that what connects to it afterwards finds no server, not the server
+    // of a test running beside this one.
     void Kill() {
         if (m_pid <= 0) return;
         kill(m_pid, SIGKILL);
         waitpid(m_pid, nullptr, 0);
         m_pid = -1;
+        m_claimed = ClaimNumber(m_name, getpid());
+    }
+
+    // Marks the display's number as in use by the process `owner`, in the
+    // lock file X servers keep per number: a server choosing a free number
+    // passes it by while that process lives.
+    static bool ClaimNumber(const std::string& name, pid_t owner) {
+        char line[16];
+        const int n = std::snprintf(line, sizeof line, "%10d\n", int(owner));
+        // The gone server's lock is read-only: it is replaced, not written.
+        const std::string path = LockFile(name);
+        unlink(path.c_str());
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0444);
+        if (fd < 0) return false;
+        const bool written = write(fd, line, size_t(n)) == n;
+        close(fd);
+        return written;
     }
 
     ~VirtualDisplay() {
         if (m_pid > 0) {
             kill(m_pid, SIGTERM);
             waitpid(m_pid, nullptr, 0);
+        }
+        if (m_claimed) {
+            unlink(LockFile(m_name).c_str());
+            unlink(("/tmp/.X11-unix/X" + m_name.substr(1)).c_str());
         }
         if (m_hadDisplay) setenv("DISPLAY", m_oldDisplay.c_str(), 1);
         else unsetenv("DISPLAY");
@@ -227,7 +252,10 @@ public:
     }
 
 private:
+    static std::string LockFile(const std::string& name) { return "/tmp/.X" + name.substr(1) + "-lock"; }
+
     Renderer m_renderer;
+    bool m_claimed = false;
     pid_t m_pid = -1;
     std::string m_folder;
     std::string m_name;

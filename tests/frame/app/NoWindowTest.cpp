@@ -58,7 +58,8 @@ TEST(NoWindow, AStartThatCannotShowItsWindowEndsAtOnceAndSaysWhy) {
         std::string why = c.why;
         if (c.display != Display::None) {
             ASSERT_TRUE(display.Start());
-            env.push_back("DISPLAY=" + display.Name());
+            const std::vector<std::string> onDisplay = display.ProgramEnvironment();
+            env.insert(env.end(), onDisplay.begin(), onDisplay.end());
             if (const size_t at = why.find("%s"); at != std::string::npos) why.replace(at, 2, display.Name());
         }
         if (c.display == Display::Gone) display.Kill();

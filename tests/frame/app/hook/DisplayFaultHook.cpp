@@ -24,6 +24,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -99,6 +100,21 @@ void KillServer() {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!Gone(server) && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // The display's number stays taken while this process lives, so that a
+    // server another test starts meanwhile does not take it and answer in the
+    // gone server's place (X servers pass by a number whose lock file names a
+    // live process).
+    if (const char* display = std::getenv("DISPLAY"); display && display[0] == ':') {
+        char line[16];
+        const int n = std::snprintf(line, sizeof line, "%10d\n", int(getpid()));
+        const std::string path = std::string("/tmp/.X") + (display + 1) + "-lock";
+        unlink(path.c_str());  // the gone server's, read-only
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0444);
+        if (fd >= 0) {
+            [[maybe_unused]] const ssize_t written = write(fd, line, size_t(n));
+            close(fd);
+        }
+    }
 }
 
 // One request answered by the server, on the window's connection.
