@@ -170,7 +170,7 @@ public:
     // program's own.
     std::vector<std::string> ProgramEnvironment() const {
         std::vector<std::string> env = Environment();
-        env.push_back("LSAN_OPTIONS=suppressions=" + m_folder + "/leaks" +
+        env.push_back("LSAN_OPTIONS=print_suppressions=0:suppressions=" + m_folder + "/leaks" +
                       (m_renderer == Renderer::Default ? ":detect_leaks=0" : ""));
         return env;
     }

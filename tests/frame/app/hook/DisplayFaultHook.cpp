@@ -154,6 +154,13 @@ void At(const char* function, SDL_Window* window) {
     }
 }
 
+// Only the program the test started gets the hook, not the programs it
+// starts in turn (its message boxes, a checker's symbolizer).
+[[maybe_unused]] const bool g_notInherited = [] {
+    unsetenv("LD_PRELOAD");
+    return true;
+}();
+
 }  // namespace
 
 extern "C" {
