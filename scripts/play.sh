@@ -44,7 +44,13 @@ fi
 cd "$GAME"
 if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" && "${MERIDALUNE_HEADLESS:-0}" == 0 ]]; then
   echo "Opening the window (close it, or press Ctrl+Q, and answer the question to end)."
-  exec ./meridalune
+  status=0
+  ./meridalune || status=$?
+  if (( status != 0 )); then
+    echo "The program stopped with exit code $status (its reason is above)."
+    exit $status
+  fi
+  exit 0
 fi
 
 export MERIDALUNE_HEADLESS=1
