@@ -158,10 +158,10 @@ int LetDisplayLossReturn(SDL_Window* window) {
 
 // The lost connection closed on our side. The graphics driver's threads and
 // state go with it (they are not taken down otherwise); nothing waits on the
-// server there, every request failing at once.
-// Xlib may meet the loss itself only here (it was noticed elsewhere, while a
-// message box was up): the connection stays ours until it is closed, so that
-// its I/O error returns into the close rather than ending the program half-way.
+// server there, every request failing at once. Xlib may meet the loss only
+// here (it was noticed elsewhere, while a message box was up): the connection
+// stays ours until it is closed, so that its I/O error returns into the close
+// rather than ending the program half-way.
 void CloseLostDisplay() {
     Display* display = g_display.load();
     void* xlib = LoadedXlib();
@@ -239,12 +239,12 @@ namespace {
 // SDL's video drivers that show no window to anybody.
 bool ShowsNothing(std::string_view driver) { return driver == "offscreen" || driver == "dummy" || driver == "evdev"; }
 
-// Why no window can be shown: the display named cannot be opened, or the
-// video driver asked for shows nothing.
-std::string NoDisplayReason(const char* detail) {
+// Why no window can be shown: the video driver asked for shows nothing, or
+// the display named cannot be opened (with SDL's error, when it gave one).
+std::string NoDisplayReason(const char* driver, const char* error) {
     const char* asked = std::getenv("SDL_VIDEODRIVER");
-    if (asked && *asked && detail && ShowsNothing(detail))
-        return std::string("the video driver \"") + detail + "\" named in SDL_VIDEODRIVER shows no window";
+    if (asked && *asked && driver && ShowsNothing(driver))
+        return std::string("the video driver \"") + driver + "\" named in SDL_VIDEODRIVER shows no window";
     std::string named;
     for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY"})
         if (const char* v = std::getenv(var); v && *v) {
@@ -252,7 +252,7 @@ std::string NoDisplayReason(const char* detail) {
             named += std::string(v) + " named in " + var;
         }
     std::string why = "the display " + named + " cannot be opened";
-    if (detail && *detail && !ShowsNothing(detail)) why += std::string(" (") + detail + ")";
+    if (error && *error) why += std::string(" (") + error + ")";
     return why;
 }
 
@@ -270,13 +270,13 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(std::string* error) {
     // Keep the desktop's screen saver unless the program switches it off.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        if (error) *error = NoDisplayReason(SDL_GetError());
+        if (error) *error = NoDisplayReason(nullptr, SDL_GetError());
         return nullptr;
     }
     // Where the display cannot be opened, SDL goes on to a driver that draws
     // into memory: a window there is seen by nobody.
     if (const char* driver = SDL_GetCurrentVideoDriver(); !driver || ShowsNothing(driver)) {
-        if (error) *error = NoDisplayReason(driver);
+        if (error) *error = NoDisplayReason(driver, nullptr);
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return nullptr;
     }

@@ -125,13 +125,6 @@ public:
 
     // Sends a termination signal to the program.
     void Terminate() const { kill(m_pid, SIGTERM); }
-    // The program's exit code once it ends (at most `seconds`; -1 when a
-    // signal ended it or it was still running and was killed).
-    int WaitExit(int seconds) {
-        const int code = launch::WaitExit(m_pid, seconds);
-        m_pid = -1;
-        return code;
-    }
     // How the program ended (at most `seconds`, else it is killed).
     launch::Ended WaitEnd(int seconds) {
         const launch::Ended ended = launch::WaitEnd(m_pid, seconds);

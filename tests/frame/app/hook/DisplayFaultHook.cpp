@@ -24,7 +24,6 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -39,6 +38,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/support/VirtualDisplay.h"
 
 namespace {
 
@@ -104,17 +105,8 @@ void KillServer() {
     // server another test starts meanwhile does not take it and answer in the
     // gone server's place (X servers pass by a number whose lock file names a
     // live process).
-    if (const char* display = std::getenv("DISPLAY"); display && display[0] == ':') {
-        char line[16];
-        const int n = std::snprintf(line, sizeof line, "%10d\n", int(getpid()));
-        const std::string path = std::string("/tmp/.X") + (display + 1) + "-lock";
-        unlink(path.c_str());  // the gone server's, read-only
-        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0444);
-        if (fd >= 0) {
-            [[maybe_unused]] const ssize_t written = write(fd, line, size_t(n));
-            close(fd);
-        }
-    }
+    if (const char* display = std::getenv("DISPLAY"); display && display[0] == ':')
+        xtest::VirtualDisplay::ClaimNumber(display, getpid());
 }
 
 // One request answered by the server, on the window's connection.
