@@ -31,21 +31,23 @@ std::string_view WithoutUtf8Mark(std::string_view bytes) {
     return bytes.substr(bytes.substr(0, kUtf8Mark.size()) == kUtf8Mark ? kUtf8Mark.size() : 0);
 }
 
-// The text of a plain settings file: without a UTF-8 mark before it and
-// without NUL bytes, so that a stray NUL hides no setting after it.
-std::u16string PlainSettingsText(std::string_view bytes) {
+// The settings text of a file, plain or unpacked, in the system code page:
+// without a UTF-8 mark before it and without NUL bytes, so that a stray NUL
+// hides no setting after it. This is the text the size limit counts.
+std::string SettingsBytes(std::string_view bytes) {
     bytes = WithoutUtf8Mark(bytes);
     std::string kept;
     kept.reserve(bytes.size());
     for (char c : bytes)
         if (c != '\0') kept.push_back(c);
-    return AnsiToWide(kept);
+    return kept;
 }
 
 // The end of a setting whose value starts at valueStart: after its closing
 // quote and the line end right after it (CR LF, LF or CR), if any. A value that
-// no quote closes on its line runs to its line end, or to the end of the text.
-// *lineEnd is the setting's line end (empty when it has none).
+// no quote closes on its line runs to its line end, or to the end of the text,
+// where the lookups (SettingsText.h) end it too. *lineEnd is the setting's line
+// end (empty when it has none).
 size_t SettingEnd(std::u16string_view text, size_t valueStart, std::u16string_view* lineEnd) {
     size_t end = text.find_first_of(u"\"\r\n", valueStart);
     if (end == std::u16string_view::npos) {
@@ -95,8 +97,10 @@ bool Config::Load() {
 size_t Config::TextBytes(std::u16string_view text) { return WideToAnsi(text).size(); }
 
 ConfigFileRead Config::DecodeFile(std::string_view bytes, std::u16string* text, std::u16string* why) {
+    if (bytes.size() > kMaxConfigReadBytes) return ConfigFileRead::TooLarge;
     if (bytes.substr(0, kDfltTag.size()) != kDfltTag) {
-        if (bytes.size() > kMaxConfigTextBytes) return ConfigFileRead::TooLarge;
+        const std::string kept = SettingsBytes(bytes);
+        if (kept.size() > kMaxConfigTextBytes) return ConfigFileRead::TooLarge;
         // The plain form is written by hand or by other tools, which leave
         // other bytes beside the setting lines (a Ctrl-Z at the end, control
         // characters, a byte that is no character): the lines are read
@@ -104,7 +108,7 @@ ConfigFileRead Config::DecodeFile(std::string_view bytes, std::u16string* text, 
         // read are not taken, so that they are kept rather than written over;
         // an empty file (as an editor leaves it: a mark, blank lines, a
         // Ctrl-Z) or the header alone is an empty text.
-        std::u16string plain = PlainSettingsText(bytes);
+        std::u16string plain = AnsiToWide(kept);
         const bool empty = WithoutUtf8Mark(bytes).find_first_not_of(" \t\r\n\x1A") == std::string_view::npos;
         if (!empty && !HoldsSetting(plain) && plain.find(kConfigHeaderLine) == std::u16string::npos) {
             SettingsTextCheck check = CheckSettingsText(bytes, 0);
@@ -115,11 +119,15 @@ ConfigFileRead Config::DecodeFile(std::string_view bytes, std::u16string* text, 
         *text = std::move(plain);
         return ConfigFileRead::Ok;
     }
+    // The unpacked text is read as a plain one is.
     bool overLimit = false;
-    auto plain =
-        InflateAll(bytes.data() + kDfltTag.size(), bytes.size() - kDfltTag.size(), kMaxConfigTextBytes, &overLimit);
-    if (!plain) return overLimit ? ConfigFileRead::TooLarge : ConfigFileRead::Damaged;
-    *text = SettingsTextFromAnsi(std::string_view(reinterpret_cast<const char*>(plain->data()), plain->size()));
+    auto unpacked =
+        InflateAll(bytes.data() + kDfltTag.size(), bytes.size() - kDfltTag.size(), kMaxConfigReadBytes, &overLimit);
+    if (!unpacked) return overLimit ? ConfigFileRead::TooLarge : ConfigFileRead::Damaged;
+    const std::string kept =
+        SettingsBytes(std::string_view(reinterpret_cast<const char*>(unpacked->data()), unpacked->size()));
+    if (kept.size() > kMaxConfigTextBytes) return ConfigFileRead::TooLarge;
+    *text = AnsiToWide(kept);
     return ConfigFileRead::Ok;
 }
 
@@ -140,7 +148,7 @@ bool Config::LoadFrom(std::u16string_view path) {
     bool tooLarge = false;
     ConfigFileRead read = ConfigFileRead::Ok;
     std::u16string reason;
-    if (ReadWholeFile(path, &bytes, true, kMaxConfigFileBytes, &tooLarge)) {
+    if (ReadWholeFile(path, &bytes, true, kMaxConfigReadBytes, &tooLarge)) {
         std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         read = DecodeFile(view, &text, &reason);
     } else if (tooLarge) {

@@ -4,8 +4,10 @@
 // for the whole run, handed to the menu library as IConfig.
 //
 // The file is either "DFLT" followed by a zlib stream of the text, or the plain
-// text (anything not beginning with "DFLT"); both in the system code page. The
-// program always writes the compressed form, replacing the file atomically.
+// text (anything not beginning with "DFLT"); both in the system code page, and
+// both read alike: a UTF-8 mark before the text and NUL bytes in it are
+// dropped, so that none hides a setting after it. The program always writes
+// the compressed form, replacing the file atomically.
 // A missing, unreadable, oversized or broken file counts as missing: the text
 // starts as "< Config.dat >\n" and every getter gives its default. A plain file
 // is broken when it is not settings text: bytes that are not text, or not one
@@ -33,11 +35,17 @@ inline constexpr char16_t kEmptyConfigText[] = u"< Config.dat >\n";
 inline constexpr char16_t kConfigHeaderLine[] = u"< Config.dat >";
 // The one limit of the user settings: the text, in the system code page, holds
 // at most this many bytes. A setter refuses a change past it, Save never writes
-// a larger text, and Load takes none.
+// a larger text, and Load takes none. Load counts the text it reads: a UTF-8
+// mark before it and NUL bytes in it, which reading drops, are not counted.
 constexpr size_t kMaxConfigTextBytes = 64 * 1024;
-// The largest file that can hold such a text: "DFLT" and zlib's worst case for
-// it (a few bytes per 16 KiB block and a dozen more), or the plain text.
+// The largest file that Save writes for such a text: "DFLT" and zlib's worst
+// case for it (a few bytes per 16 KiB block and a dozen more).
 constexpr size_t kMaxConfigFileBytes = 4 + kMaxConfigTextBytes + kMaxConfigTextBytes / 1024 + 64;
+// The most bytes Load reads from a file, or unpacks from its stream, to find
+// its text; one that holds more counts as over the limit, whatever it holds.
+// Room enough for a text at the limit and far more NUL bytes beside it than
+// any editor or tool leaves.
+constexpr size_t kMaxConfigReadBytes = 16 * kMaxConfigTextBytes;
 // Longest pattern ([key]=") and longest setting line, in characters.
 constexpr size_t kMaxConfigPatternChars = 63;
 constexpr size_t kMaxConfigLineChars = 63;

@@ -14,7 +14,7 @@ std::optional<std::u16string_view> FindSettingsValue(std::u16string_view text, s
     size_t pos = text.find(pattern);
     if (pos == std::u16string_view::npos) return std::nullopt;
     std::u16string_view rest = text.substr(pos + pattern.size());
-    size_t end = rest.find_first_of(u"\",");
+    size_t end = rest.find_first_of(u"\",\r\n");
     return rest.substr(0, end == std::u16string_view::npos ? rest.size() : end);
 }
 

@@ -5,8 +5,9 @@
 // A lookup takes a pattern (the bracketed key, the equals sign and the opening
 // quote), finds its first occurrence anywhere in the text (case-sensitive; it
 // need not start a line) and takes the value up to the next double quote or
-// comma, or to the end of the text. A missing key gives the default; a present
-// value that does not convert gives 0 (see platform/core/Variant.h).
+// comma, or to the end of its line (CR or LF), or of the text: a value that no
+// quote closes never runs into the next line. A missing key gives the default;
+// a present value that does not convert gives 0 (see platform/core/Variant.h).
 
 #include <cstdint>
 #include <optional>

@@ -397,6 +397,12 @@ TEST(Program, UserSettingsProblemsAreNamedAndNothingIsLost) {
         "[UseAgate]=\"0\"",    "[Mine]=\"kept\"",       "[WindowMode]=\"1\"",  "[Other]=\"also kept\""};
     std::string crOnly = "< Config.dat >\r";
     for (const std::string& setting : byHand) crOnly += setting + "\r";
+    // A compressed file (as the program writes one) whose text holds NULs:
+    // the settings after them are read as well.
+    const std::string withNuls = Config::EncodeFile(Utf8ToWide("< Config.dat >\n" + bgm + std::string(3, '\0') + se +
+                                                               "[Mine]=\"kept\"\n" + std::string(1, '\0')));
+    // A plain file of settings text at the limit itself, after a UTF-8 mark.
+    const std::string marked = "\xEF\xBB\xBF" + volumes + std::string(kMaxConfigTextBytes - volumes.size(), ' ');
     std::vector<std::string> playersOwn;  // all but what start-up sets itself
     for (const std::string& setting : byHand)
         if (setting.find("Window") == std::string::npos && setting.find("Format") == std::string::npos &&
@@ -453,6 +459,19 @@ TEST(Program, UserSettingsProblemsAreNamedAndNothingIsLost) {
         {"a NUL between the settings",
          [&] { std::ofstream(settings, std::ios::binary) << bgm + std::string(1, '\0') + se; }, "", volumesKept},
         {"a UTF-8 mark", [&] { std::ofstream(settings, std::ios::binary) << "\xEF\xBB\xBF" + volumes; }, "", volumesKept},
+        {"a UTF-8 mark before settings text at the limit", [&] { std::ofstream(settings, std::ios::binary) << marked; },
+         "The user settings file " + settings.string() + " is full (65536 bytes); the setting ", volumesKept},
+        {"compressed, with NULs in the text", [&] { std::ofstream(settings, std::ios::binary) << withNuls; }, "",
+         holds({"[BgmVolume]=\"2\"", "[SeVolume]=\"1\"", "[Mine]=\"kept\""})},
+        // A last setting that no quote closes ends at the end of its line or
+        // of the file, and keeps its value: the settings start-up adds after
+        // it change nothing of it.
+        {"the last quote missing at the end of the file",
+         [&] { std::ofstream(settings, std::ios::binary) << bgm + "[SeVolume]=\"2"; }, "",
+         holds({"[BgmVolume]=\"2\"", "[SeVolume]=\"2\""})},
+        {"the last quote missing before the last line end",
+         [&] { std::ofstream(settings, std::ios::binary) << bgm + "[SeVolume]=\"2\r\n"; }, "",
+         holds({"[BgmVolume]=\"2\"", "[SeVolume]=\"2\""})},
         // Hand-made files whose settings share a line or end in CR alone: the
         // settings start-up sets change, and only they.
         {"settings on one line", [&] { std::ofstream(settings, std::ios::binary) << oneLine; }, "",

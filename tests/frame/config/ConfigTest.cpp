@@ -258,9 +258,24 @@ TEST_F(ConfigTest, SettersReplaceExactlyTheirOwnLine) {
     EXPECT_EQ(C().GetText().back(), u'\n');
 }
 
+// The keys of the settings a text holds ("[Key]=\"" anywhere on a line).
+std::vector<std::u16string> KeysOf(const std::u16string& text) {
+    std::vector<std::u16string> keys;
+    for (size_t open = text.find(u'['); open != std::u16string::npos; open = text.find(u'[', open + 1)) {
+        const size_t close = text.find(u"]=\"", open);
+        if (close == std::u16string::npos) break;
+        const std::u16string key = text.substr(open + 1, close - open - 1);
+        if (key.find_first_of(u"[\r\n") == std::u16string::npos) keys.push_back(key);
+    }
+    return keys;
+}
+
 // Files written by hand or by other tools: a setter replaces its own setting
 // (the first of its key) with its quoted value and line end, and every other
-// setting stays, whatever ends the lines or however many share one.
+// setting stays, whatever ends the lines or however many share one. The
+// lookups end a value where the setters do: the value set reads back as it
+// was set, and every other value reads as it did, also one that no quote
+// closes (it ends at its line end or at the end of the text).
 TEST_F(ConfigTest, SettersKeepTheOtherSettingsOfTheirLine) {
     const std::u16string oneLine =
         u"< Config.dat >\r\n[Format]=\"22\"[VoiceVolume]=\"3\"[BgmVolume]=\"7\"[SeVolume]=\"2\"\r\n";
@@ -289,6 +304,15 @@ TEST_F(ConfigTest, SettersKeepTheOtherSettingsOfTheirLine) {
         {"unclosed, to CR LF", u"[A]=\"1\r\n[B]=\"2\"\r\n", u"A", u"5", u"[A]=\"5\"\r\n[B]=\"2\"\r\n"},
         {"unclosed, to CR", u"[A]=\"1 2\r[B]=\"2\"", u"A", u"5", u"[A]=\"5\"\r[B]=\"2\""},
         {"unclosed, to the end", u"[B]=\"2\"\r\n[A]=\"1", u"A", u"5", u"[B]=\"2\"\r\n[A]=\"5\"\n"},
+        {"unclosed, the last line", u"[B]=\"2\"\r\n[A]=\"1\r\n", u"A", u"5", u"[B]=\"2\"\r\n[A]=\"5\"\r\n"},
+        {"unclosed at the end, a new key after it", u"[B]=\"2\"\r\n[A]=\"1", u"New", u"4",
+         u"[B]=\"2\"\r\n[A]=\"1\n[New]=\"4\"\n"},
+        {"unclosed, the last line, a new key after it", u"[B]=\"2\"\r\n[A]=\"1\r\n", u"New", u"4",
+         u"[B]=\"2\"\r\n[A]=\"1\r\n[New]=\"4\"\n"},
+        {"unclosed after LF, a new key after it", u"[A]=\"1\n", u"New", u"4", u"[A]=\"1\n[New]=\"4\"\n"},
+        {"unclosed after CR, a new key after it", u"[A]=\"1\r", u"New", u"4", u"[A]=\"1\r[New]=\"4\"\n"},
+        {"unclosed with a decimal comma, a new key after it", u"[A]=\"1,5", u"New", u"4",
+         u"[A]=\"1,5\n[New]=\"4\"\n"},
         {"the same key twice", u"[A]=\"1\"[A]=\"2\"\r[A]=\"3\"", u"A", u"5", u"[A]=\"5\"[A]=\"2\"\r[A]=\"3\""},
         {"a longer value", u"[A]=\"1\"[B]=\"2\"\r", u"A", u"longer value", u"[A]=\"longer value\"[B]=\"2\"\r"},
         {"a shorter value", u"[A]=\"long old value\"\r[B]=\"2\"", u"A", u"", u"[A]=\"\"\r[B]=\"2\""},
@@ -298,8 +322,18 @@ TEST_F(ConfigTest, SettersKeepTheOtherSettingsOfTheirLine) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         C().SetText(c.before);
+        std::vector<std::pair<std::u16string, std::u16string>> others;
+        for (const std::u16string& key : KeysOf(c.before))
+            if (key != c.key) others.emplace_back(key, C().GetString(key.c_str(), u"<none>"));
         EXPECT_EQ(C().SetString(c.key, c.value), 1);
         EXPECT_EQ(WideToUtf8(C().GetText()), WideToUtf8(c.after));
+        EXPECT_EQ(C().GetString(c.key, u"<none>"), c.value);
+        for (const auto& [key, value] : others) {
+            SCOPED_TRACE(WideToUtf8(key));
+            EXPECT_EQ(C().GetString(key.c_str(), u"<none>"), value);
+            // No value reads on past its line.
+            EXPECT_EQ(value.find_first_of(u"\r\n"), std::u16string::npos);
+        }
     }
 }
 
@@ -400,6 +434,50 @@ TEST_F(ConfigTest, SettersStopAtTheLimitThatLoadAccepts) {
     WriteFile(atLimit + " ");
     ASSERT_TRUE(C().LoadFrom(u"/Config.DAT"));
     EXPECT_EQ(C().GetInt(u"A", 0), 0);
+
+    // The limit counts the text that is read: a UTF-8 mark before it and NUL
+    // bytes in it, which reading drops, are not counted, in either form. What
+    // is not read at all (past kMaxConfigReadBytes) is over the limit.
+    const std::string mark = "\xEF\xBB\xBF", nuls(1000, '\0');
+    auto withNuls = [&](const std::string& text) { return text.substr(0, 8) + nuls + text.substr(8) + nuls; };
+    const std::string pastReading = "[A]=\"1\"\n" + std::string(kMaxConfigReadBytes, '\0');
+    std::remove((m_file + KeptCopySuffix(1)).c_str());  // the copy of the file one byte over, above
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool read;
+    } limits[] = {
+        {"a mark, at the limit", mark + atLimit, true},
+        {"a mark, one byte over", mark + atLimit + " ", false},
+        {"NULs, at the limit", withNuls(atLimit), true},
+        {"NULs, one byte over", withNuls(atLimit + " "), false},
+        {"compressed, a mark and NULs, at the limit", Dflt(mark + withNuls(atLimit)), true},
+        {"compressed, a mark and NULs, one byte over", Dflt(mark + withNuls(atLimit + " ")), false},
+        {"NULs past what is read", pastReading, false},
+        {"compressed, NULs past what is unpacked", Dflt(pastReading), false},
+    };
+    for (const auto& c : limits) {
+        SCOPED_TRACE(c.what);
+        WriteFile(c.bytes);
+        std::u16string text;
+        EXPECT_EQ(Config::DecodeFile(c.bytes, &text), c.read ? ConfigFileRead::Ok : ConfigFileRead::TooLarge);
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(C().LoadFrom(u"/Config.DAT"));
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(C().GetInt(u"A", 0), c.read ? 1 : 0);
+        if (c.read) {
+            EXPECT_EQ(said, "");
+            EXPECT_EQ(C().GetText(), Utf8ToWide(atLimit));
+            ASSERT_TRUE(C().Save());
+            ASSERT_TRUE(C().LoadFrom(u"/Config.DAT"));
+            EXPECT_EQ(C().GetText(), Utf8ToWide(atLimit));
+        } else {
+            EXPECT_NE(said.find(" holds more than 65536 bytes of settings; it was kept as "), std::string::npos)
+                << said;
+            EXPECT_EQ(ReadPath(m_file + KeptCopySuffix(1)), c.bytes);
+        }
+        std::remove((m_file + KeptCopySuffix(1)).c_str());
+    }
 }
 
 TEST_F(ConfigTest, SaveLeavesTheFileWhenTheTextIsOverTheLimit) {
@@ -546,6 +624,10 @@ TEST_F(ConfigTest, AHandWrittenFileIsReadWhateverElseItHolds) {
         {"a UTF-8 mark", "\xEF\xBB\xBF" + a + b},
         {"a byte that is no character", a + "\x81\r\n" + b},
         {"control bytes by the dozen", a + std::string(40, '\x03') + b},
+        // The compressed form's text is read as the plain form's.
+        {"compressed, a NUL between the settings", Dflt(a + std::string(1, '\0') + b)},
+        {"compressed, a UTF-8 mark and NULs",
+         Dflt("\xEF\xBB\xBF" + a + std::string(3, '\0') + b + std::string(100, '\0'))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

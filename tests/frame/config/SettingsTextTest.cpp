@@ -20,6 +20,11 @@ TEST(SettingsText, LookupTable) {
         u"[Blank]=\" 42 \"\r\n"
         u"[Half]=\"2.5\"\r\n"
         u"[Empty]=\"\"\r\n"
+        // A value that no quote closes ends at its line end, whichever it is.
+        u"[OpenCrLf]=\"12\r\n"
+        u"[OpenLf]=\"13\n"
+        u"[OpenCr]=\"14\r"
+        u"[OpenComma]=\"1,5\n"
         u"[Open]=\"runs to the end";
     struct Case {
         const char16_t* key;
@@ -41,6 +46,10 @@ TEST(SettingsText, LookupTable) {
         {u"[Blank]", u" 42 ", 42, -1},
         {u"[Half]", u"2.5", 2, -1},
         {u"[Empty]", u"", 0, 0},
+        {u"[OpenCrLf]", u"12", 12, -1},
+        {u"[OpenLf]", u"13", 13, -1},
+        {u"[OpenCr]", u"14", 14, -1},
+        {u"[OpenComma]", u"1", 1, -1},
         {u"[Open]", u"runs to the end", 0, 0},
         {u"[Missing]", u"<none>", 77, 77},
         {u"[width]", u"<none>", 77, 77},  // case-sensitive

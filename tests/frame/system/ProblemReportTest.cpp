@@ -105,6 +105,37 @@ TEST_F(ProblemReportTest, SettingsFileLinesAreInThePlayersLanguage) {
     }
 }
 
+// The line that ends the naming of files one by one is in the player's
+// language too, and is the last line said.
+TEST_F(ProblemReportTest, TheLineThatStopsTheNamingIsInThePlayersLanguage) {
+    static bool english = true;
+    SetProblemLanguageSource([] { return english; });
+    const struct {
+        bool english;
+        const char* said;
+    } cases[] = {
+        {true, "more files cannot be used; they are not named one by one"},
+        {false, "使えないファイルが多すぎるため、これ以降は一つずつ挙げません。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        english = c.english;
+        ForgetReportedFiles();
+        testing::internal::CaptureStderr();
+        for (int i = 0; i < 5000; ++i) {
+            std::u16string path = u"f";
+            path += Utf8ToWide(std::to_string(i));
+            ReportFileProblem(path, path);
+        }
+        const std::string said = testing::internal::GetCapturedStderr();
+        const std::string last = std::string("meridalune: ") + c.said + "\n";
+        // Said once, as the last line.
+        const size_t at = said.find(last);
+        ASSERT_NE(at, std::string::npos) << said.substr(said.size() > 200 ? said.size() - 200 : 0);
+        EXPECT_EQ(at + last.size(), said.size());
+    }
+}
+
 // Lines reported while a read is made ahead of its time are dropped, and the
 // files they name are named when they are reported again afterwards.
 TEST_F(ProblemReportTest, UnsaidReadsNameNothing) {
