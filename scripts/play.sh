@@ -5,8 +5,8 @@
 #
 # With a display ($DISPLAY or $WAYLAND_DISPLAY) a real window opens; close it,
 # or press Ctrl+Q, and answer the question to end (in full screen, Esc goes
-# back to the window). Without one the program runs
-# headless on a scripted input: past the logo, it starts a new game from the
+# back to the window). Without one, or with MERIDALUNE_HEADLESS=1 (or yes, true,
+# on), the program runs headless on a scripted input: past the logo, it starts a new game from the
 # title, plays it for a few seconds (MERIDALUNE_PLAY_SECONDS, default 5) and
 # ends the session, so the last frame shows the story; set MERIDALUNE_INPUT to
 # a script of your own instead (see platform/window/InputScript.h for its form).
@@ -42,8 +42,19 @@ else
 fi
 
 cd "$GAME"
-if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" && "${MERIDALUNE_HEADLESS:-0}" == 0 ]]; then
-  echo "Opening the window (close it, or press Ctrl+Q, and answer the question to end)."
+# MERIDALUNE_HEADLESS as the program reads it: 1, yes, true or on (in any case)
+# asks for no window; 0, no, false, off, empty or unset for a window. The
+# program ends on any other value, saying which values it takes.
+headless=${MERIDALUNE_HEADLESS:-}
+case "${headless,,}" in
+  "" | 0 | no | false | off) wanted=window ;;
+  1 | yes | true | on) wanted=headless ;;
+  *) wanted=unknown ;;
+esac
+if [[ $wanted == unknown || ( $wanted == window && -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ) ]]; then
+  if [[ $wanted == window ]]; then
+    echo "Opening the window (close it, or press Ctrl+Q, and answer the question to end)."
+  fi
   status=0
   ./meridalune || status=$?
   if (( status != 0 )); then

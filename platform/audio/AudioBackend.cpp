@@ -6,6 +6,7 @@
 
 #include "platform/audio/NullAudioBackend.h"
 #include "platform/audio/SdlAudioBackend.h"
+#include "platform/core/HeadlessChoice.h"
 
 namespace {
 std::mutex g_lock;
@@ -16,8 +17,9 @@ bool WantSdl() {
     const char* choice = std::getenv("MERIDALUNE_AUDIO");
     if (choice && std::strcmp(choice, "null") == 0) return false;
     if (choice && std::strcmp(choice, "sdl") == 0) return true;
-    const char* headless = std::getenv("MERIDALUNE_HEADLESS");
-    return !(headless && *headless && std::strcmp(headless, "0") != 0);
+    // A value MERIDALUNE_HEADLESS does not take plays nowhere: the window
+    // choice ends such a start anyway.
+    return HeadlessAsked() == HeadlessChoice::Window;
 }
 }  // namespace
 

@@ -49,8 +49,10 @@ private:
 };
 
 // Makes the output a run plays through: SDL2 audio when it is built in, starts and
-// lists at least one output device, unless MERIDALUNE_HEADLESS is set to anything
-// but "0"; otherwise a null sink that paces itself by the clock.
+// lists at least one output device, and the run is not headless; otherwise a null
+// sink that paces itself by the clock. MERIDALUNE_HEADLESS chooses as it does the
+// window (platform/core/HeadlessChoice.h): 1, yes, true or on is headless; 0, no,
+// false, off, empty or unset is not; any other value gets the null sink.
 // MERIDALUNE_AUDIO=null or =sdl chooses (a chosen SDL2 output without devices still
 // falls back to the null sink). The caller owns what it gets.
 std::unique_ptr<AudioBackend> MakeAudioBackend();

@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
+#include "platform/core/HeadlessChoice.h"
 #include "platform/core/PlayProbe.h"
 #include "platform/window/HeadlessBackend.h"
 #include "platform/window/WindowSystem.h"
@@ -12,9 +12,10 @@
 namespace wnd {
 namespace {
 
-bool EnvSet(const char* name) {
+// Whether the variable is set to something.
+bool Named(const char* name) {
     const char* v = std::getenv(name);
-    return v && *v && std::strcmp(v, "0") != 0;
+    return v && *v;
 }
 
 std::unique_ptr<IWindowBackend> MakeHeadless() {
@@ -36,12 +37,19 @@ std::unique_ptr<IWindowBackend> MakeHeadless() {
 }  // namespace
 
 std::unique_ptr<IWindowBackend> CreateDefaultBackend(std::string* why) {
-    if (EnvSet("MERIDALUNE_HEADLESS")) return MakeHeadless();
+    switch (HeadlessAsked()) {
+        case HeadlessChoice::Headless: return MakeHeadless();
+        case HeadlessChoice::Window: break;
+        case HeadlessChoice::Unknown:
+            // Neither is guessed: a window nobody expected, or a run nobody sees.
+            if (why) *why = HeadlessValueProblem(std::getenv(kHeadlessVariable));
+            return nullptr;
+    }
     // Without a display there is no window, and a run nobody sees is no run:
     // headless is only ever taken when it was asked for.
     std::string reason;
     std::unique_ptr<IWindowBackend> window;
-    if (!EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY")) {
+    if (!Named("DISPLAY") && !Named("WAYLAND_DISPLAY")) {
         reason = "no display is set (DISPLAY and WAYLAND_DISPLAY are empty)";
     } else {
 #if MERIDALUNE_HAVE_SDL

@@ -35,11 +35,13 @@ struct WindowClass {
 void SetBackend(std::unique_ptr<IWindowBackend> backend);
 // The installed backend; the default one is chosen on first use.
 IWindowBackend* GetBackend();
-// The default backend: headless when MERIDALUNE_HEADLESS is set to a non-zero
-// value, else a window on the display (SDL2). Null, and *why set, when a
-// window is wanted but none a person can see can be had: no display is set,
-// it cannot be opened, or the only video driver left shows nothing; the
-// reason ends with how to run without a window.
+// The default backend: headless when MERIDALUNE_HEADLESS asks for it (1, yes,
+// true or on, in any case), else a window on the display (SDL2): 0, no, false,
+// off, empty or unset (platform/core/HeadlessChoice.h). Null, and *why set,
+// when the variable holds any other value (the line names it and the values
+// it takes), or when a window is wanted but none a person can see can be had:
+// no display is set, it cannot be opened, or the only video driver left shows
+// nothing; that reason ends with how to run without a window.
 std::unique_ptr<IWindowBackend> CreateDefaultBackend(std::string* why);
 // Installs the default backend unless one is installed; false (and *why) as
 // CreateDefaultBackend. The program calls it first thing, so that a start

@@ -3,14 +3,20 @@
 // ended, or a server that goes away as the program connects), or the only
 // video driver left draws into memory. The real program ends at once with one
 // line that says why and how to run without a window, exit code 1, every file
-// of the player's as it was and the single-instance lock released. Nothing
-// runs on unseen.
+// of the player's as it was and the single-instance lock released. So does a
+// start whose MERIDALUNE_HEADLESS holds a value it does not take: its line
+// names the variable and the values it takes. Nothing runs on unseen. A value
+// that asks for a window in words ("no") gets one.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/frame/app/ProgramLaunch.h"
@@ -23,6 +29,12 @@ namespace fs = std::filesystem;
 using launch::ReadAll;
 
 constexpr const char* kHowWithoutAWindow = "; to run without a window, set MERIDALUNE_HEADLESS=1\n";
+constexpr const char* kNotAValueItTakes =
+    "MERIDALUNE_HEADLESS=\"maybe\" is not a value it takes: 1, yes, true or on runs without a window; "
+    "0, no, false, off or empty runs in a window";
+constexpr const char* kNotAValueItTakesSpaced =
+    "MERIDALUNE_HEADLESS=\"Yes please\" is not a value it takes: 1, yes, true or on runs without a window; "
+    "0, no, false, off or empty runs in a window";
 
 TEST(NoWindow, AStartThatCannotShowItsWindowEndsAtOnceAndSaysWhy) {
     if (!xtest::Available()) ML_SKIP_OR_FAIL(xtest::kMissing);
@@ -32,6 +44,7 @@ TEST(NoWindow, AStartThatCannotShowItsWindowEndsAtOnceAndSaysWhy) {
         Display display;
         std::vector<std::string> env;
         std::string why;  // the line's start, after the program's name
+        const char* end = kHowWithoutAWindow;  // and its end
     } cases[] = {
         {"no display set", Display::None, {}, "no display is set (DISPLAY and WAYLAND_DISPLAY are empty)"},
         {"a display whose server is gone", Display::Gone, {}, "the display %s named in DISPLAY cannot be opened"},
@@ -39,6 +52,15 @@ TEST(NoWindow, AStartThatCannotShowItsWindowEndsAtOnceAndSaysWhy) {
          "the display %s named in DISPLAY cannot be opened"},
         {"a video driver that shows nothing", Display::Live, {"SDL_VIDEODRIVER=offscreen"},
          "the video driver \"offscreen\" named in SDL_VIDEODRIVER shows no window"},
+        {"the video driver that does nothing", Display::Live, {"SDL_VIDEODRIVER=dummy"},
+         "the video driver \"dummy\" named in SDL_VIDEODRIVER shows no window"},
+        // SDL's "evdev" is the same driver with the input devices of a console.
+        {"the video driver that only reads input devices", Display::Live, {"SDL_VIDEODRIVER=evdev"},
+         "the video driver \"evdev\" named in SDL_VIDEODRIVER shows no window"},
+        {"a value the headless variable does not take, a display live", Display::Live,
+         {"MERIDALUNE_HEADLESS=maybe"}, kNotAValueItTakes, "\n"},
+        {"a value the headless variable does not take, no display", Display::None,
+         {"MERIDALUNE_HEADLESS=Yes please"}, kNotAValueItTakesSpaced, "\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -53,8 +75,8 @@ TEST(NoWindow, AStartThatCannotShowItsWindowEndsAtOnceAndSaysWhy) {
         std::ofstream(root / "Config.DAT.tmp-Ab12Cd") << "cut";
 
         xtest::VirtualDisplay display;
-        std::vector<std::string> env = c.env;
-        env.push_back("MERIDALUNE_HEADLESS");  // not asked for
+        std::vector<std::string> env = {"MERIDALUNE_HEADLESS"};  // not asked for, unless the case says so
+        env.insert(env.end(), c.env.begin(), c.env.end());
         std::string why = c.why;
         if (c.display != Display::None) {
             ASSERT_TRUE(display.Start());
@@ -69,7 +91,7 @@ TEST(NoWindow, AStartThatCannotShowItsWindowEndsAtOnceAndSaysWhy) {
                                    "MERIDALUNE_TEST_HOOK=SDL_InitSubSystem:lose-display",
                                    "MERIDALUNE_TEST_XSERVER=" + std::to_string(display.Pid())});
 #else
-            GTEST_SKIP() << "the fault hook is built with the SDL backend only";
+            ML_SKIP_OR_FAIL("the fault hook is built with the SDL backend only");
 #endif
         }
 
@@ -81,7 +103,7 @@ TEST(NoWindow, AStartThatCannotShowItsWindowEndsAtOnceAndSaysWhy) {
             err.erase(0, acted.size());
         }
         EXPECT_EQ(code, 1) << err;
-        EXPECT_EQ(err, "meridalune: " + why + kHowWithoutAWindow) << "one line, and only it";
+        EXPECT_EQ(err, "meridalune: " + why + c.end) << "one line, and only it";
         EXPECT_EQ(ReadAll(root / "Config.DAT"), damaged);
         EXPECT_TRUE(fs::exists(root / "Config.DAT.tmp-Ab12Cd"));
         EXPECT_FALSE(fs::exists(root / "Config.DAT.damaged"));
@@ -93,6 +115,61 @@ TEST(NoWindow, AStartThatCannotShowItsWindowEndsAtOnceAndSaysWhy) {
                                          root / "stderr2.txt");
         EXPECT_EQ(launch::WaitExit(next, 30), 0) << ReadAll(root / "stderr2.txt");
         EXPECT_EQ(ReadAll(root / "stderr2.txt").find("another instance"), std::string::npos);
+    }
+}
+
+// Whether a window of the program is shown on the display named in DISPLAY.
+bool ProgramWindowShown() {
+    return !xtest::XDoOutput({"search", "--onlyvisible", "--name", "^Meridalune - Ver1\\.00$"}).empty();
+}
+
+TEST(NoWindow, AHeadlessValueThatSaysNoOpensTheWindow) {
+    if (!xtest::Available()) ML_SKIP_OR_FAIL(xtest::kMissing);
+    for (const char* value : {"no", "Off"}) {
+        SCOPED_TRACE(value);
+        launch::GameFolder folder("headless-no");
+        ASSERT_TRUE(folder.Ready()) << folder.Error();
+        const fs::path root = folder.Root();
+        xtest::VirtualDisplay display;
+        ASSERT_TRUE(display.Start());
+        std::vector<std::string> env = display.ProgramEnvironment();
+        env.insert(env.end(), {std::string("MERIDALUNE_HEADLESS=") + value, "MERIDALUNE_TRACE=1"});
+        struct Program {
+            pid_t pid;
+            ~Program() { launch::Kill(pid); }
+        } program{launch::Spawn(root, env, root / "stderr.txt")};
+        ASSERT_GT(program.pid, 0);
+        auto endedYet = [&] {
+            int status = 0;
+            if (waitpid(program.pid, &status, WNOHANG) != program.pid) return false;
+            program.pid = -1;
+            return true;
+        };
+
+        // The title comes (a headless run draws it too), and its window shows
+        // while the program runs on. Nothing else connects to the server
+        // before the program does: a server resets when its last client
+        // goes, and drops a connection that comes meanwhile.
+        bool ended = false, titled = false, shown = false;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        while (!titled && !(ended = endedYet()) && std::chrono::steady_clock::now() < end) {
+            titled = ReadAll(root / "stderr.txt").find("Title/Title.png") != std::string::npos;
+            if (!titled) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_TRUE(titled || ended) << "no title; " << ReadAll(root / "stderr.txt");
+        while (!ended && !shown && std::chrono::steady_clock::now() < end) {
+            shown = ProgramWindowShown();
+            if (!shown && !(ended = endedYet())) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ASSERT_FALSE(ended) << "the program ended: " << ReadAll(root / "stderr.txt");
+        ASSERT_TRUE(shown) << "no window shown; " << ReadAll(root / "stderr.txt");
+
+        // It ends as a windowed run does on a termination signal.
+        kill(program.pid, SIGTERM);
+        const launch::Ended over = launch::WaitEnd(program.pid, 30);
+        program.pid = -1;
+        EXPECT_TRUE(over.exited && over.code == 0)
+            << "exit code " << over.code << ", signal " << over.signal << "; " << ReadAll(root / "stderr.txt");
     }
 }
 

@@ -12,6 +12,7 @@
 #include "platform/audio/NullAudioBackend.h"
 #include "platform/audio/SdlAudioBackend.h"
 #include "platform/core/Sync.h"
+#include "tests/support/SkipOrFail.h"
 
 namespace {
 
@@ -57,8 +58,16 @@ TEST(OutputChoice, SdlOutputIsTakenOnlyWhenItCanOpenADevice) {
     const Case cases[] = {
         {"null", nullptr, true},
         {nullptr, "1", true},
+        {nullptr, "yes", true},
+        {nullptr, "TRUE", true},
+        {nullptr, "On", true},
+        {nullptr, "maybe", true},  // not a value it takes: the start ends anyway, silent
         {"sdl", "1", false},
         {nullptr, "0", false},
+        {nullptr, "no", false},
+        {nullptr, "False", false},
+        {nullptr, "OFF", false},
+        {nullptr, "", false},
         {nullptr, nullptr, false},
     };
     for (const Case& c : cases) {
@@ -83,6 +92,39 @@ TEST(OutputChoice, SdlOutputIsTakenOnlyWhenItCanOpenADevice) {
         // Whatever was chosen can open its default output.
         SignalRenderer renderer;
         EXPECT_NE(backend->Open(nullptr, kStereo16, &renderer), nullptr);
+    }
+}
+
+TEST(OutputChoice, OnlyAHeadlessValueThatSaysSoSilencesTheRun) {
+    // SDL's dummy driver starts everywhere and lists one device: the SDL
+    // output is taken exactly when the run is not headless.
+    ScopedEnv env;
+    env.Set("MERIDALUNE_AUDIO", std::nullopt);
+    env.Set("SDL_AUDIODRIVER", std::string("dummy"));
+    {
+        SdlAudioBackend probe;
+        if (!probe.IsAvailable() || probe.ListDevices().empty())
+            ML_SKIP_OR_FAIL("needs SDL's dummy audio driver (a build with SDL2)");
+    }
+    const struct {
+        const char* headless;
+        bool sdl;
+    } cases[] = {
+        {nullptr, true}, {"", true},      {"0", true},     {"no", true},     {"No", true},
+        {"false", true}, {"FALSE", true}, {"off", true},   {"oFF", true},    {"1", false},
+        {"yes", false},  {"YES", false},  {"true", false}, {"True", false},  {"on", false},
+        {"ON", false},   {"2", false},    {"nope", false}, {" 1", false},   {"yes ", false},
+    };
+    for (const auto& c : cases) {
+        std::string shown = "headless=";
+        if (c.headless) shown.append("\"").append(c.headless).append("\"");
+        else shown += "-";
+        SCOPED_TRACE(shown);
+        env.Set("MERIDALUNE_HEADLESS", c.headless ? std::optional<std::string>(c.headless) : std::nullopt);
+        std::unique_ptr<AudioBackend> backend = MakeAudioBackend();
+        ASSERT_NE(backend, nullptr);
+        EXPECT_EQ(dynamic_cast<SdlAudioBackend*>(backend.get()) != nullptr, c.sdl);
+        EXPECT_EQ(dynamic_cast<NullAudioBackend*>(backend.get()) != nullptr, !c.sdl);
     }
 }
 
