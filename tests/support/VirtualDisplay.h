@@ -1,9 +1,11 @@
 #pragma once
-// A virtual X server (Xvfb) of a test's own, on a free display number and named
-// in DISPLAY while it runs, with a screen of a chosen size that the test can
-// read back (the server keeps it in a file), and xdotool to move and click its
-// pointer and press keys as a user would. Tests skip where Xvfb or xdotool is
-// not installed (scripts/setup-deps.sh installs both for the tests).
+// A virtual X server (Xvfb) of a test's own, on a display number the test
+// holds until the object goes (no other test's server takes it, not even once
+// this one was killed) and named in DISPLAY while it runs, with a screen of a
+// chosen size that the test can read back (the server keeps it in a file),
+// and xdotool to move and click its pointer and press keys as a user would.
+// Tests skip where Xvfb or xdotool is not installed (scripts/setup-deps.sh
+// installs both for the tests).
 //
 // The server has no graphics card. Most tests tell SDL to draw with its
 // software renderer, which shows the same frames (the GL driver it would
@@ -12,20 +14,29 @@
 // choice: GL, through Mesa's software rasteriser where the server offers GLX
 // (scripts/setup-deps.sh installs it with the server).
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -103,46 +114,135 @@ enum class Renderer {
     Default,   // SDL's choice, as a player gets it
 };
 
+// The display numbers the tests' servers take: from kFirstNumber up, past the
+// numbers desktops and remote sessions take and those servers that choose
+// their own number try first.
+constexpr int kFirstNumber = 40;
+constexpr int kNumbers = 200;
+
+// A number is the test's from the moment it is reserved until the display
+// object goes: an exclusive flock on a file of the number's own. Only the
+// tests' servers look at it; they start on a number they hold. The kernel
+// drops the lock when the holder ends however it ends, so a test killed
+// leaves nothing that keeps the number from the next run (the socket file
+// its server left is removed by the next holder of the number). A server
+// started with -displayfd writes no lock file of its own (/tmp/.X<n>-lock).
+inline std::string ReservationFile(int number) {
+    return "/tmp/meridalune-xtest-display-" + std::to_string(number) + ".lock";
+}
+inline std::string LockFile(int number) { return "/tmp/.X" + std::to_string(number) + "-lock"; }
+inline std::string SocketFile(int number) { return "/tmp/.X11-unix/X" + std::to_string(number); }
+
+// Whether something takes connections on the unix socket at that address (a
+// leading '\0' names one of the abstract namespace).
+inline bool Answers(const std::string& address) {
+    sockaddr_un a{};
+    if (address.size() > sizeof a.sun_path) return false;
+    a.sun_family = AF_UNIX;
+    std::memcpy(a.sun_path, address.data(), address.size());
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    const bool connected =
+        connect(fd, reinterpret_cast<const sockaddr*>(&a), socklen_t(offsetof(sockaddr_un, sun_path) + address.size())) == 0;
+    close(fd);
+    return connected;
+}
+
+// Whether an X server answers on that display number, on either socket of it.
+inline bool ServerAnswers(int number) {
+    const std::string path = SocketFile(number);
+    return Answers(std::string(1, '\0') + path) || Answers(path);
+}
+
+// The process id a display number's lock file names (-1 when there is none).
+inline pid_t LockOwner(int number) {
+    std::ifstream in(LockFile(number));
+    long pid = -1;
+    if (!(in >> pid) || pid <= 0) return -1;
+    return pid_t(pid);
+}
+
+// Whether the process runs (a zombie, gone but not yet reaped, does not).
+inline bool Runs(pid_t pid) {
+    if (pid <= 0 || (kill(pid, 0) != 0 && errno == ESRCH)) return false;
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t paren = stat.rfind(')');
+    return paren == std::string::npos || paren + 2 >= stat.size() || stat[paren + 2] != 'Z';
+}
+
+// Whether a process of the group runs (a zombie holds nothing open any more).
+inline bool GroupRuns(pid_t group) {
+    DIR* proc = opendir("/proc");
+    if (!proc) return false;
+    bool runs = false;
+    while (dirent* e = readdir(proc)) {
+        if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
+        std::ifstream in(std::string("/proc/") + e->d_name + "/stat");
+        const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const size_t paren = stat.rfind(')');
+        if (paren == std::string::npos) continue;
+        // After the name: state, parent, group.
+        char state = 0;
+        long parent = 0, pgrp = 0;
+        if (std::sscanf(stat.c_str() + paren + 1, " %c %ld %ld", &state, &parent, &pgrp) == 3 && pgrp == group &&
+            state != 'Z') {
+            runs = true;
+            break;
+        }
+    }
+    closedir(proc);
+    return runs;
+}
+
+// Kills a server and what it started, and waits until none of them runs. The
+// server leads a process group of its own, and the programs it starts (the
+// keymap compiler it runs at a reset, when its last client has gone) hold its
+// listening sockets: only once they are gone does nothing answer on the
+// display. Called while the server is not yet reaped, so that the group's id
+// is still its own.
+inline void KillServerGroup(pid_t server) {
+    if (server <= 0) return;
+    kill(server, SIGKILL);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (kill(-server, SIGKILL) == 0 && GroupRuns(server) && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 class VirtualDisplay {
 public:
     explicit VirtualDisplay(Renderer renderer = Renderer::Software) : m_renderer(renderer) {}
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
 
-    // Starts a server with one screen of width x height at 24 bits. The server
-    // ends with the test, however the test ends: it is killed when the thread
-    // that started it is gone (call this from the test's own thread).
+    // Where Start looks for a free number first (kFirstNumber unless set).
+    void SearchFrom(int number) { m_searchFrom = number; }
+
+    // Starts a server with one screen of width x height at 24 bits, on a
+    // number no other test holds and no other server answers on. The server
+    // ends with the test, however the test ends: it is killed when the
+    // thread that started it is gone (call this from the test's own thread).
     bool Start(int width = 1024, int height = 768) {
         char folder[] = "/tmp/meridalune-xscreen-XXXXXX";
         if (!mkdtemp(folder)) return false;
         m_folder = folder;
-        int fds[2];
-        if (pipe(fds) != 0) return false;
-        // The server writes its display number to the descriptor once it takes
-        // connections, and keeps its screen in a file of the folder.
-        std::vector<std::string> args = {"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                         std::to_string(width) + "x" + std::to_string(height) + "x24", "-fbdir",
-                                         m_folder, "-nolisten", "tcp"};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        const pid_t parent = getpid();
-        m_pid = fork();
-        if (m_pid == 0) {
-            // Only calls a forked child of a threaded process may make, up to exec.
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            if (getppid() != parent) _exit(127);
-            close(fds[0]);
-            const int null = open("/dev/null", O_WRONLY);
-            if (null >= 0) dup2(null, 2);
-            execve(argv[0], argv.data(), environ);
-            _exit(127);
+        // A server outside the tests may take a number between the look and
+        // the start: that server starts, this one ends, and the next number
+        // is tried. A server that does not start for another reason fails
+        // on every number: a few of those end the search.
+        int failed = 0;
+        for (int n = m_searchFrom; n < m_searchFrom + kNumbers && failed < 5; ++n) {
+            if (!Reserve(n)) continue;
+            if (!NumberFree(n)) {
+                Release();
+                continue;
+            }
+            if (StartServer(n, width, height)) break;
+            Release();
+            ++failed;
         }
-        close(fds[1]);
-        std::string number;
-        char c;
-        while (m_pid > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (number.empty()) return false;
-        m_name = ":" + number;
+        if (m_pid <= 0) return false;
+        m_name = ":" + std::to_string(m_number);
         const char* old = std::getenv("DISPLAY");
         m_oldDisplay = old ? old : "";
         m_hadDisplay = old != nullptr;
@@ -175,52 +275,44 @@ public:
         return env;
     }
 
-    // The server goes away at once, as one that crashed or was killed: its
-    // clients' connections break.
-    // The display's number stays taken until this object goes (ClaimNumber),
-    // so that what connects to it afterwards finds no server, not the server
-    // of a test running beside this one.
+    // The server goes away at once, as one that crashed or was killed, with
+    // what it started: its clients' connections break, and nothing answers
+    // on the display any more. The display's number stays reserved until
+    // this object goes: what connects to it meanwhile finds no server, not
+    // the server of a test running beside this one.
     void Kill() {
         if (m_pid <= 0) return;
-        kill(m_pid, SIGKILL);
+        KillServerGroup(m_pid);
         waitpid(m_pid, nullptr, 0);
         m_pid = -1;
-        m_claimed = ClaimNumber(m_name, getpid());
-    }
-
-    // Marks the display's number as in use by the process `owner`, in the
-    // lock file X servers keep per number: a server choosing a free number
-    // passes it by while that process lives.
-    static bool ClaimNumber(const std::string& name, pid_t owner) {
-        char line[16];
-        const int n = std::snprintf(line, sizeof line, "%10d\n", int(owner));
-        // The gone server's lock is read-only: it is replaced, not written.
-        const std::string path = LockFile(name);
-        unlink(path.c_str());
-        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0444);
-        if (fd < 0) return false;
-        const bool written = write(fd, line, size_t(n)) == n;
-        close(fd);
-        return written;
     }
 
     ~VirtualDisplay() {
         if (m_pid > 0) {
             kill(m_pid, SIGTERM);
+            kill(m_pid, SIGCONT);  // a server a test stopped ends too
+            // Ended (not yet reaped), then what it started goes too.
+            siginfo_t info;
+            waitid(P_PID, id_t(m_pid), &info, WEXITED | WNOWAIT);
+            KillServerGroup(m_pid);
             waitpid(m_pid, nullptr, 0);
         }
-        if (m_claimed) {
-            unlink(LockFile(m_name).c_str());
-            unlink(("/tmp/.X11-unix/X" + m_name.substr(1)).c_str());
+        // A server that was killed (here, or from inside a program run on it)
+        // left its socket file: it goes while the number is still reserved.
+        if (m_number >= 0 && m_serverPid > 0) RemoveStaleFiles(m_number, m_serverPid);
+        Release();
+        if (!m_name.empty()) {
+            if (m_hadDisplay) setenv("DISPLAY", m_oldDisplay.c_str(), 1);
+            else unsetenv("DISPLAY");
         }
-        if (m_hadDisplay) setenv("DISPLAY", m_oldDisplay.c_str(), 1);
-        else unsetenv("DISPLAY");
         std::error_code ec;
         if (!m_folder.empty()) std::filesystem::remove_all(m_folder, ec);
     }
 
     // The display's name (":N"), for the environment of a program run on it.
     const std::string& Name() const { return m_name; }
+    // Its number (-1 before a start).
+    int Number() const { return m_name.empty() ? -1 : m_number; }
     // The server's process id (-1 once it was killed).
     pid_t Pid() const { return m_pid; }
 
@@ -252,11 +344,93 @@ public:
     }
 
 private:
-    static std::string LockFile(const std::string& name) { return "/tmp/.X" + name.substr(1) + "-lock"; }
+    // Takes the number's reservation; false when another holds it.
+    bool Reserve(int number) {
+        const int fd = open(ReservationFile(number).c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0) return false;
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            close(fd);
+            return false;
+        }
+        m_reservation = fd;
+        m_number = number;
+        return true;
+    }
+    void Release() {
+        if (m_reservation >= 0) close(m_reservation);
+        m_reservation = -1;
+        m_number = -1;
+    }
+
+    // Whether no server outside the tests has the number: none answers on
+    // it, and no lock file names a process that runs (a server given its
+    // number without -displayfd writes one as it starts).
+    static bool NumberFree(int number) {
+        if (ServerAnswers(number)) return false;
+        const pid_t owner = LockOwner(number);
+        if (owner > 0 && Runs(owner)) return false;
+        RemoveStaleFiles(number, owner);
+        return true;
+    }
+
+    // Removes what a server that is gone left of the number (no server
+    // answers on it): its socket file, and its lock file when it names
+    // `server`. Only while the number is reserved.
+    static void RemoveStaleFiles(int number, pid_t server) {
+        if (ServerAnswers(number)) return;
+        unlink(SocketFile(number).c_str());
+        if (server > 0 && LockOwner(number) == server) unlink(LockFile(number).c_str());
+    }
+
+    // Starts a server on the number; true once it takes connections.
+    bool StartServer(int number, int width, int height) {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) return false;
+        // With the number given, the server writes it to the descriptor once it
+        // takes connections; it ends at once when it cannot have the number.
+        // It keeps its screen in a file of the folder.
+        std::vector<std::string> args = {"/usr/bin/Xvfb", ":" + std::to_string(number), "-displayfd",
+                                         std::to_string(fds[1]), "-screen", "0",
+                                         std::to_string(width) + "x" + std::to_string(height) + "x24", "-fbdir",
+                                         m_folder, "-nolisten", "tcp"};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const pid_t parent = getpid();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            // Only calls a forked child of a threaded process may make, up to exec.
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() != parent) _exit(127);
+            setpgid(0, 0);  // the server and what it starts, killed together
+            fcntl(fds[1], F_SETFD, 0);  // the one descriptor the server keeps
+            const int null = open("/dev/null", O_WRONLY);
+            if (null >= 0) dup2(null, 2);
+            execve(argv[0], argv.data(), environ);
+            _exit(127);
+        }
+        if (pid > 0) setpgid(pid, pid);  // before the kill of its group, whichever comes first
+        close(fds[1]);
+        std::string written;
+        char c;
+        while (pid > 0 && read(fds[0], &c, 1) == 1 && c != '\n') written += c;
+        close(fds[0]);
+        if (pid <= 0) return false;
+        if (written != std::to_string(number)) {
+            KillServerGroup(pid);
+            waitpid(pid, nullptr, 0);
+            return false;
+        }
+        m_pid = m_serverPid = pid;
+        return true;
+    }
 
     Renderer m_renderer;
-    bool m_claimed = false;
-    pid_t m_pid = -1;
+    int m_searchFrom = kFirstNumber;
+    int m_reservation = -1;  // the descriptor holding the number's flock
+    int m_number = -1;
+    pid_t m_pid = -1;        // the server while it runs
+    pid_t m_serverPid = -1;  // the server started, also once it is gone
     std::string m_folder;
     std::string m_name;
     std::string m_oldDisplay;

@@ -34,6 +34,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -83,30 +84,22 @@ F Real(const char* name) {
     return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
 }
 
-// Whether the process is gone (a zombie holds no connection any more).
-bool Gone(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const size_t paren = text.rfind(')');
-    return text.empty() || paren == std::string::npos || paren + 2 >= text.size() || text[paren + 2] == 'Z';
-}
-
-void KillServer() {
+pid_t Server() {
     const pid_t server = ThePlan().server;
     if (server <= 0) {
         std::fprintf(stderr, "test hook: no X server named in MERIDALUNE_TEST_XSERVER\n");
         std::abort();
     }
-    kill(server, SIGKILL);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!Gone(server) && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    // The display's number stays taken while this process lives, so that a
-    // server another test starts meanwhile does not take it and answer in the
-    // gone server's place (X servers pass by a number whose lock file names a
-    // live process).
-    if (const char* display = std::getenv("DISPLAY"); display && display[0] == ':')
-        xtest::VirtualDisplay::ClaimNumber(display, getpid());
+    return server;
+}
+
+void KillServer() {
+    const pid_t server = Server();
+    // The server and what it started: once none of them runs, nothing
+    // answers on the display. Its number stays the test's
+    // (tests/support/VirtualDisplay.h): no server another test starts takes
+    // it and answers in this one's place.
+    xtest::KillServerGroup(server);
 }
 
 // One request answered by the server, on the window's connection.
