@@ -39,7 +39,7 @@ void AtExitTerminate() { TerminateEngine(); }
 // sound output among them) are gone. Every thread of the program must have
 // ended by then.
 void AtExitCheckThreads() {
-    int left = CountProcessThreads();
+    const int left = CountProcessThreadsSettled(1);
     if (left > 1)
         std::fprintf(stderr, "meridalune: %d threads still running at exit (%s)\n", left - 1,
                      ProcessThreadNames().c_str());

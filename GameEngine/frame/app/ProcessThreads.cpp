@@ -1,6 +1,7 @@
 #include "GameEngine/frame/app/ProcessThreads.h"
 
 #include <dirent.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -13,6 +14,16 @@ int CountProcessThreads() {
         if (e->d_name[0] != '.') ++n;
     closedir(d);
     return n;
+}
+
+int CountProcessThreadsSettled(int expected) {
+    int count = CountProcessThreads();
+    // A joined thread leaves the list within moments; one that runs on stays.
+    for (int tries = 0; count > expected && tries < 200; ++tries) {
+        usleep(1000);
+        count = CountProcessThreads();
+    }
+    return count;
 }
 
 std::string ProcessThreadNames() {
