@@ -25,7 +25,6 @@
 #include "GameEngine/frame/window/WindowMessageBox.h"
 #include "platform/core/Diagnostics.h"
 #include "platform/core/InstanceLock.h"
-#include "platform/core/Thread.h"
 #include "platform/window/WindowSystem.h"
 
 namespace {
@@ -98,11 +97,6 @@ private:
 void ShutDownAtOnce() {
     AbandonStartup();
     if (g_process) g_process->Close();
-    // The graphics driver's threads end with the process (the call the loss
-    // was met in still holds them); every thread of the program's own must
-    // have ended by now, as at any other end.
-    if (const int left = Thread::CountRunning(); left > 0)
-        std::fprintf(stderr, "meridalune: %d threads still running at exit (the program's own)\n", left);
 }
 
 }  // namespace

@@ -62,4 +62,10 @@ std::unique_ptr<IWindowBackend> CreateDefaultBackend(std::string* why) {
     return window;
 }
 
+void AbandonDisplay() {
+#if MERIDALUNE_HAVE_SDL
+    SdlBackend::AbandonDisplay();
+#endif
+}
+
 }  // namespace wnd

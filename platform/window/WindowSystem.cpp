@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/core/Clock.h"
+#include "platform/core/Thread.h"
 #include "platform/window/DeviceInput.h"
 #include "platform/window/WindowSystemInternal.h"
 
@@ -102,10 +103,18 @@ IWindowBackend* Backend() {
 
 bool OpenDefaultBackend(std::string* why) {
     State& s = S();
+    // Made outside the state's lock: opening a display can take long, or
+    // never end when it does not answer, and a quit request (PostQuitMessage)
+    // must get through meanwhile.
+    static std::mutex opening;
+    std::lock_guard<std::mutex> one(opening);
+    if (s.backendPtr.load()) return true;
+    std::unique_ptr<IWindowBackend> made = CreateDefaultBackend(why);
+    if (!made) return false;
     std::lock_guard<std::mutex> g(s.lock);
+    // One installed meanwhile (SetBackend) stays; this one goes after the lock.
     if (!s.backend) {
-        s.backend = CreateDefaultBackend(why);
-        if (!s.backend) return false;
+        s.backend = std::move(made);
         s.backendPtr = s.backend.get();
     }
     return true;
@@ -743,6 +752,11 @@ void EndAtOnce() {
     if (!ending.exchange(true)) {
         if (!IsOwnerThread()) std::exit(0);
         if (void (*shutDown)() = g_endAtOnce.load()) shutDown();
+        // The graphics driver's threads end with the process (the call the
+        // loss was met in still holds them); every thread of the program's own
+        // must have ended by now, as at any other end.
+        if (const int left = Thread::CountRunning(); left > 0)
+            std::fprintf(stderr, "meridalune: %d threads still running at exit (the program's own)\n", left);
     }
     // The call this came from never returns, and no exit handler or static
     // destructor runs with it half-way: what had to be written was written.

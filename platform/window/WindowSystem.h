@@ -49,6 +49,13 @@ std::unique_ptr<IWindowBackend> CreateDefaultBackend(std::string* why);
 // first needed without it (tests) is chosen the same way, and the process
 // ends with the reason when there is none.
 bool OpenDefaultBackend(std::string* why);
+// For a program that was asked to end and has not ended: callable from any
+// thread, it leaves the display, which may have stopped answering (its server
+// stopped, the link to it went silent). The display counts as lost from then
+// on and the connections to it are shut down, so that a call that waits on it
+// returns, or ends the program from there with its usual shut-down, as when
+// the display goes away. Nothing where no display is used.
+void AbandonDisplay();
 // Destroys every window and class, empties the queue, timers, key state and
 // quit request, and drops the backend. Used at process end and between tests.
 void ResetWindowSystem();
@@ -148,9 +155,10 @@ void SetScreenSaverEnabled(bool enabled);
 // there, it takes the program down as usual (settings saved, threads
 // stopped); the process then ends with exit code 0. Set once at start-up.
 void SetEndAtOnce(void (*shutDown)());
-// Runs that shut-down (once) and ends the process with exit code 0. Off the
-// owner thread, where the shut-down cannot run, the process ends through
-// exit(0) and its exit handlers.
+// Runs that shut-down (once), tells on stderr of any thread of the program's
+// own (Thread.h) still running after it, and ends the process with exit code
+// 0. Off the owner thread, where the shut-down cannot run, the process ends
+// through exit(0) and its exit handlers.
 [[noreturn]] void EndAtOnce();
 
 }  // namespace wnd

@@ -44,14 +44,28 @@ class AssembledModeDriver final : public IModeDriver {
 public:
     void Reference() override { Driver().Reference(); }
     void Unreference() override { Driver().Unreference(); }
-    bool Init() override { return Driver().Init(); }
+    bool Init() override {
+        m_exit = ExitStage::None;
+        return Driver().Init();
+    }
     bool Step() override { return Driver().Step(); }
     void Exit() override {
+        // Run again when the run before was cut short inside the wait for the
+        // engine thread (the display went away, or was left, while a frame of
+        // that thread was shown): the wait goes on, and the driver's exit runs,
+        // so that what the menus keep (the settings) is saved. The driver's
+        // exit, once begun, is not run twice.
+        if (m_exit == ExitStage::Driver) return;
+        m_exit = ExitStage::EngineThread;
         StopEngineThread();
+        m_exit = ExitStage::Driver;
         Driver().Exit();
     }
 
 private:
+    enum class ExitStage { None, EngineThread, Driver };
+    ExitStage m_exit = ExitStage::None;
+
     static IModeDriver& Driver() { return FilmModeDriver(); }
 
     // The engine thread's last steps send to the main window and wait for the

@@ -6,6 +6,7 @@
 #include "GameEngine/frame/app/CpuInfo.h"
 #include "GameEngine/frame/app/InstallInfo.h"
 #include "GameEngine/frame/app/ModeDriver.h"
+#include "GameEngine/frame/app/QuitSignals.h"
 #include "GameEngine/frame/clickmap/ClickableMap.h"
 #include "GameEngine/frame/config/Config.h"
 #include "GameEngine/frame/config/EngineSettings.h"
@@ -36,6 +37,7 @@ struct Startup {
     bool config = false;         // the user settings module referenced
     bool modules = false;        // the five modules referenced
     bool driverReady = false;    // the mode driver initialised and not yet taken down
+    bool driverExiting = false;  // its exit under way, or cut short by the process ending inside it
     bool services = false;       // the deferred-release thread running
     bool started = false;        // InitializeEngine succeeded
     std::unique_ptr<IPresentTarget> presentTarget;
@@ -148,11 +150,31 @@ void ReleaseConfig() {
     Config::Instance().Release();
 }
 
-void ExitModeDriver() {
+// The mode driver's exit. The shut-down that runs when the process ends from
+// inside a call of that exit (the display went away, or was left, there) has
+// it finish what it left (`finishCutShort`).
+void ExitModeDriver(bool finishCutShort = false) {
     Startup& s = S();
-    if (!s.driverReady) return;
+    if (!s.driverReady && !(finishCutShort && s.driverExiting)) return;
+    // From here the program ends, and is given a few seconds for it.
+    NoteProgramEnding();
     s.driverReady = false;
+    s.driverExiting = true;
     GetModeDriver().Exit();
+    s.driverExiting = false;
+}
+
+void TakeEngineDown(bool finishCutShort) {
+    Startup& s = S();
+    if (!s.started) return;
+    // A loop ended by a quit request (window system or signal) leaves the driver
+    // running: take it down the same way as after its last step.
+    ExitModeDriver(finishCutShort);
+    StopEngineServices();
+    ReleaseModules();
+    ReleaseConfig();
+    s.presentTarget.reset();
+    s.started = false;
 }
 
 }  // namespace
@@ -210,26 +232,15 @@ int TickEngine() {
     return 0;
 }
 
-void TerminateEngine() {
-    Startup& s = S();
-    if (!s.started) return;
-    // A loop ended by a quit request (window system or signal) leaves the driver
-    // running: take it down the same way as after its last step.
-    ExitModeDriver();
-    StopEngineServices();
-    ReleaseModules();
-    ReleaseConfig();
-    s.presentTarget.reset();
-    s.started = false;
-}
+void TerminateEngine() { TakeEngineDown(false); }
 
 void AbandonStartup() {
     Startup& s = S();
     if (s.started) {
-        TerminateEngine();
+        TakeEngineDown(true);
         return;
     }
-    ExitModeDriver();
+    ExitModeDriver(true);
     StopThreadsAndFiles(false);
     ReleaseModules();
     ReleaseConfig();

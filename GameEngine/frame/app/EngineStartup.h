@@ -24,7 +24,10 @@ bool InitializeEngine(InstallInfo* install);
 // packs and releases the modules in their order, then the user settings module.
 void TerminateEngine();
 // Start-up failed part-way: stops every thread that started and releases what
-// was referenced, without saving anything. Safe to call at any point.
+// was referenced, without saving anything. Safe to call at any point. Once the
+// engine started, the same as TerminateEngine; run by the shut-down of a
+// process that ends from inside a call (WindowSystem.h, EndAtOnce), it also
+// has a mode driver's exit that was cut short there finish (ModeDriver.h).
 void AbandonStartup();
 bool IsEngineStarted();
 

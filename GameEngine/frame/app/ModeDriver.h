@@ -16,7 +16,9 @@ public:
     virtual bool Init() = 0;
     // One step; false when the program is finished.
     virtual bool Step() = 0;
-    // Takes down what Init brought up. Called once after Init succeeded.
+    // Takes down what Init brought up. Called once after Init succeeded, and
+    // again (on the same thread) when the process ends from inside a call of
+    // that run: it then finishes what it left, where that is safe.
     virtual void Exit() = 0;
 };
 

@@ -2,24 +2,92 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <optional>
 
 #include "platform/window/DeviceInput.h"
+#include "platform/window/WindowSystem.h"
 
 namespace {
 std::atomic<int> g_count{0};
+// The running watcher's thread, for NoteProgramEnding.
+std::mutex g_watcherLock;
+std::optional<pthread_t> g_watcher;
 // Sent by Stop to end the watcher.
 constexpr int kStopSignal = SIGUSR2;
+// Sent by NoteProgramEnding: the program begins to end.
+constexpr int kEndingSignal = SIGUSR1;
 
-sigset_t QuitSet(bool withStop) {
+using Clock = std::chrono::steady_clock;
+
+sigset_t QuitSet(bool withOwn) {
     sigset_t set;
     sigemptyset(&set);
     sigaddset(&set, SIGINT);
     sigaddset(&set, SIGTERM);
     sigaddset(&set, SIGHUP);
-    if (withStop) sigaddset(&set, kStopSignal);
+    if (withOwn) {
+        sigaddset(&set, kStopSignal);
+        sigaddset(&set, kEndingSignal);
+    }
     return set;
+}
+
+int Seconds(std::chrono::seconds s) { return static_cast<int>(s.count()); }
+
+// The program was given kLeaveDisplayAfter and did not end.
+void LeaveDisplay() {
+    std::fprintf(stderr,
+                 "meridalune: the program has not ended %d seconds after it was asked to; it leaves the display, so "
+                 "that nothing waits on it\n",
+                 Seconds(QuitSignalWatcher::kLeaveDisplayAfter));
+    wnd::AbandonDisplay();
+}
+
+// Nor kEndAfter later: what is written is whole, the rest is not saved.
+[[noreturn]] void EndNow() {
+    std::fprintf(stderr,
+                 "meridalune: the program has not ended %d seconds after it was asked to; it ends now, without the "
+                 "rest of its shut-down\n",
+                 Seconds(QuitSignalWatcher::kLeaveDisplayAfter + QuitSignalWatcher::kEndAfter));
+    std::fflush(nullptr);
+    _exit(1);
+}
+
+// The watcher's body: takes the signals, and once the program was asked to
+// end, keeps the time it is given.
+void Watch(sigset_t set) {
+    std::optional<Clock::time_point> due;
+    bool displayLeft = false;
+    for (;;) {
+        int sig = 0;
+        if (!due) {
+            if (sigwait(&set, &sig) != 0) continue;
+        } else {
+            const auto left = *due - Clock::now();
+            if (left <= Clock::duration::zero()) {
+                if (displayLeft) EndNow();
+                LeaveDisplay();
+                displayLeft = true;
+                due = Clock::now() + QuitSignalWatcher::kEndAfter;
+                continue;
+            }
+            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+            const timespec wait{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+            sig = sigtimedwait(&set, nullptr, &wait);
+            if (sig < 0) continue;  // the time is up (looked at above), or interrupted
+        }
+        if (sig == kStopSignal) return;
+        if (!due) due = Clock::now() + QuitSignalWatcher::kLeaveDisplayAfter;
+        if (sig != kEndingSignal) {
+            ++g_count;
+            wnd::DeviceInput::Quit();
+        }
+    }
 }
 }  // namespace
 
@@ -28,25 +96,23 @@ bool QuitSignalWatcher::Start() {
     sigset_t set = QuitSet(true);
     if (pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0) return false;
     try {
-        m_thread = std::thread([set] {
-            for (;;) {
-                int sig = 0;
-                if (sigwait(&set, &sig) != 0) continue;
-                if (sig == kStopSignal) return;
-                ++g_count;
-                wnd::DeviceInput::Quit();
-            }
-        });
+        m_thread = std::thread(&Watch, set);
     } catch (...) {
         pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
         return false;
     }
     m_running = true;
+    std::lock_guard<std::mutex> lock(g_watcherLock);
+    g_watcher = m_thread.native_handle();
     return true;
 }
 
 void QuitSignalWatcher::Stop() {
     if (!m_running) return;
+    {
+        std::lock_guard<std::mutex> lock(g_watcherLock);
+        g_watcher.reset();
+    }
     pthread_kill(m_thread.native_handle(), kStopSignal);
     m_thread.join();
     m_running = false;
@@ -55,3 +121,8 @@ void QuitSignalWatcher::Stop() {
 }
 
 int QuitSignalWatcher::Count() const { return g_count.load(); }
+
+void NoteProgramEnding() {
+    std::lock_guard<std::mutex> lock(g_watcherLock);
+    if (g_watcher) pthread_kill(*g_watcher, kEndingSignal);
+}

@@ -4,11 +4,28 @@
 // and the whole shut-down runs, so nothing that must be written is skipped.
 // The signals are blocked in every thread and taken by one watcher thread, so
 // no handler runs inside the program's locks.
+//
+// A program asked to end also ends when its main thread is held up, by a
+// display that stopped answering above all (its server stopped, the link to
+// it went silent: a call into the window system then waits for ever). From a
+// termination signal, or from the moment the program begins to end on its own
+// (NoteProgramEnding), the watcher gives it a few seconds. Past them it leaves the
+// display (wnd::AbandonDisplay): every call waiting on it returns, and the
+// shut-down goes on without it, saving what it saves. Should the program
+// still not have ended a few seconds later, the process ends there: every
+// file the program writes is written whole or not at all, so nothing is left
+// half-written, only unsaved.
 
+#include <chrono>
 #include <thread>
 
 class QuitSignalWatcher {
 public:
+    // How long the program is given once asked to end before it leaves the
+    // display, and after that before the process ends without it.
+    static constexpr std::chrono::seconds kLeaveDisplayAfter{4};
+    static constexpr std::chrono::seconds kEndAfter{4};
+
     QuitSignalWatcher() = default;
     ~QuitSignalWatcher() { Stop(); }
     QuitSignalWatcher(const QuitSignalWatcher&) = delete;
@@ -25,3 +42,8 @@ private:
     std::thread m_thread;
     bool m_running = false;
 };
+
+// The program begins to end (the engine's shut-down starts): the time it is
+// given starts now, unless a signal started it already. Nothing while no
+// watcher runs.
+void NoteProgramEnding();

@@ -18,6 +18,7 @@
 
 #include "platform/core/Sync.h"
 #include "platform/window/DeviceInput.h"
+#include "platform/window/DisplaySockets.h"
 #include "platform/window/Letterbox.h"
 #include "platform/window/MessageCodes.h"
 #include "platform/core/Text.h"
@@ -233,6 +234,13 @@ void RunInGraphicsDriver(const std::function<void()>& call) {
 }
 
 bool SdlBackend::DisplayLost() { return g_displayLost.load(); }
+
+void SdlBackend::AbandonDisplay() {
+    // Lost before the connections go, so that the loss is not told again as
+    // one of the server's, and nothing new is sent meanwhile.
+    g_displayLost = true;
+    ShutDownDisplaySockets();
+}
 
 namespace {
 

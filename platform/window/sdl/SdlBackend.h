@@ -77,6 +77,10 @@ public:
     // Whether the connection to the display was lost (the X server went away):
     // from then on nothing is sent to it.
     static bool DisplayLost();
+    // From any thread: the program leaves a display that does not answer. It
+    // counts as lost from now on, and the connections to it are shut down, so
+    // that a call waiting on it meets the loss (WindowSystem.h, AbandonDisplay).
+    static void AbandonDisplay();
 
 private:
     struct Native {

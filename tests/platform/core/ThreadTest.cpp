@@ -77,6 +77,22 @@ TEST(Thread, JoinTimeoutKeepsTheThread) {
     EXPECT_TRUE(t.Join());
 }
 
+// Bodies of the program's own threads are counted from their start to their
+// end, in the whole process: what the end after a lost display checks.
+TEST(Thread, ARunningBodyIsCountedUntilItEnds) {
+    const int before = Thread::CountRunning();
+    Event ev;
+    Waiter first, second;
+    first.ev = second.ev = &ev;
+    ASSERT_TRUE(first.Start());
+    ASSERT_TRUE(second.Start());
+    EXPECT_EQ(Thread::CountRunning(), before + 2);
+    ev.Set();
+    ASSERT_TRUE(first.Join());
+    ASSERT_TRUE(second.Join());
+    EXPECT_EQ(Thread::CountRunning(), before);
+}
+
 // Records its system id, then waits for messages until told to end.
 class Idler : public Thread {
 public:

@@ -19,7 +19,11 @@
 //   lose-display-then-fault  the same as lose-display, then a fault, as a
 //                         driver makes that goes on from a broken connection;
 //   fault                 writes to memory nobody may write (a fault of the
-//                         program's own, the display alive).
+//                         program's own, the display alive);
+//   stop-display          stops the X server (SIGSTOP) and waits until it is
+//                         stopped: the call goes on to a display that does
+//                         not answer (the test continues it at its end);
+//   hang                  the call never returns (it waits for ever).
 // Each step that acts says so on stderr: "test hook: <what> in <function>".
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -102,6 +106,22 @@ void KillServer() {
     xtest::KillServerGroup(server);
 }
 
+// Whether the process is stopped (by a stop signal).
+bool Stopped(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t paren = text.rfind(')');
+    return paren != std::string::npos && paren + 2 < text.size() && text[paren + 2] == 'T';
+}
+
+void StopServer() {
+    const pid_t server = Server();
+    kill(server, SIGSTOP);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!Stopped(server) && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 // One request answered by the server, on the window's connection.
 void RoundTrip(SDL_Window* window) {
     SDL_SysWMinfo info;
@@ -133,6 +153,10 @@ void At(const char* function, SDL_Window* window) {
         if (what == "lose-display-then-fault") Fault();
     } else if (what == "fault") {
         Fault();
+    } else if (what == "stop-display") {
+        StopServer();
+    } else if (what == "hang") {
+        for (;;) pause();
     } else {
         std::fprintf(stderr, "test hook: no such step\n");
         std::abort();
