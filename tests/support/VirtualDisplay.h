@@ -162,13 +162,31 @@ inline pid_t LockOwner(int number) {
     return pid_t(pid);
 }
 
-// Whether the process runs (a zombie, gone but not yet reaped, does not).
-inline bool Runs(pid_t pid) {
-    if (pid <= 0 || (kill(pid, 0) != 0 && errno == ESRCH)) return false;
+// The process's state as the kernel tells it ('R', 'S', 'T' stopped, 'Z' a
+// zombie...); 0 when there is no such process or it cannot be read.
+inline char ProcessState(pid_t pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
     const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const size_t paren = stat.rfind(')');
-    return paren == std::string::npos || paren + 2 >= stat.size() || stat[paren + 2] != 'Z';
+    return paren == std::string::npos || paren + 2 >= stat.size() ? 0 : stat[paren + 2];
+}
+
+// Whether the process runs (a zombie, gone but not yet reaped, does not).
+inline bool Runs(pid_t pid) {
+    if (pid <= 0 || (kill(pid, 0) != 0 && errno == ESRCH)) return false;
+    return ProcessState(pid) != 'Z';
+}
+
+// Stops the process (SIGSTOP) and waits until it is stopped; false when it
+// did not stop within seconds.
+inline bool StopProcess(pid_t pid) {
+    if (pid <= 0 || kill(pid, SIGSTOP) != 0) return false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (ProcessState(pid) != 'T') {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 // Whether a process of the group runs (a zombie holds nothing open any more).
@@ -285,6 +303,14 @@ public:
         KillServerGroup(m_pid);
         waitpid(m_pid, nullptr, 0);
         m_pid = -1;
+    }
+
+    // The server stops answering, as one whose link went silent: its
+    // clients' calls wait. It goes on when Continue() is called, or ends with
+    // this object.
+    bool Stop() const { return StopProcess(m_pid); }
+    void Continue() const {
+        if (m_pid > 0) kill(m_pid, SIGCONT);
     }
 
     ~VirtualDisplay() {

@@ -83,10 +83,7 @@ TEST(LostDisplay, TheProgramEndsWithItsSettingsSavedWhenTheXServerGoesAwayInside
     if (!ended.exited && ended.signal == SIGSEGV) return ::testing::AssertionSuccess();
     if (!ended.exited && ended.signal == SIGABRT && err.find("AddressSanitizer: SEGV") != std::string::npos)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << (ended.timedOut ? "it did not end"
-                                             : ended.exited ? "exit code " + std::to_string(ended.code)
-                                                            : "signal " + std::to_string(ended.signal))
-                                         << "; " << run.OutputTail();
+    return ::testing::AssertionFailure() << launch::HowItEnded(ended) << "; " << run.OutputTail();
 }
 
 TEST(LostDisplay, AFaultOfTheProgramsOwnIsNotTakenForALostDisplay) {

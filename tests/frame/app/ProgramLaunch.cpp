@@ -119,6 +119,12 @@ Ended WaitEnd(pid_t pid, int seconds, const std::function<void()>& late) {
     return ended;
 }
 
+std::string HowItEnded(const Ended& ended) {
+    return ended.timedOut ? "it did not end within seconds"
+           : ended.exited ? "exit code " + std::to_string(ended.code)
+                          : "ended by signal " + std::to_string(ended.signal);
+}
+
 int WaitExit(pid_t pid, int seconds, const std::function<void()>& late) {
     const Ended ended = WaitEnd(pid, seconds, late);
     return ended.exited ? ended.code : -1;

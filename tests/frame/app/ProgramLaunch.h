@@ -68,6 +68,10 @@ struct Ended {
     bool timedOut = false;
 };
 
+// How it ended, in words: "exit code N", "ended by signal N" or "it did not
+// end within seconds".
+std::string HowItEnded(const Ended& ended);
+
 // Waits at most `seconds` for the process's end. A process still running then
 // is killed (after `late`, when given, has had a look at it).
 Ended WaitEnd(pid_t pid, int seconds, const std::function<void()>& late = {});

@@ -9,10 +9,9 @@
 //
 // The server is stopped by the test between two of the program's steps, or
 // inside one exact call by the hook preloaded into the program
-// (hook/DisplayFaultHook.cpp); it goes on again when the case ends.
+// (hook/DisplayFaultHook.cpp); it ends with the case.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -29,41 +28,6 @@ using windowed::WindowedRun;
 
 constexpr const char* kLeavesTheDisplay = "it leaves the display, so that nothing waits on it\n";
 constexpr const char* kEndsNow = "it ends now, without the rest of its shut-down\n";
-
-// The exit popup's "Yes" in the client area (the popup's picture lies 75
-// pixels down).
-constexpr windowed::Spot kYes{313, 428};
-
-// Whether the process is stopped (by a stop signal).
-bool Stopped(pid_t pid) {
-    const std::string stat = launch::ReadAll("/proc/" + std::to_string(pid) + "/stat");
-    const size_t paren = stat.rfind(')');
-    return paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] == 'T';
-}
-
-// Stops the process and waits until it is stopped.
-bool Stop(pid_t pid) {
-    kill(pid, SIGSTOP);
-    for (int i = 0; i < 10000; ++i) {
-        if (Stopped(pid)) return true;
-        usleep(1000);
-    }
-    return false;
-}
-
-// A server stopped in a case goes on when the case ends, so that it can end.
-struct GoesOnAtTheEnd {
-    pid_t server;
-    ~GoesOnAtTheEnd() {
-        if (server > 0) kill(server, SIGCONT);
-    }
-};
-
-std::string HowItEnded(const launch::Ended& ended) {
-    return ended.timedOut ? "it did not end within seconds"
-           : ended.exited ? "exit code " + std::to_string(ended.code)
-                          : "ended by signal " + std::to_string(ended.signal);
-}
 
 TEST(QuitRequest, EndsWithTheSettingsSavedWhenTheDisplayStopsAnswering) {
     if (!xtest::Available()) ML_SKIP_OR_FAIL(xtest::kMissing);
@@ -86,7 +50,6 @@ TEST(QuitRequest, EndsWithTheSettingsSavedWhenTheDisplayStopsAnswering) {
         SCOPED_TRACE(c.what);
         WindowedRun run("quit-stopped-display", xtest::Renderer::Default);
         ASSERT_TRUE(run.Start({}, c.hook ? c.hook : ""));
-        const GoesOnAtTheEnd goesOn{run.Display().Pid()};
         ASSERT_TRUE(run.WaitForOutput("Title/Title.png", 90)) << run.Output();
         if (c.inPlay) {
             ASSERT_TRUE(run.ClickUntil(windowed::kNewGame, "00-01-A00")) << run.Output();
@@ -94,7 +57,7 @@ TEST(QuitRequest, EndsWithTheSettingsSavedWhenTheDisplayStopsAnswering) {
 
         std::thread answering;
         if (c.request == Request::Signal) {
-            ASSERT_TRUE(Stop(run.Display().Pid()));
+            ASSERT_TRUE(run.Display().Stop());
             kill(run.Pid(), c.signal);
         } else {
             xtest::XDo({"key", "ctrl+q"});
@@ -102,16 +65,16 @@ TEST(QuitRequest, EndsWithTheSettingsSavedWhenTheDisplayStopsAnswering) {
             run.Arm();
             // "Yes" until it is taken. A click after it may wait on the
             // stopped server, until the server goes on at the case's end.
-            answering =
-                std::thread([&run] { run.ClickUntil(kYes, "test hook: stop-display in SDL_DelEventWatch\n", 1, 60); });
+            answering = std::thread(
+                [&run] { run.ClickUntil(windowed::kExitYes, "test hook: stop-display in SDL_DelEventWatch\n", 1, 60); });
         }
         const launch::Ended ended = run.WaitEnd(30);
         if (answering.joinable()) {
-            kill(run.Display().Pid(), SIGCONT);
+            run.Display().Continue();
             answering.join();
         }
         const std::string err = run.Output();
-        EXPECT_TRUE(ended.exited && ended.code == 0) << HowItEnded(ended) << "; " << run.OutputTail();
+        EXPECT_TRUE(ended.exited && ended.code == 0) << launch::HowItEnded(ended) << "; " << run.OutputTail();
         EXPECT_NE(err.find(kLeavesTheDisplay), std::string::npos) << run.OutputTail();
         EXPECT_EQ(err.find("the connection to the display was lost"), std::string::npos) << "told as a loss";
         EXPECT_TRUE(fs::exists(run.Root() / "Save" / "Flag.dat")) << "no flag file; " << run.OutputTail();
@@ -124,12 +87,11 @@ TEST(QuitRequest, AStartOnADisplayThatDoesNotAnswerEndsOnRequest) {
     WindowedRun run("quit-at-start", xtest::Renderer::Default);
     // The server stops as the program begins to open the display.
     ASSERT_TRUE(run.Start({}, "SDL_InitSubSystem:stop-display", true));
-    const GoesOnAtTheEnd goesOn{run.Display().Pid()};
     ASSERT_TRUE(run.WaitForOutput("test hook: stop-display in SDL_InitSubSystem\n", 30)) << run.Output();
     kill(run.Pid(), SIGHUP);
     const launch::Ended ended = run.WaitEnd(30);
     const std::string err = run.Output();
-    EXPECT_TRUE(ended.exited && ended.code == 1) << HowItEnded(ended) << "; " << err;
+    EXPECT_TRUE(ended.exited && ended.code == 1) << launch::HowItEnded(ended) << "; " << err;
     EXPECT_NE(err.find(kLeavesTheDisplay), std::string::npos) << err;
     EXPECT_NE(err.find("meridalune: the display " + run.Display().Name() + " named in DISPLAY cannot be opened"),
               std::string::npos)
@@ -155,7 +117,7 @@ TEST(QuitRequest, EndsWhenACallNeverReturns) {
     run.Terminate();
     const launch::Ended ended = run.WaitEnd(30);
     const std::string err = run.Output();
-    EXPECT_TRUE(ended.exited && ended.code == 1) << HowItEnded(ended) << "; " << run.OutputTail();
+    EXPECT_TRUE(ended.exited && ended.code == 1) << launch::HowItEnded(ended) << "; " << run.OutputTail();
     EXPECT_NE(err.find(kLeavesTheDisplay), std::string::npos) << run.OutputTail();
     EXPECT_NE(err.find(kEndsNow), std::string::npos) << run.OutputTail();
 }

@@ -29,7 +29,7 @@ constexpr int kWindowLeft = (1024 - 800) / 2, kWindowTop = (768 - 600) / 2;
 
 // Points of the client area: the title's buttons, the settings screen (a right
 // click anywhere closes it), the menu bar that comes when the pointer is on
-// the top rows in play, and the save screen.
+// the top rows in play, the save screen and the question before the end.
 struct Spot {
     int x, y;
 };
@@ -39,6 +39,8 @@ constexpr Spot kAnywhere{400, 300};
 constexpr Spot kMenuBar{400, 40};
 constexpr Spot kBarSave{505, 39};
 constexpr Spot kFirstRow{400, 186};
+// The exit popup's "Yes".
+constexpr Spot kExitYes{313, 428};
 
 class WindowedRun {
 public:
@@ -137,11 +139,7 @@ public:
     ::testing::AssertionResult EndedAsAfterALoss(const launch::Ended& ended) const {
         const std::string err = Output(), tail = OutputTail();
         if (!ended.exited || ended.code != 0)
-            return ::testing::AssertionFailure()
-                   << (ended.timedOut ? "the program did not end within seconds"
-                       : ended.exited ? "exit code " + std::to_string(ended.code)
-                                      : "ended by signal " + std::to_string(ended.signal))
-                   << "; " << tail;
+            return ::testing::AssertionFailure() << launch::HowItEnded(ended) << "; " << tail;
         if (err.find("meridalune: the connection to the display was lost; the program ends\n") == std::string::npos)
             return ::testing::AssertionFailure() << "the loss was not told; " << tail;
         if (!fs::exists(Root() / "Save" / "Flag.dat")) return ::testing::AssertionFailure() << "no flag file; " << tail;

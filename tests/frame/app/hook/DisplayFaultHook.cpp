@@ -106,22 +106,6 @@ void KillServer() {
     xtest::KillServerGroup(server);
 }
 
-// Whether the process is stopped (by a stop signal).
-bool Stopped(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const size_t paren = text.rfind(')');
-    return paren != std::string::npos && paren + 2 < text.size() && text[paren + 2] == 'T';
-}
-
-void StopServer() {
-    const pid_t server = Server();
-    kill(server, SIGSTOP);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!Stopped(server) && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
-
 // One request answered by the server, on the window's connection.
 void RoundTrip(SDL_Window* window) {
     SDL_SysWMinfo info;
@@ -154,7 +138,7 @@ void At(const char* function, SDL_Window* window) {
     } else if (what == "fault") {
         Fault();
     } else if (what == "stop-display") {
-        StopServer();
+        xtest::StopProcess(Server());
     } else if (what == "hang") {
         for (;;) pause();
     } else {
