@@ -8,18 +8,15 @@
 // names the variable and the values it takes. Nothing runs on unseen. A value
 // that asks for a window in words ("no") gets one.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/frame/app/ProgramLaunch.h"
+#include "tests/frame/app/WindowedRun.h"
 #include "tests/support/SkipOrFail.h"
 #include "tests/support/VirtualDisplay.h"
 
@@ -118,58 +115,19 @@ TEST(NoWindow, AStartThatCannotShowItsWindowEndsAtOnceAndSaysWhy) {
     }
 }
 
-// Whether a window of the program is shown on the display named in DISPLAY.
-bool ProgramWindowShown() {
-    return !xtest::XDoOutput({"search", "--onlyvisible", "--name", "^Meridalune - Ver1\\.00$"}).empty();
-}
-
 TEST(NoWindow, AHeadlessValueThatSaysNoOpensTheWindow) {
     if (!xtest::Available()) ML_SKIP_OR_FAIL(xtest::kMissing);
     for (const char* value : {"no", "Off"}) {
         SCOPED_TRACE(value);
-        launch::GameFolder folder("headless-no");
-        ASSERT_TRUE(folder.Ready()) << folder.Error();
-        const fs::path root = folder.Root();
-        xtest::VirtualDisplay display;
-        ASSERT_TRUE(display.Start());
-        std::vector<std::string> env = display.ProgramEnvironment();
-        env.insert(env.end(), {std::string("MERIDALUNE_HEADLESS=") + value, "MERIDALUNE_TRACE=1"});
-        struct Program {
-            pid_t pid;
-            ~Program() { launch::Kill(pid); }
-        } program{launch::Spawn(root, env, root / "stderr.txt")};
-        ASSERT_GT(program.pid, 0);
-        auto endedYet = [&] {
-            int status = 0;
-            if (waitpid(program.pid, &status, WNOHANG) != program.pid) return false;
-            program.pid = -1;
-            return true;
-        };
-
-        // The title comes (a headless run draws it too), and its window shows
-        // while the program runs on. Nothing else connects to the server
-        // before the program does: a server resets when its last client
-        // goes, and drops a connection that comes meanwhile.
-        bool ended = false, titled = false, shown = false;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-        while (!titled && !(ended = endedYet()) && std::chrono::steady_clock::now() < end) {
-            titled = ReadAll(root / "stderr.txt").find("Title/Title.png") != std::string::npos;
-            if (!titled) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        ASSERT_TRUE(titled || ended) << "no title; " << ReadAll(root / "stderr.txt");
-        while (!ended && !shown && std::chrono::steady_clock::now() < end) {
-            shown = ProgramWindowShown();
-            if (!shown && !(ended = endedYet())) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        ASSERT_FALSE(ended) << "the program ended: " << ReadAll(root / "stderr.txt");
-        ASSERT_TRUE(shown) << "no window shown; " << ReadAll(root / "stderr.txt");
-
+        windowed::WindowedRun run("headless-no", xtest::Renderer::Software);
+        ASSERT_TRUE(run.Start({}, {}, false, {std::string("MERIDALUNE_HEADLESS=") + value}));
+        // A headless run comes to the title too: its window must show there.
+        ASSERT_TRUE(run.WaitForOutput("Title/Title.png", 90)) << run.Output();
+        EXPECT_EQ(windowed::ShownWindowNames(), "Meridalune - Ver1.00\n");
         // It ends as a windowed run does on a termination signal.
-        kill(program.pid, SIGTERM);
-        const launch::Ended over = launch::WaitEnd(program.pid, 30);
-        program.pid = -1;
-        EXPECT_TRUE(over.exited && over.code == 0)
-            << "exit code " << over.code << ", signal " << over.signal << "; " << ReadAll(root / "stderr.txt");
+        run.Terminate();
+        const launch::Ended ended = run.WaitEnd(30);
+        EXPECT_TRUE(ended.exited && ended.code == 0) << launch::HowItEnded(ended) << "; " << run.OutputTail();
     }
 }
 

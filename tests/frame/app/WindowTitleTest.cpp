@@ -14,23 +14,18 @@ namespace {
 
 using windowed::WindowedRun;
 
-// The names of the program's windows, one a line.
-std::string WindowNames() {
-    return xtest::XDoOutput({"search", "--name", "^Meridalune", "getwindowname", "%@"});
-}
-
 TEST(WindowTitle, KeepsItsVersionInPlay) {
     if (!xtest::Available()) ML_SKIP_OR_FAIL(xtest::kMissing);
     WindowedRun run("window-title", xtest::Renderer::Software);
     ASSERT_TRUE(run.Start());
     ASSERT_TRUE(run.WaitForOutput("Title/Title.png", 90)) << run.Output();
-    EXPECT_EQ(WindowNames(), "Meridalune - Ver1.00\n") << "at the title";
+    EXPECT_EQ(windowed::ShownWindowNames(), "Meridalune - Ver1.00\n") << "at the title";
 
     ASSERT_TRUE(run.ClickUntil(windowed::kNewGame, "00-01-A00")) << run.Output();
     // The first voice ends some 90 ticks in: the engine has long set the
     // title at its first tick, and the window has shown the frames drawn after.
     ASSERT_TRUE(run.WaitForOutput(":Erase_Voice\n", 60)) << run.Output();
-    EXPECT_EQ(WindowNames(), "Meridalune - Ver1.00\n") << "in play";
+    EXPECT_EQ(windowed::ShownWindowNames(), "Meridalune - Ver1.00\n") << "in play";
 }
 
 }  // namespace

@@ -42,6 +42,12 @@ constexpr Spot kFirstRow{400, 186};
 // The exit popup's "Yes".
 constexpr Spot kExitYes{313, 428};
 
+// The names of the program's windows shown on the display named in DISPLAY,
+// one a line.
+inline std::string ShownWindowNames() {
+    return xtest::XDoOutput({"search", "--onlyvisible", "--name", "^Meridalune", "getwindowname", "%@"});
+}
+
 class WindowedRun {
 public:
     WindowedRun(const std::string& name, xtest::Renderer renderer) : m_display(renderer), m_folder(name) {}
@@ -56,9 +62,10 @@ public:
     // program with its trace lines on. With `hook` steps the program runs
     // with the test's fault hook preloaded (hook/DisplayFaultHook.cpp): the
     // first step acts at its call once Arm() was called, or from the start
-    // when `armed`.
+    // when `armed`. `more` adds variables, or replaces these.
     ::testing::AssertionResult Start(const std::function<void(const fs::path& root)>& prepare = {},
-                                     const std::string& hook = {}, bool armed = false) {
+                                     const std::string& hook = {}, bool armed = false,
+                                     const std::vector<std::string>& more = {}) {
         if (!m_display.Start()) return ::testing::AssertionFailure() << "the virtual X server did not start";
         if (!m_folder.Ready()) return ::testing::AssertionFailure() << m_folder.Error();
         if (prepare) prepare(Root());
@@ -74,6 +81,7 @@ public:
             return ::testing::AssertionFailure() << "the fault hook is built with the SDL backend only";
 #endif
         }
+        env.insert(env.end(), more.begin(), more.end());
         m_pid = launch::Spawn(Root(), env, Root() / "stderr.txt");
         if (m_pid <= 0) return ::testing::AssertionFailure() << "the program did not start";
         return ::testing::AssertionSuccess();
