@@ -162,11 +162,22 @@ inline pid_t LockOwner(int number) {
     return pid_t(pid);
 }
 
+// A small file of the kernel's (/proc) whole; empty when it cannot be read.
+// A process that ends while it is read fails the read: that is no error here.
+inline std::string ReadProcFile(const std::string& path) {
+    std::string text;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, size_t(n));
+    close(fd);
+    return text;
+}
+
 // The process's state as the kernel tells it ('R', 'S', 'T' stopped, 'Z' a
 // zombie...); 0 when there is no such process or it cannot be read.
 inline char ProcessState(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string stat = ReadProcFile("/proc/" + std::to_string(pid) + "/stat");
     const size_t paren = stat.rfind(')');
     return paren == std::string::npos || paren + 2 >= stat.size() ? 0 : stat[paren + 2];
 }
@@ -196,8 +207,7 @@ inline bool GroupRuns(pid_t group) {
     bool runs = false;
     while (dirent* e = readdir(proc)) {
         if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
-        std::ifstream in(std::string("/proc/") + e->d_name + "/stat");
-        const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string stat = ReadProcFile(std::string("/proc/") + e->d_name + "/stat");
         const size_t paren = stat.rfind(')');
         if (paren == std::string::npos) continue;
         // After the name: state, parent, group.
