@@ -16,6 +16,15 @@ namespace {
 
 int Lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
 
+// Reports `count` files named <prefix>0, <prefix>1, ... as unusable.
+void ReportFiles(const char16_t* prefix, int count) {
+    for (int i = 0; i < count; ++i) {
+        std::u16string path = prefix;
+        path += Utf8ToWide(std::to_string(i));
+        ReportFileProblem(path, path);
+    }
+}
+
 class ProblemReportTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -122,11 +131,7 @@ TEST_F(ProblemReportTest, TheLineThatStopsTheNamingIsInThePlayersLanguage) {
         english = c.english;
         ForgetReportedFiles();
         testing::internal::CaptureStderr();
-        for (int i = 0; i < 5000; ++i) {
-            std::u16string path = u"f";
-            path += Utf8ToWide(std::to_string(i));
-            ReportFileProblem(path, path);
-        }
+        ReportFiles(u"f", 5000);
         const std::string said = testing::internal::GetCapturedStderr();
         const std::string last = std::string("meridalune: ") + c.said + "\n";
         // Said once, as the last line.
@@ -159,23 +164,12 @@ TEST_F(ProblemReportTest, UnsaidReadsNameNothing) {
 TEST_F(ProblemReportTest, NamingIsBoundedAndThreadSafe) {
     testing::internal::CaptureStderr();
     std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t)
-        threads.emplace_back([] {
-            for (int i = 0; i < 3000; ++i) {
-                std::u16string path = u"f";
-                path += Utf8ToWide(std::to_string(i));
-                ReportFileProblem(path, path);
-            }
-        });
+    for (int t = 0; t < 4; ++t) threads.emplace_back([] { ReportFiles(u"f", 3000); });
     for (auto& t : threads) t.join();
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(Lines(said), 3000);
     testing::internal::CaptureStderr();
-    for (int i = 0; i < 10000; ++i) {
-        std::u16string path = u"g";
-        path += Utf8ToWide(std::to_string(i));
-        ReportFileProblem(path, path);
-    }
+    ReportFiles(u"g", 10000);
     const std::string more = testing::internal::GetCapturedStderr();
     EXPECT_LT(Lines(more), 2000);
     const std::string last = "meridalune: more files cannot be used; they are not named one by one\n";
