@@ -343,6 +343,9 @@ bool MakeAllSeeds(SeedSet* seeds, std::string* error) {
     config.SetFloat(u"MasterVolume", -1.0f);
     config.SetString(u"SomConPort1", u"/dev/ttyUSB0");
     s["fuzz_config_load"]["Config.DAT"] = Text(Config::EncodeFile(config.GetText()));
+    // A hand-made plain file: values that no quote closes, a decimal comma, a Ctrl-Z at the end.
+    s["fuzz_config_load"]["hand-made.txt"] =
+        Text("< Config.dat >\r\n[Volume]=\"7 [Name]=\"kept\"\r\n[Speed]=\"1,5\r[AutoMode]=\"1\x1A");
     s["fuzz_registry_values"]["values"] =
         Text(SerializeRegistryValues({{kRegValueText, "Version", "1.00"}, {kRegValueText, "Script", "1.0"},
                                       {kRegValueNumber, "Flags", std::string("\x01\x00\x00\x00", 4)}}));

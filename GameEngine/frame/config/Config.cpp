@@ -44,17 +44,14 @@ std::string SettingsBytes(std::string_view bytes) {
 }
 
 // The end of a setting whose value starts at valueStart: after its closing
-// quote and the line end right after it (CR LF, LF or CR), if any. A value that
-// no quote closes on its line runs to its line end, or to the end of the text,
-// where the lookups (SettingsText.h) end it too. *lineEnd is the setting's line
-// end (empty when it has none).
+// quote and the line end right after it (CR LF, LF or CR), if any. The value
+// ends where the lookups end it (FindSettingsValueEnd): one that no quote
+// closes ends at its line end, where another setting begins on its line or at
+// the end of the text, before a Ctrl-Z there; what follows it stays. *lineEnd
+// is the setting's line end (empty when it has none).
 size_t SettingEnd(std::u16string_view text, size_t valueStart, std::u16string_view* lineEnd) {
-    size_t end = text.find_first_of(u"\"\r\n", valueStart);
-    if (end == std::u16string_view::npos) {
-        *lineEnd = {};
-        return text.size();
-    }
-    if (text[end] == u'"') ++end;
+    const SettingsValueEnd value = FindSettingsValueEnd(text, valueStart);
+    const size_t end = value.end + (value.closed ? 1 : 0);
     size_t after = end;
     if (after < text.size() && text[after] == u'\r') ++after;
     if (after < text.size() && text[after] == u'\n') ++after;

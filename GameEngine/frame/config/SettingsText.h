@@ -4,10 +4,10 @@
 //
 // A lookup takes a pattern (the bracketed key, the equals sign and the opening
 // quote), finds its first occurrence anywhere in the text (case-sensitive; it
-// need not start a line) and takes the value up to the next double quote or
-// comma, or to the end of its line (CR or LF), or of the text: a value that no
-// quote closes never runs into the next line. A missing key gives the default;
-// a present value that does not convert gives 0 (see platform/core/Variant.h).
+// need not start a line) and takes the value up to where it ends (see
+// FindSettingsValueEnd) or up to a comma before that. A missing key gives the
+// default; a present value that does not convert gives 0 (see
+// platform/core/Variant.h).
 
 #include <cstdint>
 #include <optional>
@@ -16,6 +16,22 @@
 
 // The pattern of a bracketed key: "[Width]" -> [Width]=" .
 std::u16string MakeSettingsPattern(std::u16string_view bracketedKey);
+
+// Where a value ends, for the lookups and for the setters of the user settings
+// alike. The value that starts at valueStart (right after its pattern) runs to
+// the first double quote on its line, which closes it; no other character of a
+// closed value counts, so it may hold brackets. A value that no quote closes
+// never takes in what follows it: it ends at its line end (CR or LF), where
+// another setting begins on its line (a bracketed key of at least one
+// character right before =": the quote found is then that setting's opening
+// quote, not this value's closing one), or at the end of the text; Ctrl-Z
+// characters right before that end (an old editor's end-of-file mark) are not
+// part of it.
+struct SettingsValueEnd {
+    size_t end;   // one past the value's last character
+    bool closed;  // the double quote at `end` closes the value
+};
+SettingsValueEnd FindSettingsValueEnd(std::u16string_view text, size_t valueStart);
 
 // The value after the first occurrence of the pattern, or nothing.
 std::optional<std::u16string_view> FindSettingsValue(std::u16string_view text, std::u16string_view pattern);

@@ -472,6 +472,14 @@ TEST(Program, UserSettingsProblemsAreNamedAndNothingIsLost) {
         {"the last quote missing before the last line end",
          [&] { std::ofstream(settings, std::ios::binary) << bgm + "[SeVolume]=\"2\r\n"; }, "",
          holds({"[BgmVolume]=\"2\"", "[SeVolume]=\"2\""})},
+        // A value that no quote closes also ends where another setting begins
+        // on its line, and before a Ctrl-Z that ends the file.
+        {"a quote missing before another setting on its line",
+         [&] { std::ofstream(settings, std::ios::binary) << "[BgmVolume]=\"7 [Mine]=\"kept\"\r\n" + se; }, "",
+         holds({"[BgmVolume]=\"7\"", "[Mine]=\"kept\"", "[SeVolume]=\"1\""})},
+        {"the last quote missing before a Ctrl-Z at the end of the file",
+         [&] { std::ofstream(settings, std::ios::binary) << bgm + "[SeVolume]=\"2\x1A"; }, "",
+         holds({"[BgmVolume]=\"2\"", "[SeVolume]=\"2\""})},
         // Hand-made files whose settings share a line or end in CR alone: the
         // settings start-up sets change, and only they.
         {"settings on one line", [&] { std::ofstream(settings, std::ios::binary) << oneLine; }, "",

@@ -275,7 +275,8 @@ std::vector<std::u16string> KeysOf(const std::u16string& text) {
 // setting stays, whatever ends the lines or however many share one. The
 // lookups end a value where the setters do: the value set reads back as it
 // was set, and every other value reads as it did, also one that no quote
-// closes (it ends at its line end or at the end of the text).
+// closes (it ends at its line end, where another setting begins on its line
+// or at the end of the text, before the Ctrl-Zs there).
 TEST_F(ConfigTest, SettersKeepTheOtherSettingsOfTheirLine) {
     const std::u16string oneLine =
         u"< Config.dat >\r\n[Format]=\"22\"[VoiceVolume]=\"3\"[BgmVolume]=\"7\"[SeVolume]=\"2\"\r\n";
@@ -313,6 +314,25 @@ TEST_F(ConfigTest, SettersKeepTheOtherSettingsOfTheirLine) {
         {"unclosed after CR, a new key after it", u"[A]=\"1\r", u"New", u"4", u"[A]=\"1\r[New]=\"4\"\n"},
         {"unclosed with a decimal comma, a new key after it", u"[A]=\"1,5", u"New", u"4",
          u"[A]=\"1,5\n[New]=\"4\"\n"},
+        // An unclosed value ends where another setting begins on its line:
+        // setting either one keeps the other.
+        {"unclosed before another setting", u"[A]=\"7 [Mine]=\"kept\"\r\n[B]=\"2\"", u"A", u"5",
+         u"[A]=\"5\"[Mine]=\"kept\"\r\n[B]=\"2\""},
+        {"unclosed before another setting, that one set", u"[A]=\"7 [Mine]=\"kept\"\r\n", u"Mine", u"new",
+         u"[A]=\"7 [Mine]=\"new\"\r\n"},
+        {"unclosed before an unclosed one", u"[A]=\"1 [B]=\"2 [C]=\"3", u"B", u"5", u"[A]=\"1 [B]=\"5\"[C]=\"3"},
+        {"unclosed with a comma before another setting", u"[A]=\"1,5[B]=\"2\"", u"A", u"5", u"[A]=\"5\"[B]=\"2\""},
+        {"closed, with brackets", u"[A]=\"[x] y [z]\"[B]=\"2\"\n", u"A", u"5", u"[A]=\"5\"[B]=\"2\"\n"},
+        {"closed, with brackets, the next one set", u"[A]=\"[x] y [z]\"[B]=\"2\"\n", u"B", u"5",
+         u"[A]=\"[x] y [z]\"[B]=\"5\"\n"},
+        // ... and before the Ctrl-Zs that end the text or its line, which stay.
+        {"unclosed before a Ctrl-Z at the end", u"[B]=\"2\"\r\n[A]=\"1\x1A", u"A", u"5",
+         u"[B]=\"2\"\r\n[A]=\"5\"\x1A"},
+        {"unclosed before Ctrl-Zs at the end, a new key after it", u"[A]=\"1\x1A\x1A", u"New", u"4",
+         u"[A]=\"1\x1A\x1A\n[New]=\"4\"\n"},
+        {"unclosed before a Ctrl-Z and CR LF", u"[A]=\"1\x1A\r\n[B]=\"2\"", u"A", u"5",
+         u"[A]=\"5\"\x1A\r\n[B]=\"2\""},
+        {"closed, with a Ctrl-Z, a new key after it", u"[A]=\"1\x1A\"", u"New", u"4", u"[A]=\"1\x1A\"\n[New]=\"4\"\n"},
         {"the same key twice", u"[A]=\"1\"[A]=\"2\"\r[A]=\"3\"", u"A", u"5", u"[A]=\"5\"[A]=\"2\"\r[A]=\"3\""},
         {"a longer value", u"[A]=\"1\"[B]=\"2\"\r", u"A", u"longer value", u"[A]=\"longer value\"[B]=\"2\"\r"},
         {"a shorter value", u"[A]=\"long old value\"\r[B]=\"2\"", u"A", u"", u"[A]=\"\"\r[B]=\"2\""},
@@ -331,8 +351,9 @@ TEST_F(ConfigTest, SettersKeepTheOtherSettingsOfTheirLine) {
         for (const auto& [key, value] : others) {
             SCOPED_TRACE(WideToUtf8(key));
             EXPECT_EQ(C().GetString(key.c_str(), u"<none>"), value);
-            // No value reads on past its line.
+            // No value reads on past its line, nor into another setting.
             EXPECT_EQ(value.find_first_of(u"\r\n"), std::u16string::npos);
+            EXPECT_EQ(value.find(u"]="), std::u16string::npos);
         }
     }
 }

@@ -25,7 +25,19 @@ TEST(SettingsText, LookupTable) {
         u"[OpenLf]=\"13\n"
         u"[OpenCr]=\"14\r"
         u"[OpenComma]=\"1,5\n"
-        u"[Open]=\"runs to the end";
+        // A value that no quote closes ends where another setting (a bracketed
+        // key and =") begins on its line; a closed value may hold brackets.
+        u"[OpenBefore]=\"7 [Mine]=\"kept\"\r\n"
+        u"[OpenTight]=\"[Next]=\"3 [Last]=\"4\r\n"
+        u"[OpenComma2]=\"1,5[Deep]=\"6\"\r\n"
+        u"[Brackets]=\"[draft] one [x]\"\r\n"
+        u"[NoKey]=\"a []=\"b\"\r\n"
+        u"[OnlyBracket]=\"a [=\"\r\n"
+        // ... and before the Ctrl-Z that ends its line or the text (an old
+        // editor's end-of-file mark); a closed value keeps a Ctrl-Z it holds.
+        u"[ClosedZ]=\"\x1A" u"5\x1A\"\r\n"
+        u"[OpenZLine]=\"8\x1A\r\n"
+        u"[Open]=\"runs to the end\x1A\x1A";
     struct Case {
         const char16_t* key;
         std::u16string str;  // string value ("<none>" when missing)
@@ -50,6 +62,18 @@ TEST(SettingsText, LookupTable) {
         {u"[OpenLf]", u"13", 13, -1},
         {u"[OpenCr]", u"14", 14, -1},
         {u"[OpenComma]", u"1", 1, -1},
+        {u"[OpenBefore]", u"7 ", 7, -1},
+        {u"[Mine]", u"kept", 0, 0},
+        {u"[OpenTight]", u"", 0, 0},
+        {u"[Next]", u"3 ", 3, -1},
+        {u"[Last]", u"4", 4, -1},
+        {u"[OpenComma2]", u"1", 1, -1},
+        {u"[Deep]", u"6", 6, -1},
+        {u"[Brackets]", u"[draft] one [x]", 0, 0},
+        {u"[NoKey]", u"a []=", 0, 0},       // no key in the brackets: the quote closes the value
+        {u"[OnlyBracket]", u"a [=", 0, 0},  // no bracketed key at all
+        {u"[ClosedZ]", u"\x1A" u"5\x1A", 0, 0},
+        {u"[OpenZLine]", u"8", 8, -1},
         {u"[Open]", u"runs to the end", 0, 0},
         {u"[Missing]", u"<none>", 77, 77},
         {u"[width]", u"<none>", 77, 77},  // case-sensitive
