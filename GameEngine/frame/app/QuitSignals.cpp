@@ -4,11 +4,13 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <optional>
 
+#include "GameEngine/frame/system/WritingFiles.h"
 #include "platform/window/DeviceInput.h"
 #include "platform/window/WindowSystem.h"
 
@@ -58,31 +60,53 @@ void LeaveDisplay() {
     _exit(1);
 }
 
+// The time the program has used since a moment: the time gone by, less what
+// it spent writing its files meanwhile (a slow disk is progress, not a hold-up).
+class TimeUsed {
+public:
+    TimeUsed() : m_from(Clock::now()), m_writingFrom(TimeSpentWritingFiles()) {}
+    Clock::duration Now() const {
+        return (Clock::now() - m_from) - (TimeSpentWritingFiles() - m_writingFrom);
+    }
+
+private:
+    Clock::time_point m_from;
+    Clock::duration m_writingFrom;
+};
+
+// The shortest wait between two looks at the time used: while the program
+// writes, the time left stays as it is.
+constexpr std::chrono::milliseconds kShortestWait{20};
+
 // The watcher's body: takes the signals, and once the program was asked to
 // end, keeps the time it is given.
 void Watch(sigset_t set) {
-    std::optional<Clock::time_point> due;
+    std::optional<TimeUsed> used;  // since the request, or since the display was left
     bool displayLeft = false;
     for (;;) {
         int sig = 0;
-        if (!due) {
+        if (!used) {
             if (sigwait(&set, &sig) != 0) continue;
         } else {
-            const auto left = *due - Clock::now();
+            const Clock::duration given =
+                displayLeft ? QuitSignalWatcher::kEndAfter : QuitSignalWatcher::kLeaveDisplayAfter;
+            const Clock::duration left = given - used->Now();
             if (left <= Clock::duration::zero()) {
                 if (displayLeft) EndNow();
                 LeaveDisplay();
                 displayLeft = true;
-                due = Clock::now() + QuitSignalWatcher::kEndAfter;
+                used.emplace();
                 continue;
             }
-            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+            const auto ns =
+                std::chrono::duration_cast<std::chrono::nanoseconds>(std::max<Clock::duration>(left, kShortestWait))
+                    .count();
             const timespec wait{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
             sig = sigtimedwait(&set, nullptr, &wait);
             if (sig < 0) continue;  // the time is up (looked at above), or interrupted
         }
         if (sig == kStopSignal) return;
-        if (!due) due = Clock::now() + QuitSignalWatcher::kLeaveDisplayAfter;
+        if (!used) used.emplace();
         if (sig != kEndingSignal) {
             ++g_count;
             wnd::DeviceInput::Quit();

@@ -15,6 +15,10 @@
 // still not have ended a few seconds later, the process ends there: every
 // file the program writes is written whole or not at all, so nothing is left
 // half-written, only unsaved.
+//
+// Time spent writing files does not count against those seconds
+// (WritingFiles.h): a shut-down that is saving runs to its end however slow
+// the disk, and only a program held up elsewhere is cut short.
 
 #include <chrono>
 #include <thread>

@@ -45,13 +45,18 @@ void AtomicFileWriter::Fail(int error) {
 
 bool AtomicFileWriter::Open() {
     if (m_fd >= 0 || m_done || m_target.empty()) return false;
-    if (!Step(AtomicFileStep::CreateTemp)) return false;
+    m_writing.emplace();
+    if (!Step(AtomicFileStep::CreateTemp)) {
+        m_writing.reset();
+        return false;
+    }
     std::string pattern = m_target + std::string(kTempMark) + "XXXXXX";
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
     int fd = mkostemp(buf.data(), O_CLOEXEC);
     if (fd < 0) {
         Fail(errno);
+        m_writing.reset();
         return false;
     }
     fchmod(fd, 0644);
@@ -107,13 +112,17 @@ bool AtomicFileWriter::Commit() {
     m_done = true;
     // Make the rename itself durable. The new file is in place already, so a
     // failure here does not undo the replacement.
-    if (!Step(AtomicFileStep::SyncFolder)) return true;
+    if (!Step(AtomicFileStep::SyncFolder)) {
+        m_writing.reset();
+        return true;
+    }
     std::string dir = m_target.substr(0, m_target.find_last_of('/') + 1);
     int dfd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         fsync(dfd);
         close(dfd);
     }
+    m_writing.reset();
     return true;
 }
 
@@ -121,6 +130,7 @@ void AtomicFileWriter::Abandon() {
     if (m_fd >= 0) close(m_fd);
     m_fd = -1;
     m_done = true;
+    m_writing.reset();
 }
 
 void AtomicFileWriter::Discard() {
@@ -129,6 +139,7 @@ void AtomicFileWriter::Discard() {
     if (!m_temp.empty() && unlink(m_temp.c_str()) == 0) ForgetFolderOf(m_temp);
     m_temp.clear();
     m_done = true;
+    m_writing.reset();
 }
 
 bool WriteFileAtomically(std::string_view nativePath, const void* data, size_t size, int* error) {

@@ -7,9 +7,12 @@
 // its target: "<target>.tmp-XXXXXX" (six letters or digits).
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "GameEngine/frame/system/WritingFiles.h"
 
 // The steps of one replacement, in the order they run.
 enum class AtomicFileStep { CreateTemp, Write, Flush, Close, Rename, SyncFolder };
@@ -51,6 +54,9 @@ private:
     std::string m_temp;
     int m_fd = -1;
     int m_error = 0;
+    // From Open until the replacement is done or given up: the time it takes
+    // counts as time spent writing files.
+    std::optional<FileWriteSpan> m_writing;
     bool m_failed = false;
     bool m_done = false;
 };
