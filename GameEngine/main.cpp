@@ -25,6 +25,7 @@
 #include "GameEngine/frame/window/WindowMessageBox.h"
 #include "platform/core/Diagnostics.h"
 #include "platform/core/InstanceLock.h"
+#include "platform/core/UnheldOutput.h"
 #include "platform/window/WindowSystem.h"
 
 namespace {
@@ -38,10 +39,8 @@ void AtExitTerminate() { TerminateEngine(); }
 // sound output among them) are gone. Every thread of the program must have
 // ended by then.
 void AtExitCheckThreads() {
-    const int left = CountProcessThreadsSettled(1);
-    if (left > 1)
-        std::fprintf(stderr, "meridalune: %d threads still running at exit (%s)\n", left - 1,
-                     ProcessThreadNames().c_str());
+    const std::string left = ThreadsLeftAtExit();
+    if (!left.empty()) std::fputs(left.c_str(), stderr);
 }
 
 class Process;
@@ -102,6 +101,8 @@ void ShutDownAtOnce() {
 }  // namespace
 
 int main() {
+    // No line the program writes may hold it up, nor a reader gone end it.
+    KeepOutputFromHoldingUp();
     std::atexit(&AtExitCheckThreads);
     Process p;
     wnd::SetEndAtOnce(&ShutDownAtOnce);

@@ -47,3 +47,10 @@ std::string ProcessThreadNames() {
     closedir(d);
     return names;
 }
+
+std::string ThreadsLeftAtExit() {
+    const int left = CountProcessThreadsSettled(1);
+    if (left <= 1) return {};
+    return "meridalune: " + std::to_string(left - 1) + " threads still running at exit (" + ProcessThreadNames() +
+           ")\n";
+}

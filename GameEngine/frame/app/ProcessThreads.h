@@ -9,3 +9,7 @@ int CountProcessThreads();
 int CountProcessThreadsSettled(int expected);
 // Their names, comma-separated (diagnostics).
 std::string ProcessThreadNames();
+// What the program's end tells of the threads left besides the calling one
+// (counted once the list settles): "meridalune: N threads still running at
+// exit (<names>)" and a line end, or nothing when none is left.
+std::string ThreadsLeftAtExit();
