@@ -19,6 +19,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -38,6 +39,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/support/ProcessWait.h"
 
 extern char** environ;
 
@@ -65,40 +68,49 @@ inline pid_t Spawn(std::vector<std::string> args, const posix_spawn_file_actions
     return pid;
 }
 
-// Runs a command to its end; true when it exited with 0.
-inline bool RunToEnd(std::vector<std::string> args) {
-    pid_t pid = Spawn(std::move(args));
+// A command in words, with the display it talks to, for a line naming it.
+inline std::string Describe(const std::vector<std::string>& args) {
+    std::string words;
+    for (const std::string& a : args) words += (words.empty() ? a.substr(a.rfind('/') + 1) : " " + a);
+    const char* display = std::getenv("DISPLAY");
+    return words + " (on the display " + (display ? display : "of none") + ")";
+}
+
+// Runs a command to its end; true when it exited with 0. A helper talks to a
+// server that may not answer (one a test stopped): one that has not ended
+// within `seconds` is killed, with a line naming it.
+inline bool RunToEnd(std::vector<std::string> args, int seconds = procwait::kHelperSeconds,
+                     const posix_spawn_file_actions_t* actions = nullptr) {
+    const std::string what = Describe(args);
+    const pid_t pid = Spawn(std::move(args), actions);
     int status = 0;
-    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return pid > 0 && procwait::EndOrKill(pid, what, seconds, &status) && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
 }
 
 // xdotool with these arguments, on the display named in DISPLAY.
-inline bool XDo(std::vector<std::string> args) {
+inline bool XDo(std::vector<std::string> args, int seconds = procwait::kHelperSeconds) {
     args.insert(args.begin(), "/usr/bin/xdotool");
-    return RunToEnd(std::move(args));
+    return RunToEnd(std::move(args), seconds);
 }
 
 // What xdotool with these arguments writes, on the display named in DISPLAY
-// (empty when it fails).
-inline std::string XDoOutput(std::vector<std::string> args) {
-    int fds[2];
-    if (pipe(fds) != 0) return {};
+// (empty when it fails). Its output goes to a file in memory, read once it
+// has ended.
+inline std::string XDoOutput(std::vector<std::string> args, int seconds = procwait::kHelperSeconds) {
+    const int fd = memfd_create("xdotool-output", MFD_CLOEXEC);
+    if (fd < 0) return {};
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addclose(&fa, fds[0]);
-    posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
-    posix_spawn_file_actions_addclose(&fa, fds[1]);
+    posix_spawn_file_actions_adddup2(&fa, fd, 1);
     args.insert(args.begin(), "/usr/bin/xdotool");
-    const pid_t pid = Spawn(std::move(args), &fa);
+    const bool ok = RunToEnd(std::move(args), seconds, &fa);
     posix_spawn_file_actions_destroy(&fa);
-    close(fds[1]);
     std::string out;
     char buffer[256];
-    for (ssize_t n; pid > 0 && (n = read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, size_t(n));
-    close(fds[0]);
-    int status = 0;
-    const bool ok = pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return ok ? out : std::string();
+    for (ssize_t n; ok && (n = pread(fd, buffer, sizeof buffer, off_t(out.size()))) > 0;) out.append(buffer, size_t(n));
+    close(fd);
+    return out;
 }
 
 // What the screen shows: top-down 0x00RRGGBB pixels.
@@ -134,16 +146,19 @@ inline std::string LockFile(int number) { return "/tmp/.X" + std::to_string(numb
 inline std::string SocketFile(int number) { return "/tmp/.X11-unix/X" + std::to_string(number); }
 
 // Whether something takes connections on the unix socket at that address (a
-// leading '\0' names one of the abstract namespace).
+// leading '\0' names one of the abstract namespace). Asked without waiting: a
+// server that does not take its connections (one a test stopped) fills its
+// queue, and a further one would wait for it; that queue full, it listens.
 inline bool Answers(const std::string& address) {
     sockaddr_un a{};
     if (address.size() > sizeof a.sun_path) return false;
     a.sun_family = AF_UNIX;
     std::memcpy(a.sun_path, address.data(), address.size());
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return false;
     const bool connected =
-        connect(fd, reinterpret_cast<const sockaddr*>(&a), socklen_t(offsetof(sockaddr_un, sun_path) + address.size())) == 0;
+        connect(fd, reinterpret_cast<const sockaddr*>(&a), socklen_t(offsetof(sockaddr_un, sun_path) + address.size())) == 0 ||
+        errno == EAGAIN;
     close(fd);
     return connected;
 }
@@ -188,13 +203,18 @@ inline bool Runs(pid_t pid) {
     return ProcessState(pid) != 'Z';
 }
 
-// Stops the process (SIGSTOP) and waits until it is stopped; false when it
-// did not stop within seconds.
+// Stops the process (SIGSTOP) and waits until it is stopped; false, with a
+// line naming it, when it did not stop within procwait::kHelperSeconds.
 inline bool StopProcess(pid_t pid) {
     if (pid <= 0 || kill(pid, SIGSTOP) != 0) return false;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (ProcessState(pid) != 'T') {
-        if (std::chrono::steady_clock::now() > end) return false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(procwait::kHelperSeconds);
+    for (char state; (state = ProcessState(pid)) != 'T';) {
+        if (std::chrono::steady_clock::now() > end) {
+            procwait::GaveUp("the process " + std::to_string(pid) + " has not stopped " +
+                             std::to_string(procwait::kHelperSeconds) + " s after SIGSTOP (its state: " +
+                             (state ? std::string(1, state) : std::string("gone")) + ")");
+            return false;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
@@ -228,13 +248,21 @@ inline bool GroupRuns(pid_t group) {
 // keymap compiler it runs at a reset, when its last client has gone) hold its
 // listening sockets: only once they are gone does nothing answer on the
 // display. Called while the server is not yet reaped, so that the group's id
-// is still its own.
-inline void KillServerGroup(pid_t server) {
-    if (server <= 0) return;
+// is still its own. False, with a line naming it, when a process of the group
+// still runs procwait::kHelperSeconds later.
+inline bool KillServerGroup(pid_t server) {
+    if (server <= 0) return true;
     kill(server, SIGKILL);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (kill(-server, SIGKILL) == 0 && GroupRuns(server) && std::chrono::steady_clock::now() < end)
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(procwait::kHelperSeconds);
+    while (kill(-server, SIGKILL) == 0 && GroupRuns(server)) {
+        if (std::chrono::steady_clock::now() > end) {
+            procwait::GaveUp("a process of the X server's group " + std::to_string(server) + " still runs " +
+                             std::to_string(procwait::kHelperSeconds) + " s after SIGKILL");
+            return false;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 class VirtualDisplay {
@@ -250,26 +278,35 @@ public:
     // number no other test holds and no other server answers on. The server
     // ends with the test, however the test ends: it is killed when the
     // thread that started it is gone (call this from the test's own thread).
+    // False when it did not start, the reason in Error().
     bool Start(int width = 1024, int height = 768) {
         char folder[] = "/tmp/meridalune-xscreen-XXXXXX";
-        if (!mkdtemp(folder)) return false;
+        if (!mkdtemp(folder)) {
+            m_error = std::string("cannot make a folder for the server's screen: ") + std::strerror(errno);
+            return false;
+        }
         m_folder = folder;
         // A server outside the tests may take a number between the look and
         // the start: that server starts, this one ends, and the next number
         // is tried. A server that does not start for another reason fails
-        // on every number: a few of those end the search.
-        int failed = 0;
-        for (int n = m_searchFrom; n < m_searchFrom + kNumbers && failed < 5; ++n) {
+        // on every number: a few of those end the search, and one that does
+        // not answer in time ends it at once.
+        m_error = "no display number from :" + std::to_string(m_searchFrom) + " to :" +
+                  std::to_string(m_searchFrom + kNumbers - 1) + " is free";
+        for (int n = m_searchFrom, failed = 0; n < m_searchFrom + kNumbers && failed < 5; ++n) {
             if (!Reserve(n)) continue;
             if (!NumberFree(n)) {
                 Release();
                 continue;
             }
-            if (StartServer(n, width, height)) break;
+            const ServerStart started = StartServer(n, width, height);
+            if (started == ServerStart::Started) break;
             Release();
+            if (started == ServerStart::TimedOut) break;
             ++failed;
         }
         if (m_pid <= 0) return false;
+        m_error.clear();
         m_name = ":" + std::to_string(m_number);
         const char* old = std::getenv("DISPLAY");
         m_oldDisplay = old ? old : "";
@@ -311,7 +348,7 @@ public:
     void Kill() {
         if (m_pid <= 0) return;
         KillServerGroup(m_pid);
-        waitpid(m_pid, nullptr, 0);
+        procwait::Kill(m_pid, ServerName());
         m_pid = -1;
     }
 
@@ -327,11 +364,13 @@ public:
         if (m_pid > 0) {
             kill(m_pid, SIGTERM);
             kill(m_pid, SIGCONT);  // a server a test stopped ends too
-            // Ended (not yet reaped), then what it started goes too.
-            siginfo_t info;
-            waitid(P_PID, id_t(m_pid), &info, WEXITED | WNOWAIT);
+            // Ended (not yet reaped), then what it started goes too. One that
+            // does not end when asked is killed with it.
+            if (procwait::WaitEnd(m_pid, procwait::kHelperSeconds, nullptr, true) == procwait::Wait::Running)
+                procwait::GaveUp(ServerName() + " has not ended " + std::to_string(procwait::kHelperSeconds) +
+                                 " s after SIGTERM; it is killed");
             KillServerGroup(m_pid);
-            waitpid(m_pid, nullptr, 0);
+            procwait::Kill(m_pid, ServerName());
         }
         // A server that was killed (here, or from inside a program run on it)
         // left its socket file: it goes while the number is still reserved.
@@ -345,6 +384,8 @@ public:
         if (!m_folder.empty()) std::filesystem::remove_all(m_folder, ec);
     }
 
+    // Why Start failed.
+    const std::string& Error() const { return m_error; }
     // The display's name (":N"), for the environment of a program run on it.
     const std::string& Name() const { return m_name; }
     // Its number (-1 before a start).
@@ -418,10 +459,22 @@ private:
         if (server > 0 && LockOwner(number) == server) unlink(LockFile(number).c_str());
     }
 
-    // Starts a server on the number; true once it takes connections.
-    bool StartServer(int number, int width, int height) {
+    // A server, for a line naming it.
+    static std::string ServerName(int number, pid_t pid) {
+        return "the X server :" + std::to_string(number) + " (process " + std::to_string(pid) + ")";
+    }
+    std::string ServerName() const { return ServerName(m_number, m_serverPid); }
+
+    // How long a server is given to take connections: Xvfb loads its fonts
+    // and its keymap first, slowly on a busy machine.
+    static constexpr int kServerStartSeconds = 60;
+    enum class ServerStart { Started, Failed, TimedOut };
+
+    // Starts a server on the number; Started once it takes connections, else
+    // the reason in m_error.
+    ServerStart StartServer(int number, int width, int height) {
         int fds[2];
-        if (pipe2(fds, O_CLOEXEC) != 0) return false;
+        if (pipe2(fds, O_CLOEXEC) != 0) return ServerStart::Failed;
         // With the number given, the server writes it to the descriptor once it
         // takes connections; it ends at once when it cannot have the number.
         // It keeps its screen in a file of the folder.
@@ -447,18 +500,26 @@ private:
         }
         if (pid > 0) setpgid(pid, pid);  // before the kill of its group, whichever comes first
         close(fds[1]);
+        if (pid <= 0) {
+            close(fds[0]);
+            m_error = std::string("cannot start Xvfb: ") + std::strerror(errno);
+            return ServerStart::Failed;
+        }
         std::string written;
-        char c;
-        while (pid > 0 && read(fds[0], &c, 1) == 1 && c != '\n') written += c;
+        const bool told = procwait::ReadPipe(fds[0], kServerStartSeconds, &written, true);
         close(fds[0]);
-        if (pid <= 0) return false;
-        if (written != std::to_string(number)) {
+        if (written != std::to_string(number) + "\n") {
+            const std::string what = ServerName(number, pid);
+            m_error = what + (told ? " ended before it took connections"
+                                   : " has not said within " + std::to_string(kServerStartSeconds) +
+                                         " s that it takes connections");
+            if (!told) procwait::GaveUp(m_error + "; it is killed");
             KillServerGroup(pid);
-            waitpid(pid, nullptr, 0);
-            return false;
+            procwait::Kill(pid, what);
+            return told ? ServerStart::Failed : ServerStart::TimedOut;
         }
         m_pid = m_serverPid = pid;
-        return true;
+        return ServerStart::Started;
     }
 
     Renderer m_renderer;
@@ -469,6 +530,7 @@ private:
     pid_t m_serverPid = -1;  // the server started, also once it is gone
     std::string m_folder;
     std::string m_name;
+    std::string m_error;
     std::string m_oldDisplay;
     bool m_hadDisplay = false;
 };

@@ -76,7 +76,7 @@ TEST(NoWindow, AStartThatCannotShowItsWindowEndsAtOnceAndSaysWhy) {
         env.insert(env.end(), c.env.begin(), c.env.end());
         std::string why = c.why;
         if (c.display != Display::None) {
-            ASSERT_TRUE(display.Start());
+            ASSERT_TRUE(display.Start()) << display.Error();
             const std::vector<std::string> onDisplay = display.ProgramEnvironment();
             env.insert(env.end(), onDisplay.begin(), onDisplay.end());
             if (const size_t at = why.find("%s"); at != std::string::npos) why.replace(at, 2, display.Name());

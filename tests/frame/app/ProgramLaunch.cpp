@@ -1,18 +1,15 @@
 #include "tests/frame/app/ProgramLaunch.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
-#include <chrono>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
+#include "tests/support/ProcessWait.h"
 #include "tests/tools/samplegame/SampleGameFolder.h"
 
 extern char** environ;
@@ -99,20 +96,17 @@ pid_t Spawn(const fs::path& folder, const std::vector<std::string>& environment,
 
 Ended WaitEnd(pid_t pid, int seconds, const std::function<void()>& late) {
     Ended ended;
-    if (pid <= 0) return ended;  // never "any child", nor a kill of every process
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    do {
-        int status = 0;
-        const pid_t r = waitpid(pid, &status, WNOHANG);
-        if (r == pid) {
+    ended.seconds = seconds;
+    int status = 0;
+    switch (procwait::WaitEnd(pid, seconds, &status)) {
+        case procwait::Wait::Ended:
             ended.exited = WIFEXITED(status);
             if (ended.exited) ended.code = WEXITSTATUS(status);
             if (WIFSIGNALED(status)) ended.signal = WTERMSIG(status);
             return ended;
-        }
-        if (r < 0 && errno != EINTR) return ended;  // not a child of this process (any more)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    } while (std::chrono::steady_clock::now() < end);
+        case procwait::Wait::NotAChild: return ended;  // none, or not a child of this process (any more)
+        case procwait::Wait::Running: break;
+    }
     if (late) late();
     Kill(pid);
     ended.timedOut = true;
@@ -120,7 +114,7 @@ Ended WaitEnd(pid_t pid, int seconds, const std::function<void()>& late) {
 }
 
 std::string HowItEnded(const Ended& ended) {
-    return ended.timedOut ? "it did not end within seconds"
+    return ended.timedOut ? "it did not end within " + std::to_string(ended.seconds) + " s; it was killed"
            : ended.exited ? "exit code " + std::to_string(ended.code)
                           : "ended by signal " + std::to_string(ended.signal);
 }
@@ -130,11 +124,7 @@ int WaitExit(pid_t pid, int seconds, const std::function<void()>& late) {
     return ended.exited ? ended.code : -1;
 }
 
-void Kill(pid_t pid) {
-    if (pid <= 0) return;
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-}
+void Kill(pid_t pid) { procwait::Kill(pid, "the program"); }
 
 std::string ReadAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -66,10 +66,11 @@ struct Ended {
     int code = -1;   // when exited
     int signal = 0;  // when a signal ended it
     bool timedOut = false;
+    int seconds = 0;  // the time it was given
 };
 
 // How it ended, in words: "exit code N", "ended by signal N" or "it did not
-// end within seconds".
+// end within N s; it was killed".
 std::string HowItEnded(const Ended& ended);
 
 // Waits at most `seconds` for the process's end. A process still running then
@@ -80,7 +81,8 @@ Ended WaitEnd(pid_t pid, int seconds, const std::function<void()>& late = {});
 // end in time.
 int WaitExit(pid_t pid, int seconds, const std::function<void()>& late = {});
 
-// Kills the process and waits for its end.
+// Kills the process and waits for its end (not for ever: one the kernel holds
+// is left, with a line on stderr naming it).
 void Kill(pid_t pid);
 
 // The whole file (empty when it cannot be read).

@@ -5,6 +5,7 @@
 // holds; and a test killed outright leaves nothing that keeps the number from
 // the next run.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -21,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/ProcessWait.h"
 #include "tests/support/SkipOrFail.h"
 #include "tests/support/VirtualDisplay.h"
 
@@ -63,7 +65,7 @@ TEST(VirtualDisplay, AKilledServersNumberAnswersNobodyUntilTheTestLetsItGo) {
         displays.push_back(std::make_unique<xtest::VirtualDisplay>());
         xtest::VirtualDisplay& display = *displays.back();
         display.SearchFrom(from);
-        ASSERT_TRUE(display.Start());
+        ASSERT_TRUE(display.Start()) << display.Error();
         const int number = display.Number();
         ASSERT_EQ(display.Name(), NameOf(number));
         ASSERT_TRUE(ClientReaches(display.Name()));
@@ -88,7 +90,7 @@ TEST(VirtualDisplay, AKilledServerTakesWhatItStartedAlong) {
     // time the display is killed.
     xtest::VirtualDisplay display;
     display.SearchFrom(PrivateNumbers());
-    ASSERT_TRUE(display.Start());
+    ASSERT_TRUE(display.Start()) << display.Error();
     const pid_t server = display.Pid();
     const int pidfd = int(syscall(SYS_pidfd_open, server, 0));
     ASSERT_GE(pidfd, 0) << std::strerror(errno);
@@ -120,15 +122,13 @@ TEST(VirtualDisplay, AKilledServerTakesWhatItStartedAlong) {
     const bool inGroup = read(ready[0], &joined, 1) == 1;
     close(ready[0]);
     if (!inGroup) {
-        kill(holder, SIGKILL);
-        waitpid(holder, nullptr, 0);
+        procwait::Kill(holder, "the holder of the server's sockets");
         FAIL() << "the holder did not join the server's group";
     }
 
     display.Kill();
     EXPECT_TRUE(NoServerOn(display.Number()));
-    kill(holder, SIGKILL);
-    waitpid(holder, nullptr, 0);
+    procwait::Kill(holder, "the holder of the server's sockets");
 }
 
 TEST(VirtualDisplay, ATestKilledOutrightLeavesItsNumberFreeForTheNextRun) {
@@ -151,11 +151,9 @@ TEST(VirtualDisplay, ATestKilledOutrightLeavesItsNumberFreeForTheNextRun) {
     }
     close(fds[1]);
     std::string told;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') told += c;
+    procwait::ReadPipe(fds[0], procwait::kHelperSeconds * 3, &told, true);
     close(fds[0]);
-    kill(test, SIGKILL);
-    waitpid(test, nullptr, 0);
+    procwait::Kill(test, "the test holding its display");
     int number = -1;
     pid_t server = -1;
     ASSERT_EQ(std::sscanf(told.c_str(), "%d %d", &number, &server), 2) << told;
@@ -170,9 +168,69 @@ TEST(VirtualDisplay, ATestKilledOutrightLeavesItsNumberFreeForTheNextRun) {
     // The next run takes the number, over the stale files.
     xtest::VirtualDisplay next;
     next.SearchFrom(number);
-    ASSERT_TRUE(next.Start());
+    ASSERT_TRUE(next.Start()) << next.Error();
     EXPECT_EQ(next.Number(), number);
     EXPECT_TRUE(ClientReaches(next.Name()));
+}
+
+// A helper waiting on a server that does not answer (one the test stopped)
+// is ended once the time it is given has passed, with a line naming what was
+// waited for: a failure that says why, not a test that hangs until ctest
+// ends it without a word.
+TEST(VirtualDisplay, AHelperWaitingOnAStoppedServerIsEndedWithALineNamingIt) {
+    if (!xtest::Available()) ML_SKIP_OR_FAIL(xtest::kMissing);
+    xtest::VirtualDisplay display;
+    display.SearchFrom(PrivateNumbers());
+    ASSERT_TRUE(display.Start()) << display.Error();
+    ASSERT_NE(xtest::XDoOutput({"getmouselocation"}), "");
+    ASSERT_TRUE(display.Stop());
+    for (const bool output : {false, true}) {
+        SCOPED_TRACE(output ? "its output read" : "its end waited for");
+        testing::internal::CaptureStderr();
+        const auto start = std::chrono::steady_clock::now();
+        const bool done = output ? !xtest::XDoOutput({"getmouselocation"}, 2).empty()
+                                 : xtest::XDo({"getmouselocation"}, 2);
+        const auto took = std::chrono::steady_clock::now() - start;
+        const std::string told = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(done);
+        EXPECT_LT(took, std::chrono::seconds(15));
+        EXPECT_EQ(told, "test support: xdotool getmouselocation (on the display " + display.Name() +
+                            ") did not end within 2 s; it is killed\n");
+    }
+    // The display ends with the test, stopped as it is.
+}
+
+// The tests look through the kernel's files of processes (/proc/N/...) that
+// may end while they look: a file opened while its process is there reads as
+// nothing once the process is gone, and the look goes on. The moment is met
+// exactly: each of the children opens its files as a zombie (ended, not yet
+// reaped) and they are read through the descriptors opened (/proc/self/fd/N
+// is the very file) right after it is reaped.
+TEST(VirtualDisplay, AProcessFileReadWhileItsProcessEndsReadsAsNothing) {
+    for (int child = 0; child < 20; ++child) {
+        SCOPED_TRACE(child);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0) << std::strerror(errno);
+        if (pid == 0) _exit(0);
+        siginfo_t info{};
+        ASSERT_EQ(waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT), 0) << std::strerror(errno);
+        EXPECT_EQ(xtest::ProcessState(pid), 'Z');
+        std::vector<int> opened;
+        for (const char* file : {"stat", "status", "cmdline"}) {
+            const std::string path = "/proc/" + std::to_string(pid) + "/" + file;
+            opened.push_back(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+            ASSERT_GE(opened.back(), 0) << path << ": " << std::strerror(errno);
+        }
+        ASSERT_EQ(waitpid(pid, nullptr, 0), pid);
+        for (int fd : opened) {
+            std::string text = "unread";
+            EXPECT_NO_THROW(text = xtest::ReadProcFile("/proc/self/fd/" + std::to_string(fd)));
+            EXPECT_EQ(text, "");
+            close(fd);
+        }
+        EXPECT_EQ(xtest::ProcessState(pid), 0);
+        EXPECT_FALSE(xtest::Runs(pid));
+    }
 }
 
 }  // namespace

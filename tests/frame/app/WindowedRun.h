@@ -66,7 +66,8 @@ public:
     ::testing::AssertionResult Start(const std::function<void(const fs::path& root)>& prepare = {},
                                      const std::string& hook = {}, bool armed = false,
                                      const std::vector<std::string>& more = {}) {
-        if (!m_display.Start()) return ::testing::AssertionFailure() << "the virtual X server did not start";
+        if (!m_display.Start())
+            return ::testing::AssertionFailure() << "the virtual X server did not start: " << m_display.Error();
         if (!m_folder.Ready()) return ::testing::AssertionFailure() << m_folder.Error();
         if (prepare) prepare(Root());
         std::vector<std::string> env = m_display.ProgramEnvironment();
