@@ -2,9 +2,10 @@
 #
 #   ml_module(NAME <name> [SHARED] [DEPS <targets>...] [SOURCES <extra>...])
 #       A library built from every .cpp/.c in the calling folder and below it.
-#   ml_test(NAME <name> DEPS <targets>... [LABELS <labels>...])
+#   ml_test(NAME <name> DEPS <targets>... [LABELS <labels>...] [TIMEOUT <seconds>])
 #       A GoogleTest executable from every .cpp in the calling folder (files named
 #       fuzz_*.cpp excepted); label "threads" also runs it under ThreadSanitizer.
+#       TIMEOUT gives each of its tests that long in place of ctest's --timeout.
 #       With MERIDALUNE_TESTS off (a build of the fuzz targets alone) the
 #       executable is defined but left out of the build, and no test is listed.
 #   ml_fuzz(NAME <name> SOURCE <file> DEPS <targets>...)
@@ -64,7 +65,7 @@ function(ml_module)
 endfunction()
 
 function(ml_test)
-  cmake_parse_arguments(T "" "NAME" "DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;TIMEOUT" "DEPS;LABELS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER srcs EXCLUDE REGEX "/fuzz_[^/]*\\.cpp$")
   set(target test_${T_NAME})
@@ -78,10 +79,15 @@ function(ml_test)
   endif()
   # Each test carries its module's name as a label; the folder's labels add the
   # rest ("threads" marks the tests that also run under ThreadSanitizer).
+  set(timeout "")
+  if(T_TIMEOUT)
+    set(timeout TIMEOUT ${T_TIMEOUT})
+  endif()
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES LABELS ${T_NAME}
                                   # The tests run without a window unless they open one of their own.
                                   ENVIRONMENT MERIDALUNE_HEADLESS=1
+                                  ${timeout}
                        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   if(T_LABELS)
     set_property(DIRECTORY APPEND PROPERTY LABELS ${T_LABELS})
