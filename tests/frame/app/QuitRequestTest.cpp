@@ -10,9 +10,15 @@
 // The server is stopped by the test between two of the program's steps, or
 // inside one exact call by the hook preloaded into the program
 // (hook/DisplayFaultHook.cpp); it ends with the case.
+//
+// The program is given 4 seconds from the request before it leaves the
+// display, and 4 more before the process ends: each case checks when that
+// happened, seen from the test (which sees a line a moment after it is
+// written, on a busy machine a few moments).
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -28,6 +34,29 @@ using windowed::WindowedRun;
 
 constexpr const char* kLeavesTheDisplay = "it leaves the display, so that nothing waits on it\n";
 constexpr const char* kEndsNow = "it ends now, without the rest of its shut-down\n";
+
+using Clock = std::chrono::steady_clock;
+// When the program leaves the display, counted from the request, and when the
+// process ends without the rest of its shut-down: never before the time it is
+// given, and at most this much later.
+constexpr double kLeaveAfter = 4, kEndAfter = 8, kLate = 3.5;
+
+// Seconds from `from` until the output holds the text (at most `seconds`),
+// or -1 when it did not come.
+double SecondsUntil(const WindowedRun& run, const std::string& text, Clock::time_point from, int seconds) {
+    if (!run.WaitForOutput(text, seconds, {}, 20)) return -1;
+    return std::chrono::duration<double>(Clock::now() - from).count();
+}
+
+// Whether something happened `seconds` after the request, within the time
+// given and not before it (`early` false: only not too late).
+::testing::AssertionResult OnTime(double seconds, double given, bool early = true) {
+    if (seconds < 0) return ::testing::AssertionFailure() << "it did not happen";
+    if ((early && seconds < given) || seconds > given + kLate)
+        return ::testing::AssertionFailure() << "it happened " << seconds << " s after the request, not at " << given
+                                             << " s";
+    return ::testing::AssertionSuccess();
+}
 
 TEST(QuitRequest, EndsWithTheSettingsSavedWhenTheDisplayStopsAnswering) {
     if (!xtest::Available()) ML_SKIP_OR_FAIL(xtest::kMissing);
@@ -56,8 +85,10 @@ TEST(QuitRequest, EndsWithTheSettingsSavedWhenTheDisplayStopsAnswering) {
         }
 
         std::thread answering;
+        Clock::time_point asked;
         if (c.request == Request::Signal) {
             ASSERT_TRUE(run.Display().Stop());
+            asked = Clock::now();
             kill(run.Pid(), c.signal);
         } else {
             xtest::XDo({"key", "ctrl+q"});
@@ -67,7 +98,15 @@ TEST(QuitRequest, EndsWithTheSettingsSavedWhenTheDisplayStopsAnswering) {
             // stopped server, until the server goes on at the case's end.
             answering = std::thread(
                 [&run] { run.ClickUntil(windowed::kExitYes, "test hook: stop-display in SDL_DelEventWatch\n", 1, 60); });
+            // The end began before that call (the time given starts there),
+            // and the program left the display within the time given.
+            ASSERT_TRUE(run.WaitForOutput("test hook: stop-display in SDL_DelEventWatch\n", 90, {}, 20))
+                << run.OutputTail();
+            asked = Clock::now();
         }
+        EXPECT_TRUE(OnTime(SecondsUntil(run, kLeavesTheDisplay, asked, 30), kLeaveAfter,
+                           c.request == Request::Signal))
+            << "leaving the display; " << run.OutputTail();
         const launch::Ended ended = run.WaitEnd(30);
         if (answering.joinable()) {
             run.Display().Continue();
@@ -75,7 +114,6 @@ TEST(QuitRequest, EndsWithTheSettingsSavedWhenTheDisplayStopsAnswering) {
         }
         const std::string err = run.Output();
         EXPECT_TRUE(ended.exited && ended.code == 0) << launch::HowItEnded(ended) << "; " << run.OutputTail();
-        EXPECT_NE(err.find(kLeavesTheDisplay), std::string::npos) << run.OutputTail();
         EXPECT_EQ(err.find("the connection to the display was lost"), std::string::npos) << "told as a loss";
         EXPECT_TRUE(fs::exists(run.Root() / "Save" / "Flag.dat")) << "no flag file; " << run.OutputTail();
         EXPECT_TRUE(run.SettingsSaved()) << run.OutputTail();
@@ -88,11 +126,12 @@ TEST(QuitRequest, AStartOnADisplayThatDoesNotAnswerEndsOnRequest) {
     // The server stops as the program begins to open the display.
     ASSERT_TRUE(run.Start({}, "SDL_InitSubSystem:stop-display", true));
     ASSERT_TRUE(run.WaitForOutput("test hook: stop-display in SDL_InitSubSystem\n", 30)) << run.Output();
+    const Clock::time_point asked = Clock::now();
     kill(run.Pid(), SIGHUP);
+    EXPECT_TRUE(OnTime(SecondsUntil(run, kLeavesTheDisplay, asked, 30), kLeaveAfter)) << run.Output();
     const launch::Ended ended = run.WaitEnd(30);
     const std::string err = run.Output();
     EXPECT_TRUE(ended.exited && ended.code == 1) << launch::HowItEnded(ended) << "; " << err;
-    EXPECT_NE(err.find(kLeavesTheDisplay), std::string::npos) << err;
     EXPECT_NE(err.find("meridalune: the display " + run.Display().Name() + " named in DISPLAY cannot be opened"),
               std::string::npos)
         << err;
@@ -114,12 +153,12 @@ TEST(QuitRequest, EndsWhenACallNeverReturns) {
     ASSERT_TRUE(run.WaitForOutput("Window renderer : ", 90)) << run.Output();
     run.Arm();
     ASSERT_TRUE(run.WaitForOutput("test hook: hang in SDL_RenderPresent\n", 30)) << run.Output();
+    const Clock::time_point asked = Clock::now();
     run.Terminate();
+    EXPECT_TRUE(OnTime(SecondsUntil(run, kLeavesTheDisplay, asked, 30), kLeaveAfter)) << run.OutputTail();
+    EXPECT_TRUE(OnTime(SecondsUntil(run, kEndsNow, asked, 30), kEndAfter)) << run.OutputTail();
     const launch::Ended ended = run.WaitEnd(30);
-    const std::string err = run.Output();
     EXPECT_TRUE(ended.exited && ended.code == 1) << launch::HowItEnded(ended) << "; " << run.OutputTail();
-    EXPECT_NE(err.find(kLeavesTheDisplay), std::string::npos) << run.OutputTail();
-    EXPECT_NE(err.find(kEndsNow), std::string::npos) << run.OutputTail();
 }
 
 }  // namespace
