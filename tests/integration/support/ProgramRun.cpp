@@ -3,7 +3,11 @@
 #include <stdlib.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -47,6 +51,32 @@ namespace {
 constexpr auto kStallWait = std::chrono::seconds(30);
 constexpr uint32_t kLockstepWaitMs = 2000;
 constexpr auto kPoll = std::chrono::microseconds(200);
+
+// Runs `work`, which waits for the program's threads to end. One that has
+// not returned after twice kStallWait ends the test process with a line naming
+// `what`: a thread that never ends is a failure that says so, not a test that
+// hangs until ctest ends it without a word.
+void EndedInTime(const char* what, const std::function<void()>& work) {
+    const auto limit = 2 * kStallWait;
+    std::mutex lock;
+    std::condition_variable changed;
+    bool done = false;
+    std::thread watch([&] {
+        std::unique_lock<std::mutex> held(lock);
+        if (changed.wait_for(held, limit, [&] { return done; })) return;
+        std::fprintf(stderr, "stalled: %s has not ended after %lld s of real time; the test ends here\n", what,
+                     static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(limit).count()));
+        std::fflush(stderr);
+        std::abort();
+    });
+    work();
+    {
+        std::lock_guard<std::mutex> held(lock);
+        done = true;
+    }
+    changed.notify_one();
+    watch.join();
+}
 
 uint64_t SteadyMicros() {
     return uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(SteadyClock::now().time_since_epoch())
@@ -210,10 +240,12 @@ void ProgramRun::Finish() {
     m_started = false;
     // Whatever the shut-down waits for sees time pass as it would in a real run.
     m_clock.SetFree();
-    if (IsEngineStarted())
-        TerminateEngine();
-    else
-        AbandonStartup();
+    EndedInTime("the program's shut-down", [] {
+        if (IsEngineStarted())
+            TerminateEngine();
+        else
+            AbandonStartup();
+    });
     FILM::RemoveEngineParts();
     m_install.Term();
     Registory::Instance().Term();
