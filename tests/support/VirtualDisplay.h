@@ -274,12 +274,12 @@ public:
     // Where Start looks for a free number first (kFirstNumber unless set).
     void SearchFrom(int number) { m_searchFrom = number; }
 
-    // Starts a server with one screen of width x height at 24 bits, on a
+    // Starts a server with one screen of width x height at `depth` bits, on a
     // number no other test holds and no other server answers on. The server
     // ends with the test, however the test ends: it is killed when the
     // thread that started it is gone (call this from the test's own thread).
     // False when it did not start, the reason in Error().
-    bool Start(int width = 1024, int height = 768) {
+    bool Start(int width = 1024, int height = 768, int depth = 24) {
         char folder[] = "/tmp/meridalune-xscreen-XXXXXX";
         if (!mkdtemp(folder)) {
             m_error = std::string("cannot make a folder for the server's screen: ") + std::strerror(errno);
@@ -299,7 +299,7 @@ public:
                 Release();
                 continue;
             }
-            const ServerStart started = StartServer(n, width, height);
+            const ServerStart started = StartServer(n, width, height, depth);
             if (started == ServerStart::Started) break;
             Release();
             if (started == ServerStart::TimedOut) break;
@@ -472,15 +472,15 @@ private:
 
     // Starts a server on the number; Started once it takes connections, else
     // the reason in m_error.
-    ServerStart StartServer(int number, int width, int height) {
+    ServerStart StartServer(int number, int width, int height, int depth) {
         int fds[2];
         if (pipe2(fds, O_CLOEXEC) != 0) return ServerStart::Failed;
         // With the number given, the server writes it to the descriptor once it
         // takes connections; it ends at once when it cannot have the number.
         // It keeps its screen in a file of the folder.
+        const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
         std::vector<std::string> args = {"/usr/bin/Xvfb", ":" + std::to_string(number), "-displayfd",
-                                         std::to_string(fds[1]), "-screen", "0",
-                                         std::to_string(width) + "x" + std::to_string(height) + "x24", "-fbdir",
+                                         std::to_string(fds[1]), "-screen", "0", screen, "-fbdir",
                                          m_folder, "-nolisten", "tcp"};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());

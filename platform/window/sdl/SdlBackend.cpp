@@ -9,12 +9,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/Sync.h"
 #include "platform/window/DeviceInput.h"
@@ -63,13 +66,27 @@ namespace wnd {
 // message boxes are shown by a process of their own (SdlMessageBox.h). A loss
 // met on a connection without our exit handler ends the program from there
 // too.
+//
+// A window of the program's that another program destroys (a tool that
+// closes windows by their X id; a desktop's window killer that does not cut
+// the connection) leaves a run nobody can see or end from the window. It
+// ends the run the same way: the window's destruction (its DestroyNotify), or
+// the server's refusal of a request on a window of ours that is gone, counts
+// as the display lost, with its own line; nothing more is sent to the server
+// (SDL's requests on the gone window would each be refused, and those that
+// wait for an answer about it, as a window shown waits to be mapped, would
+// wait for ever), and a refusal met inside a server call ends the program
+// from there.
 namespace {
 
 std::atomic<bool> g_displayLost{false};
 
-void NoteDisplayLost() {
-    if (!g_displayLost.exchange(true))
-        std::fprintf(stderr, "meridalune: the connection to the display was lost; the program ends\n");
+// What the program tells, once, as it leaves the display.
+constexpr const char* kConnectionLost = "meridalune: the connection to the display was lost; the program ends\n";
+constexpr const char* kWindowDestroyed = "meridalune: another program destroyed the window; the program ends\n";
+
+void NoteDisplayLost(const char* told = kConnectionLost) {
+    if (!g_displayLost.exchange(true)) std::fputs(told, stderr);
 }
 
 // Calls under way on this thread that must not return once the display is lost.
@@ -106,10 +123,49 @@ bool ConnectionBroken(Display* display) {
     return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
 }
 
+// The X windows of the program's windows, as they are now (SDL makes a
+// window anew for a renderer of its own): a request on one of them that the
+// server refuses as on a window that does not exist means another program
+// destroyed it.
+std::mutex g_ownWindowsLock;
+std::vector<unsigned long> g_ownWindows;
+
+bool IsOwnWindow(unsigned long id) {
+    std::lock_guard<std::mutex> g(g_ownWindowsLock);
+    return std::find(g_ownWindows.begin(), g_ownWindows.end(), id) != g_ownWindows.end();
+}
+
+void SetOwnWindows(std::vector<unsigned long> ids) {
+    std::lock_guard<std::mutex> g(g_ownWindowsLock);
+    g_ownWindows = std::move(ids);
+}
+
+// The X window of an SDL window; 0 where it has none.
+unsigned long XWindowOf(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+    return info.info.x11.window;
+}
+
+// The first error code of the GL extension on SDL's connection (its own
+// refusals of a drawable that does not exist); 0 where it has none.
+std::atomic<int> g_glErrorBase{0};
+
+// Whether the server refused the request as one on a window that does not exist.
+bool NoSuchWindow(const XErrorEvent& error) {
+    const int code = error.error_code, gl = g_glErrorBase.load();
+    constexpr int kGlBadDrawable = 2, kGlBadWindow = 12;
+    return code == BadWindow || code == BadDrawable ||
+           (gl > 0 && (code == gl + kGlBadDrawable || code == gl + kGlBadWindow));
+}
+
 int OnDisplayError(Display* display, XErrorEvent* error) {
-    if (g_displayLost.load() || ConnectionBroken(display)) {
-        NoteDisplayLost();
-        // The failed request's caller would go on from a broken connection.
+    const bool windowGone = NoSuchWindow(*error) && IsOwnWindow(error->resourceid);
+    if (g_displayLost.load() || windowGone || ConnectionBroken(display)) {
+        NoteDisplayLost(windowGone && !ConnectionBroken(display) ? kWindowDestroyed : kConnectionLost);
+        // The failed request's caller would go on from a broken connection,
+        // or wait for an answer about a window that is gone.
         if (t_serverCalls > 0) EndFromServerCall();
         return 0;
     }
@@ -149,6 +205,11 @@ int LetDisplayLossReturn(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return -1;
+    using QueryExtension = int (*)(Display*, const char*, int*, int*, int*);
+    if (auto query = reinterpret_cast<QueryExtension>(dlsym(xlib, "XQueryExtension"))) {
+        int opcode = 0, event = 0, error = 0;
+        if (query(info.info.x11.display, "GLX", &opcode, &event, &error)) g_glErrorBase = error;
+    }
     using SetExitHandler = void (*)(Display*, XIOErrorExitHandler, void*);
     auto set = reinterpret_cast<SetExitHandler>(dlsym(xlib, "XSetIOErrorExitHandler"));
     if (!set) return -1;
@@ -177,11 +238,46 @@ bool ConnectionBrokenNow() {
     Display* display = g_display.load();
     return g_displayLost.load() || (display && ConnectionBroken(display));
 }
+
+// Whether the event tells that a window of ours was destroyed (by another
+// program: the program's own windows are no longer its own once it destroys
+// them, nor is a window SDL made anew).
+bool OwnWindowDestroyed(const SDL_Event& e) {
+    if (e.type != SDL_SYSWMEVENT || !e.syswm.msg || e.syswm.msg->subsystem != SDL_SYSWM_X11) return false;
+    const XEvent& x = e.syswm.msg->msg.x11.event;
+    return x.type == DestroyNotify && IsOwnWindow(x.xdestroywindow.window);
+}
+
+// The default depth of the X display named in DISPLAY, read on a connection
+// of its own (SDL's is not to be had before a window exists); 0 when it
+// cannot be read.
+int XDisplayDepth() {
+    void* xlib = LoadedXlib();
+    if (!xlib) return 0;
+    using Open = Display* (*)(const char*);
+    using OfScreen = int (*)(Display*, int);
+    using Screen = int (*)(Display*);
+    using Close = int (*)(Display*);
+    auto open = reinterpret_cast<Open>(dlsym(xlib, "XOpenDisplay"));
+    auto depthOf = reinterpret_cast<OfScreen>(dlsym(xlib, "XDefaultDepth"));
+    auto screenOf = reinterpret_cast<Screen>(dlsym(xlib, "XDefaultScreen"));
+    auto close = reinterpret_cast<Close>(dlsym(xlib, "XCloseDisplay"));
+    if (!open || !depthOf || !screenOf || !close) return 0;
+    Display* display = open(nullptr);
+    if (!display) return 0;
+    const int depth = depthOf(display, screenOf(display));
+    close(display);
+    return depth;
+}
 #else
 void WatchForLostDisplay() {}
 int LetDisplayLossReturn(SDL_Window*) { return -1; }
 void CloseLostDisplay() {}
 bool ConnectionBrokenNow() { return g_displayLost.load(); }
+unsigned long XWindowOf(SDL_Window*) { return 0; }
+void SetOwnWindows(std::vector<unsigned long>) {}
+bool OwnWindowDestroyed(const SDL_Event&) { return false; }
+int XDisplayDepth() { return 0; }
 #endif
 
 struct sigaction g_previousSegv, g_previousBus;
@@ -253,18 +349,42 @@ std::string NoDisplayReason(const char* driver, const char* error) {
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     if (asked && *asked && driver && ShowsNothing(driver))
         return std::string("the video driver \"") + driver + "\" named in SDL_VIDEODRIVER shows no window";
+    std::string why = "the display " + NamedDisplay() + " cannot be opened";
+    if (error && *error) why += std::string(" (") + error + ")";
+    return why;
+}
+
+// Whether SDL can draw frames into a window of the display: its pixels have
+// a form SDL knows, without a palette (SDL gives a window none, so its colours
+// would be whatever the server's table holds). An 8-bit display's have not:
+// every renderer of SDL's fails there, and the window would stay black.
+bool ShowsFrames() {
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return true;  // nothing known against it
+    const uint32_t f = mode.format;
+    return f != SDL_PIXELFORMAT_UNKNOWN && !SDL_ISPIXELFORMAT_FOURCC(f) && !SDL_ISPIXELFORMAT_INDEXED(f) &&
+           SDL_BITSPERPIXEL(f) > 0;
+}
+
+// Why the display cannot show the frames: its colours, as it tells them.
+std::string NoFramesReason() {
+    std::string why = "the display " + NamedDisplay();
+    if (const int depth = XDisplayDepth(); depth > 0)
+        return why + " shows " + std::to_string(depth) + "-bit colour, in which the game's frames cannot be shown";
+    return why + " shows its colours in a form the game's frames cannot be shown in";
+}
+
+}  // namespace
+
+std::string NamedDisplay() {
     std::string named;
     for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY"})
         if (const char* v = std::getenv(var); v && *v) {
             if (!named.empty()) named += " or ";
             named += std::string(v) + " named in " + var;
         }
-    std::string why = "the display " + named + " cannot be opened";
-    if (error && *error) why += std::string(" (") + error + ")";
-    return why;
+    return named;
 }
-
-}  // namespace
 
 void SdlBackend::EndOnLostDisplay() {
     if (!DisplayLost() || m_quitPosted) return;
@@ -288,7 +408,15 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(std::string* error) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return nullptr;
     }
+    // A window that opens and stays black is no more a window than none.
+    if (!ShowsFrames()) {
+        if (error) *error = NoFramesReason();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return nullptr;
+    }
     std::unique_ptr<SdlBackend> b(new SdlBackend());
+    // The server's own events come too: a window of ours destroyed is one.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     b->m_wakeEvent = SDL_RegisterEvents(1);
     b->m_wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     WatchForLostDisplay();
@@ -363,17 +491,26 @@ bool SdlBackend::CreateNativeWindow(Handle h, const std::u16string& title, int x
     n.window = w;
     n.x = x, n.y = y, n.width = width, n.height = height;
     n.decorated = decorated;
+    TrackNativeWindows();
     return true;
 }
 
 void SdlBackend::DestroyNativeWindow(Handle h) {
     if (SDL_Window* w = Find(h)) {
+        m_windows.erase(h);
+        TrackNativeWindows();
         if (!DisplayLost()) {
             ServerCall call;
             SDL_DestroyWindow(w);
         }
-        m_windows.erase(h);
     }
+}
+
+void SdlBackend::TrackNativeWindows() {
+    std::vector<unsigned long> ids;
+    for (auto& [h, n] : m_windows)
+        if (const unsigned long id = XWindowOf(n.window)) ids.push_back(id);
+    SetOwnWindows(std::move(ids));
 }
 
 void SdlBackend::SetTitle(Handle h, const std::u16string& title) {
@@ -475,6 +612,10 @@ void SdlBackend::Redraw(Handle h) {
 
 void SdlBackend::Translate(const SDL_Event& e) {
     if (e.type == m_wakeEvent) return;
+    if (OwnWindowDestroyed(e)) {
+        NoteDisplayLost(kWindowDestroyed);
+        return;
+    }
     switch (e.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {

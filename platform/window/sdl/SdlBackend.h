@@ -45,6 +45,10 @@ public:
 // server call does. Other faults are left as they are.
 void RunInGraphicsDriver(const std::function<void()>& call);
 
+// The display the program uses, as its variables name it (":0 named in
+// DISPLAY"), for the lines that tell what it cannot do there.
+std::string NamedDisplay();
+
 class SdlBackend : public IWindowBackend {
 public:
     // Starts SDL's video and event subsystems; null (and *error set) when that fails.
@@ -69,6 +73,11 @@ public:
     void SetScreenSaverEnabled(bool enabled) override;
     void* NativeWindow(Handle h) override;
     std::unique_ptr<IPresentTarget> CreatePresentTarget(Handle h) override;
+
+    // Notes the native windows as they are now (SDL may make one anew for a
+    // renderer of its own), so that their destruction by another program is
+    // told from that of windows that are no longer the program's.
+    void TrackNativeWindows();
 
     // Targets whose frames from other threads are shown while the main thread pumps.
     void AddPresentTarget(SdlPresentTarget* t);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/core/Diagnostics.h"
+#include "platform/window/DeviceInput.h"
 #include "platform/window/Letterbox.h"
 #include "platform/window/WindowSystem.h"
 #include "platform/window/sdl/SdlBackend.h"
@@ -111,7 +112,7 @@ void SdlPresentTarget::ShowPending() {
 
 bool SdlPresentTarget::Show(const uint32_t* pixels, int width, int height, int pitch) {
     m_repaint = false;
-    if (SdlBackend::DisplayLost()) return false;
+    if (SdlBackend::DisplayLost() || m_noRenderer) return false;
     if (!m_renderer && !CreateRenderer()) return false;
     bool shown = false;
     InRenderer([&] { shown = Update(pixels, width, height, pitch); });
@@ -147,8 +148,15 @@ bool SdlPresentTarget::CreateRenderer() {
         m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (!m_renderer) m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
     });
+    m_backend->TrackNativeWindows();
     if (!m_renderer) {
-        std::fprintf(stderr, "meridalune: cannot show frames in the window: %s\n", SDL_GetError());
+        // The start refuses a display no renderer can draw on; one that
+        // fails anyway leaves a window nobody sees anything in. It is told
+        // once, and the run ends as when the display goes away.
+        m_noRenderer = true;
+        std::fprintf(stderr, "meridalune: the window on the display %s cannot show frames (%s); the program ends\n",
+                     NamedDisplay().c_str(), SDL_GetError());
+        DeviceInput::Quit();
         return false;
     }
     SDL_RendererInfo info;

@@ -48,7 +48,8 @@ private:
     // SDL's software one) as such (RunInGraphicsDriver, SdlBackend.h).
     void InRenderer(const std::function<void()>& call);
     // The renderer SDL picks for the window (the accelerated one where it
-    // can), named in a trace line; false when there is none.
+    // can), named in a trace line; false when there is none, and then the
+    // program is asked to end.
     bool CreateRenderer();
     // The texture, fitted to the window with black bars, on screen.
     void Draw();
@@ -59,6 +60,7 @@ private:
     SDL_Window* m_window;
     SDL_Renderer* m_renderer = nullptr;
     bool m_driver = false;  // the renderer runs a graphics driver
+    bool m_noRenderer = false;  // none could be made: none is tried again
     SDL_Texture* m_texture = nullptr;
     int m_texWidth = 0, m_texHeight = 0;
 

@@ -1,12 +1,14 @@
 // A start that did not ask to run without a window and cannot show one: no
 // display is set, the display named is gone (a stale DISPLAY after a session
-// ended, or a server that goes away as the program connects), or the only
-// video driver left draws into memory. The real program ends at once with one
-// line that says why and how to run without a window, exit code 1, every file
-// of the player's as it was and the single-instance lock released. So does a
-// start whose MERIDALUNE_HEADLESS holds a value it does not take: its line
-// names the variable and the values it takes. Nothing runs on unseen. A value
-// that asks for a window in words ("no") gets one.
+// ended, or a server that goes away as the program connects), the only
+// video driver left draws into memory, or no renderer can draw the frames
+// in the display's colours (8 bits: the window would stay black). The real
+// program ends at once with one line that says why and how to run without a
+// window, exit code 1, every file of the player's as it was and the
+// single-instance lock released. So does a start whose MERIDALUNE_HEADLESS
+// holds a value it does not take: its line names the variable and the values
+// it takes. Nothing runs on unseen. A value that asks for a window in words
+// ("no") gets one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -35,7 +37,7 @@ constexpr const char* kNotAValueItTakesSpaced =
 
 TEST(NoWindow, AStartThatCannotShowItsWindowEndsAtOnceAndSaysWhy) {
     if (!xtest::Available()) ML_SKIP_OR_FAIL(xtest::kMissing);
-    enum class Display { None, Gone, GoesAtConnect, Live };
+    enum class Display { None, Gone, GoesAtConnect, Live, EightBit };
     const struct {
         const char* what;
         Display display;
@@ -47,6 +49,8 @@ TEST(NoWindow, AStartThatCannotShowItsWindowEndsAtOnceAndSaysWhy) {
         {"a display whose server is gone", Display::Gone, {}, "the display %s named in DISPLAY cannot be opened"},
         {"a server that goes away as the program connects", Display::GoesAtConnect, {},
          "the display %s named in DISPLAY cannot be opened"},
+        {"a display of 8-bit colour", Display::EightBit, {},
+         "the display %s named in DISPLAY shows 8-bit colour, in which the game's frames cannot be shown"},
         {"a video driver that shows nothing", Display::Live, {"SDL_VIDEODRIVER=offscreen"},
          "the video driver \"offscreen\" named in SDL_VIDEODRIVER shows no window"},
         {"the video driver that does nothing", Display::Live, {"SDL_VIDEODRIVER=dummy"},
@@ -76,7 +80,7 @@ TEST(NoWindow, AStartThatCannotShowItsWindowEndsAtOnceAndSaysWhy) {
         env.insert(env.end(), c.env.begin(), c.env.end());
         std::string why = c.why;
         if (c.display != Display::None) {
-            ASSERT_TRUE(display.Start()) << display.Error();
+            ASSERT_TRUE(display.Start(1024, 768, c.display == Display::EightBit ? 8 : 24)) << display.Error();
             const std::vector<std::string> onDisplay = display.ProgramEnvironment();
             env.insert(env.end(), onDisplay.begin(), onDisplay.end());
             if (const size_t at = why.find("%s"); at != std::string::npos) why.replace(at, 2, display.Name());

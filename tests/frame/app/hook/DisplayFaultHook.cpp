@@ -4,7 +4,9 @@
 //
 //   MERIDALUNE_TEST_HOOK     steps "<SDL function>:<what>", separated by ';'.
 //                            Each step acts once, at the first call of its
-//                            function after the step before it has acted.
+//                            function after the step before it has acted
+//                            (SDL_GetWindowFlags: after it, at the first call
+//                            that finds the window hidden).
 //   MERIDALUNE_TEST_XSERVER  the X server's process id (for the losses).
 //   MERIDALUNE_TEST_ARM      a file: the first step acts only once it exists
 //                            (the test makes it when the program is where it
@@ -23,7 +25,13 @@
 //   stop-display          stops the X server (SIGSTOP) and waits until it is
 //                         stopped: the call goes on to a display that does
 //                         not answer (the test continues it at its end);
-//   hang                  the call never returns (it waits for ever).
+//   hang                  the call never returns (it waits for ever);
+//   destroy-window        another program destroys the call's window (its
+//                         X window, from a connection of the hook's own), and
+//                         the server has done it when the call goes on;
+//   fail                  the call fails without going into SDL, and so does
+//                         every later call of the function (only
+//                         SDL_CreateRenderer, which then returns null).
 // Each step that acts says so on stderr: "test hook: <what> in <function>".
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -56,6 +64,7 @@ struct Step {
 struct Plan {
     std::vector<Step> steps;
     std::atomic<size_t> next{0};
+    std::atomic<bool> rendererFails{false};  // a "fail" step acted
     pid_t server = -1;
     std::string arm;
 };
@@ -106,14 +115,40 @@ void KillServer() {
     xtest::KillServerGroup(server);
 }
 
+// A function of the Xlib SDL loaded; null where there is none.
+template <class F>
+F Xlib(const char* name) {
+    void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    return xlib ? reinterpret_cast<F>(dlsym(xlib, name)) : nullptr;
+}
+
+// The window's X connection and window; false where it has none.
+bool XWindowOf(SDL_Window* window, SDL_SysWMinfo* info) {
+    SDL_VERSION(&info->version);
+    return window && SDL_GetWindowWMInfo(window, info) && info->subsystem == SDL_SYSWM_X11;
+}
+
 // One request answered by the server, on the window's connection.
 void RoundTrip(SDL_Window* window) {
     SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-    if (!window || !xlib || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-    using Sync = int (*)(Display*, int);
-    if (auto sync = reinterpret_cast<Sync>(dlsym(xlib, "XSync"))) sync(info.info.x11.display, 0);
+    auto sync = Xlib<int (*)(Display*, int)>("XSync");
+    if (XWindowOf(window, &info) && sync) sync(info.info.x11.display, 0);
+}
+
+void DestroyWindow(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    auto open = Xlib<Display* (*)(const char*)>("XOpenDisplay");
+    auto destroy = Xlib<int (*)(Display*, Window)>("XDestroyWindow");
+    auto sync = Xlib<int (*)(Display*, int)>("XSync");
+    auto close = Xlib<int (*)(Display*)>("XCloseDisplay");
+    Display* other = XWindowOf(window, &info) && open && destroy && sync && close ? open(nullptr) : nullptr;
+    if (!other) {
+        std::fprintf(stderr, "test hook: no X window to destroy\n");
+        std::abort();
+    }
+    destroy(other, info.info.x11.window);
+    sync(other, 0);
+    close(other);
 }
 
 void Fault() {
@@ -121,14 +156,16 @@ void Fault() {
     *static_cast<volatile int*>(page) = 1;
 }
 
-// Acts when the next step is this function's and is armed.
-void At(const char* function, SDL_Window* window) {
+// Acts when the next step is this function's and is armed; true when the
+// call is to fail.
+bool At(const char* function, SDL_Window* window) {
     Plan& plan = ThePlan();
+    if (plan.rendererFails.load() && std::strcmp(function, "SDL_CreateRenderer") == 0) return true;
     const size_t index = plan.next.load();
-    if (index >= plan.steps.size() || plan.steps[index].function != function) return;
-    if (index == 0 && !plan.arm.empty() && access(plan.arm.c_str(), F_OK) != 0) return;
+    if (index >= plan.steps.size() || plan.steps[index].function != function) return false;
+    if (index == 0 && !plan.arm.empty() && access(plan.arm.c_str(), F_OK) != 0) return false;
     size_t expected = index;
-    if (!plan.next.compare_exchange_strong(expected, index + 1)) return;
+    if (!plan.next.compare_exchange_strong(expected, index + 1)) return false;
     const std::string& what = plan.steps[index].what;
     std::fprintf(stderr, "test hook: %s in %s\n", what.c_str(), function);
     if (what == "lose-display" || what == "lose-display-in-xlib" || what == "lose-display-then-fault") {
@@ -141,10 +178,16 @@ void At(const char* function, SDL_Window* window) {
         xtest::StopProcess(Server());
     } else if (what == "hang") {
         for (;;) pause();
+    } else if (what == "destroy-window") {
+        DestroyWindow(window);
+    } else if (what == "fail" && std::strcmp(function, "SDL_CreateRenderer") == 0) {
+        plan.rendererFails = true;
+        return true;
     } else {
         std::fprintf(stderr, "test hook: no such step\n");
         std::abort();
     }
+    return false;
 }
 
 // Only the program the test started gets the hook, not the programs it
@@ -169,13 +212,22 @@ SDL_Window* SDL_CreateWindow(const char* title, int x, int y, int w, int h, Uint
 }
 
 SDL_Renderer* SDL_CreateRenderer(SDL_Window* window, int index, Uint32 flags) {
-    At("SDL_CreateRenderer", window);
+    if (At("SDL_CreateRenderer", window)) {
+        SDL_SetError("the test hook made it fail");
+        return nullptr;
+    }
     return Real<SDL_Renderer* (*)(SDL_Window*, int, Uint32)>("SDL_CreateRenderer")(window, index, flags);
 }
 
 void SDL_RenderPresent(SDL_Renderer* renderer) {
     At("SDL_RenderPresent", SDL_RenderGetWindow(renderer));
     Real<void (*)(SDL_Renderer*)>("SDL_RenderPresent")(renderer);
+}
+
+Uint32 SDL_GetWindowFlags(SDL_Window* window) {
+    const Uint32 flags = Real<Uint32 (*)(SDL_Window*)>("SDL_GetWindowFlags")(window);
+    if (flags & SDL_WINDOW_HIDDEN) At("SDL_GetWindowFlags", window);
+    return flags;
 }
 
 void SDL_DelEventWatch(SDL_EventFilter filter, void* data) {
