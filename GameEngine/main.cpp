@@ -2,7 +2,8 @@
 // and takes the process down again. Every start-up step returns a boolean; the
 // first that fails ends the process with exit code 1 and one line on stderr
 // saying why. A normal end (window closed, quit key, termination signal) runs
-// the whole shut-down and ends with exit code 0. The command line is not read.
+// the whole shut-down and ends with exit code 0; so does an end for a window
+// that cannot show frames, with exit code 1. The command line is not read.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -156,11 +157,19 @@ int main() {
     DebugPrintf(u"%s\n", started);
 
     wnd::Msg msg;
-    while (PumpMessages(GetWaitMessageMode(), &msg)) {
+    bool quitMessage = false;
+    for (;;) {
+        if (!PumpMessages(GetWaitMessageMode(), &msg)) {
+            quitMessage = true;
+            break;
+        }
         if (!TickEngine()) break;
     }
 
     TerminateEngine();
     p.Close();
-    return 0;
+    // The quit message carries the exit code it was posted with: 0 for every
+    // end the player or the session asked for, 1 for a window that could show
+    // nothing. An end of the session's own is 0.
+    return quitMessage ? static_cast<int>(msg.wParam) : 0;
 }

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "platform/core/Diagnostics.h"
-#include "platform/window/DeviceInput.h"
 #include "platform/window/Letterbox.h"
 #include "platform/window/WindowSystem.h"
 #include "platform/window/sdl/SdlBackend.h"
@@ -152,11 +151,11 @@ bool SdlPresentTarget::CreateRenderer() {
     if (!m_renderer) {
         // The start refuses a display no renderer can draw on; one that
         // fails anyway leaves a window nobody sees anything in. It is told
-        // once, and the run ends as when the display goes away.
+        // once, and the run ends with its usual shut-down, as a failure.
         m_noRenderer = true;
         std::fprintf(stderr, "meridalune: the window on the display %s cannot show frames (%s); the program ends\n",
                      NamedDisplay().c_str(), SDL_GetError());
-        DeviceInput::Quit();
+        PostQuitMessage(1);
         return false;
     }
     SDL_RendererInfo info;

@@ -3,8 +3,9 @@
 // `xdotool windowclose` does), or no renderer can be made for it. A run
 // nobody can see goes no further: one line says why, and the run ends as
 // after a lost display, its user settings and flag file written, no thread of
-// its own left, exit code 0, within seconds. (A display on which no renderer
-// can draw at all is refused at the start: NoWindowTest.cpp.)
+// its own left, within seconds: exit code 0 for a window destroyed, 1 for a
+// window no renderer can be made for. (A display on which no renderer can
+// draw at all is refused at the start: NoWindowTest.cpp.)
 //
 // The window goes where the program notices it in different ways: at the
 // title, inside a frame's call into the GL driver (the server refuses the
@@ -121,7 +122,8 @@ TEST(UnusableWindow, AWindowNoRendererCanBeMadeForIsToldOnceAndTheRunEnds) {
     const launch::Ended ended = run.WaitEnd(30);
     const std::string told = "meridalune: the window on the display " + run.Display().Name() +
                              " named in DISPLAY cannot show frames (the test hook made it fail); the program ends\n";
-    EXPECT_TRUE(run.EndedAsAfterALoss(ended, told));
+    // Its usual shut-down, as a run that failed.
+    EXPECT_TRUE(run.EndedAsAfterALoss(ended, told, 1));
     EXPECT_TRUE(OneLineTold(run, told));
 }
 

@@ -143,14 +143,15 @@ public:
         return ended;
     }
 
-    // The usual end after a lost display: exit code 0, the loss told (by
-    // `told`, a line of its own), the user settings and the flag file
-    // written, no thread left.
+    // The usual end after a lost display: exit code `code` (0 unless the end
+    // is a failure), the loss told (by `told`, a line of its own), the user
+    // settings and the flag file written, no thread left.
     ::testing::AssertionResult EndedAsAfterALoss(
         const launch::Ended& ended,
-        const std::string& told = "meridalune: the connection to the display was lost; the program ends\n") const {
+        const std::string& told = "meridalune: the connection to the display was lost; the program ends\n",
+        int code = 0) const {
         const std::string err = Output(), tail = OutputTail();
-        if (!ended.exited || ended.code != 0)
+        if (!ended.exited || ended.code != code)
             return ::testing::AssertionFailure() << launch::HowItEnded(ended) << "; " << tail;
         if (err.find(told) == std::string::npos) return ::testing::AssertionFailure() << "the loss was not told; " << tail;
         if (!fs::exists(Root() / "Save" / "Flag.dat")) return ::testing::AssertionFailure() << "no flag file; " << tail;
