@@ -28,6 +28,7 @@
 #include "platform/core/InstanceLock.h"
 #include "platform/core/UnheldOutput.h"
 #include "platform/window/WindowSystem.h"
+#include "platform/core/WorkProgress.h"
 
 namespace {
 
@@ -68,12 +69,16 @@ public:
         if (m_closed) return;
         m_closed = true;
         // The engine's parts go once the engine and its threads are down.
+        // Each step done is progress of the end (WorkProgress.h).
         FILM::RemoveEngineParts();
         install.Term();
         Registory::Instance().Term();
+        NoteProgress();
         sound.Close();
+        NoteProgress();
         if (m_screenSaverOff) wnd::SetScreenSaverEnabled(true);
         DestroyScriptWindow();
+        NoteProgress();
         SetMessageBoxSink(nullptr);
         wnd::ResetWindowSystem();
         signals.Stop();

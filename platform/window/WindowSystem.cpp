@@ -15,6 +15,7 @@
 #include "platform/core/Thread.h"
 #include "platform/window/DeviceInput.h"
 #include "platform/window/WindowSystemInternal.h"
+#include "platform/core/WorkProgress.h"
 
 namespace wnd {
 
@@ -235,10 +236,15 @@ void ResetWindowSystem() {
         backend = std::move(s.backend);
     }
     if (backend) {
-        for (auto& w : windows) backend->DestroyNativeWindow(w.get());
+        for (auto& w : windows) {
+            backend->DestroyNativeWindow(w.get());
+            NoteProgress();  // of the program's end (WorkProgress.h)
+        }
         backend->SetCursorVisible(true);
     }
     s.sendArrived.Reset();
+    backend.reset();
+    NoteProgress();
 }
 
 // --- classes and windows -----------------------------------------------------

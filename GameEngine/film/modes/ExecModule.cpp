@@ -16,6 +16,7 @@
 #include "platform/core/Thread.h"
 #include "platform/window/MessageCodes.h"
 #include "platform/window/WindowSystem.h"
+#include "platform/core/WorkProgress.h"
 
 namespace FILM {
 
@@ -114,6 +115,7 @@ void ExecModule::Exit() {
     m_fade.Destroy();
     if (m_engineCreated && m_engine) m_engine->ReleaseEngine();
     m_engineCreated = false;
+    NoteProgress();
     KeyAccelerator::UnregisterList(this, {kKeyAltEnter, kKeyEsc, kKeyCtrlQ});
     if (m_registered) UnregisterMessageHandlers(this, {wnd::WM_CLOSE, wnd::WM_MOVE});
     m_registered = false;

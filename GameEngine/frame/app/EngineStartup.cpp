@@ -24,6 +24,7 @@
 #include "platform/gfx/PresentTarget.h"
 #include "platform/gfx/SoftwareGfx.h"
 #include "platform/window/WindowSystem.h"
+#include "platform/core/WorkProgress.h"
 
 std::u16string InstallVersion;
 std::u16string InstallScript;
@@ -127,7 +128,9 @@ void ReleaseModules() {
     InputKeybord::Instance().Release();
     InputMouse::Instance().Release();
     DX9GraphicBase::Instance().Release();
+    NoteProgress();
     GetModeDriver().Unreference();
+    NoteProgress();
 }
 
 void StopThreadsAndFiles(bool save) {
@@ -136,10 +139,12 @@ void StopThreadsAndFiles(bool save) {
     if (s.fileSystem) {
         StopFileSystem();
         s.fileSystem = false;
+        NoteProgress();
     }
     if (s.services) {
         FILM::objDelete::Instance().Stop();
         s.services = false;
+        NoteProgress();
     }
 }
 
@@ -174,6 +179,7 @@ void TakeEngineDown(bool finishCutShort) {
     ReleaseModules();
     ReleaseConfig();
     s.presentTarget.reset();
+    NoteProgress();
     s.started = false;
 }
 

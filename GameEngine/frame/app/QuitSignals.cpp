@@ -10,7 +10,7 @@
 #include <mutex>
 #include <optional>
 
-#include "GameEngine/frame/system/WritingFiles.h"
+#include "platform/core/WorkProgress.h"
 #include "platform/window/DeviceInput.h"
 #include "platform/window/WindowSystem.h"
 
@@ -41,61 +41,56 @@ sigset_t QuitSet(bool withOwn) {
 
 int Seconds(std::chrono::seconds s) { return static_cast<int>(s.count()); }
 
-// The program was given kLeaveDisplayAfter and did not end.
+// The program's end got no further for kLeaveDisplayAfter.
 void LeaveDisplay() {
     std::fprintf(stderr,
-                 "meridalune: the program has not ended %d seconds after it was asked to; it leaves the display, so "
-                 "that nothing waits on it\n",
+                 "meridalune: the program's end has made no progress for %d seconds; it leaves the display, so that "
+                 "nothing waits on it\n",
                  Seconds(QuitSignalWatcher::kLeaveDisplayAfter));
     wnd::AbandonDisplay();
 }
 
-// Nor kEndAfter later: what is written is whole, the rest is not saved.
+// Nor for kEndAfter after that: what is written is whole, the rest is not saved.
 [[noreturn]] void EndNow() {
     std::fprintf(stderr,
-                 "meridalune: the program has not ended %d seconds after it was asked to; it ends now, without the "
+                 "meridalune: the program's end has made no progress for %d more seconds; it ends now, without the "
                  "rest of its shut-down\n",
-                 Seconds(QuitSignalWatcher::kLeaveDisplayAfter + QuitSignalWatcher::kEndAfter));
+                 Seconds(QuitSignalWatcher::kEndAfter));
     std::fflush(nullptr);
     _exit(1);
 }
 
-// The time the program has used since a moment: the time gone by, less what
-// it spent writing its files meanwhile (a slow disk is progress, not a hold-up).
-class TimeUsed {
-public:
-    TimeUsed() : m_from(Clock::now()), m_writingFrom(TimeSpentWritingFiles()) {}
-    Clock::duration Now() const {
-        return (Clock::now() - m_from) - (TimeSpentWritingFiles() - m_writingFrom);
-    }
-
-private:
-    Clock::time_point m_from;
-    Clock::duration m_writingFrom;
-};
-
-// The shortest wait between two looks at the time used: while the program
-// writes, the time left stays as it is.
+// The shortest wait between two looks at the time without progress: while
+// the program writes, the time left stays as it is.
 constexpr std::chrono::milliseconds kShortestWait{20};
 
+}  // namespace
+
+// The address checker of a checked build, while it writes its report of a
+// fault: the report ends the process, as a fault does.
+extern "C" int __asan_report_present() __attribute__((weak));
+
+namespace {
+
+bool CheckerReportUnderWay() { return __asan_report_present && __asan_report_present(); }
+
 // The watcher's body: takes the signals, and once the program was asked to
-// end, keeps the time it is given.
+// end, keeps the time it is given without progress (WorkProgress.h).
 void Watch(sigset_t set) {
-    std::optional<TimeUsed> used;  // since the request, or since the display was left
-    bool displayLeft = false;
+    bool asked = false, displayLeft = false;
     for (;;) {
         int sig = 0;
-        if (!used) {
+        if (!asked) {
             if (sigwait(&set, &sig) != 0) continue;
         } else {
             const Clock::duration given =
                 displayLeft ? QuitSignalWatcher::kEndAfter : QuitSignalWatcher::kLeaveDisplayAfter;
-            const Clock::duration left = given - used->Now();
-            if (left <= Clock::duration::zero()) {
+            const Clock::duration left = given - TimeWithoutProgress();
+            if (left <= Clock::duration::zero() && !CheckerReportUnderWay()) {
                 if (displayLeft) EndNow();
                 LeaveDisplay();
                 displayLeft = true;
-                used.emplace();
+                NoteProgress();  // the time given after it starts now
                 continue;
             }
             const auto ns =
@@ -106,13 +101,17 @@ void Watch(sigset_t set) {
             if (sig < 0) continue;  // the time is up (looked at above), or interrupted
         }
         if (sig == kStopSignal) return;
-        if (!used) used.emplace();
+        if (!asked) {
+            asked = true;
+            NoteProgress();  // the time given starts now
+        }
         if (sig != kEndingSignal) {
             ++g_count;
             wnd::DeviceInput::Quit();
         }
     }
 }
+
 }  // namespace
 
 bool QuitSignalWatcher::Start() {

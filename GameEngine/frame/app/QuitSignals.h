@@ -9,23 +9,23 @@
 // display that stopped answering above all (its server stopped, the link to
 // it went silent: a call into the window system then waits for ever). From a
 // termination signal, or from the moment the program begins to end on its own
-// (NoteProgramEnding), the watcher gives it a few seconds. Past them it leaves the
-// display (wnd::AbandonDisplay): every call waiting on it returns, and the
-// shut-down goes on without it, saving what it saves. Should the program
-// still not have ended a few seconds later, the process ends there: every
-// file the program writes is written whole or not at all, so nothing is left
-// half-written, only unsaved.
-//
-// Time spent writing files does not count against those seconds
-// (WritingFiles.h): a shut-down that is saving runs to its end however slow
-// the disk, and only a program held up elsewhere is cut short.
+// (NoteProgramEnding), the watcher gives it a few seconds in which its end
+// must make progress (platform/core/WorkProgress.h: each step of the
+// shut-down, and a file being written for as long as it is written, however
+// slow the disk). Once it has made none for that long, it leaves the display
+// (wnd::AbandonDisplay): every call waiting on it returns, and the shut-down
+// goes on without it, saving what it saves. Should the end make no progress
+// for a few seconds more, the process ends there: every file the program
+// writes is written whole or not at all, so nothing is left half-written,
+// only unsaved. (In a checked build the checker's report of a fault is let
+// finish: it ends the process itself.)
 
 #include <chrono>
 #include <thread>
 
 class QuitSignalWatcher {
 public:
-    // How long the program is given once asked to end before it leaves the
+    // How long the end may make no progress before the program leaves the
     // display, and after that before the process ends without it.
     static constexpr std::chrono::seconds kLeaveDisplayAfter{4};
     static constexpr std::chrono::seconds kEndAfter{4};

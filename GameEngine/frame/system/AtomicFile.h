@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "GameEngine/frame/system/WritingFiles.h"
+#include "platform/core/WorkProgress.h"
 
 // The steps of one replacement, in the order they run.
 enum class AtomicFileStep { CreateTemp, Write, Flush, Close, Rename, SyncFolder };
@@ -54,8 +54,8 @@ private:
     std::string m_temp;
     int m_fd = -1;
     int m_error = 0;
-    // From Open until the replacement is done or given up: the time it takes
-    // counts as time spent writing files.
+    // From Open until the replacement is done or given up: the program is
+    // getting on with its work, however long the disk takes.
     std::optional<FileWriteSpan> m_writing;
     bool m_failed = false;
     bool m_done = false;

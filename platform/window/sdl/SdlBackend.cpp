@@ -30,6 +30,7 @@
 #include "platform/window/sdl/SdlKeyMap.h"
 #include "platform/window/sdl/SdlMessageBox.h"
 #include "platform/window/sdl/SdlPresentTarget.h"
+#include "platform/core/WorkProgress.h"
 
 namespace wnd {
 
@@ -427,6 +428,7 @@ SdlBackend::~SdlBackend() {
     if (!DisplayLost()) {
         ServerCall call;
         for (auto& [h, n] : m_windows) SDL_DestroyWindow(n.window);
+        NoteProgress();  // of the program's end (WorkProgress.h)
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     } else if (t_serverCalls == 0) {
         // Without the server nothing of SDL's can be taken down; the

@@ -16,6 +16,7 @@
 #include "GameEngine/media/movie/MovieEnvironment.h"
 #include "platform/core/Diagnostics.h"
 #include "platform/core/Thread.h"
+#include "platform/core/WorkProgress.h"
 
 namespace FILM {
 
@@ -139,10 +140,14 @@ public:
     void Exit() override {
         // Sounds and pictures go while the sound and graphic bases still run;
         // the driver's exit then ends the engine and stops the bases.
+        // Each step done is progress of the program's end (WorkProgress.h).
         CommentDialog::Instance().Uninstall();
         EngineSoundsInstance().StopEverything();
+        NoteProgress();
         ScreenServices::Instance().CloseAll();
+        NoteProgress();
         ExecModule::Instance().Exit();
+        NoteProgress();
     }
 };
 

@@ -32,6 +32,9 @@
 //   fail                  the call fails without going into SDL, and so does
 //                         every later call of the function (only
 //                         SDL_CreateRenderer, which then returns null).
+//   slow-<ms>             the call takes <ms> milliseconds longer, as on a
+//                         machine too busy to run it at once (the program's
+//                         end then goes slowly, step by step).
 // Each step that acts says so on stderr: "test hook: <what> in <function>".
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -180,6 +183,8 @@ bool At(const char* function, SDL_Window* window) {
         for (;;) pause();
     } else if (what == "destroy-window") {
         DestroyWindow(window);
+    } else if (what.rfind("slow-", 0) == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::atol(what.c_str() + 5)));
     } else if (what == "fail" && std::strcmp(function, "SDL_CreateRenderer") == 0) {
         plan.rendererFails = true;
         return true;
@@ -233,6 +238,21 @@ Uint32 SDL_GetWindowFlags(SDL_Window* window) {
 void SDL_DelEventWatch(SDL_EventFilter filter, void* data) {
     At("SDL_DelEventWatch", nullptr);
     Real<void (*)(SDL_EventFilter, void*)>("SDL_DelEventWatch")(filter, data);
+}
+
+void SDL_DestroyRenderer(SDL_Renderer* renderer) {
+    At("SDL_DestroyRenderer", nullptr);
+    Real<void (*)(SDL_Renderer*)>("SDL_DestroyRenderer")(renderer);
+}
+
+void SDL_DestroyWindow(SDL_Window* window) {
+    At("SDL_DestroyWindow", nullptr);
+    Real<void (*)(SDL_Window*)>("SDL_DestroyWindow")(window);
+}
+
+void SDL_QuitSubSystem(Uint32 flags) {
+    At("SDL_QuitSubSystem", nullptr);
+    Real<void (*)(Uint32)>("SDL_QuitSubSystem")(flags);
 }
 
 }  // extern "C"

@@ -1,10 +1,12 @@
-// A slow disk (a USB stick, a disk under a large copy: every fsync taking
-// seconds) never cuts the program's end short: the time limit on ending
-// leaves out the time spent writing files, so the shut-down saves the flags
-// and the settings, however long that takes, and ends with exit code 0 and no
-// line about a time limit. Headless, and in a window on a display that
-// answers. The disk is slowed by the hook preloaded into the program
-// (hook/SlowDiskHook.cpp), at each fsync or at the settings file's alone.
+// A slow end is never cut short while it gets on: the time limit on ending
+// counts only the time in which the end makes no progress (each step of the
+// shut-down done, a file being written for as long as it is written). A slow
+// disk (a USB stick, a disk under a large copy: every fsync taking seconds)
+// and a machine too busy to run each step at once both end with the flags and
+// the settings saved, exit code 0 and no line about a time limit: headless,
+// and in a window on a display that answers. The disk is slowed by the hook
+// preloaded into the program (hook/SlowDiskHook.cpp), at each fsync or at the
+// settings file's alone; the steps by the SDL hook (hook/DisplayFaultHook.cpp).
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -24,17 +26,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kTimeLimit = "has not ended";
+constexpr const char* kTimeLimit = "the program's end has made no progress";
 
-// What every end on a slow disk must leave: exit code 0, no word of a time
-// limit, the disk really held (the hook's lines), the flags and the settings
-// written whole.
-::testing::AssertionResult SavedEverything(const launch::Ended& ended, const fs::path& root, const std::string& all) {
+// What every slow end must leave: exit code 0, no word of a time limit, the
+// flags and the settings written whole (and, on a slow disk, the settings
+// write really held: the hook's line).
+::testing::AssertionResult SavedEverything(const launch::Ended& ended, const fs::path& root, const std::string& all,
+                                           bool slowDisk = true) {
     // The end of the output tells the reader of a failure what went wrong.
     const std::string err = all.substr(all.size() > 3000 ? all.size() - 3000 : 0);
     if (!ended.exited || ended.code != 0) return ::testing::AssertionFailure() << launch::HowItEnded(ended) << "; " << err;
     if (all.find(kTimeLimit) != std::string::npos) return ::testing::AssertionFailure() << "cut short; " << err;
-    if (all.find("test hook: fsync of Config.DAT") == std::string::npos)
+    if (slowDisk && all.find("test hook: fsync of Config.DAT") == std::string::npos)
         return ::testing::AssertionFailure() << "the settings write was not held; " << err;
     if (!fs::exists(root / "Save" / "Flag.dat")) return ::testing::AssertionFailure() << "no flag file; " << err;
     std::u16string settings;
@@ -61,7 +64,7 @@ bool WaitForText(const fs::path& file, const std::string& text, int seconds) {
     return true;
 }
 
-TEST(SlowDisk, AHeadlessEndSavesEverythingHoweverSlowTheDisk) {
+TEST(SlowEnd, AHeadlessEndSavesEverythingHoweverSlowTheDisk) {
     const struct {
         const char* what;
         const char* disk;  // MERIDALUNE_TEST_SLOW_DISK
@@ -92,7 +95,7 @@ TEST(SlowDisk, AHeadlessEndSavesEverythingHoweverSlowTheDisk) {
     }
 }
 
-TEST(SlowDisk, AnEndInAWindowSavesEverythingHoweverSlowTheDisk) {
+TEST(SlowEnd, AnEndInAWindowSavesEverythingHoweverSlowTheDisk) {
     if (!xtest::Available()) ML_SKIP_OR_FAIL(xtest::kMissing);
     windowed::WindowedRun run("slow-disk-window", xtest::Renderer::Default);
     ASSERT_TRUE(run.Start({}, {}, false, SlowDisk("4000")));
@@ -100,6 +103,22 @@ TEST(SlowDisk, AnEndInAWindowSavesEverythingHoweverSlowTheDisk) {
     kill(run.Pid(), SIGINT);
     const launch::Ended ended = run.WaitEnd(180);
     EXPECT_TRUE(SavedEverything(ended, run.Root(), run.Output()));
+}
+
+// Three steps of the end, each slower than it should be but quicker than the
+// time the end is given without progress, together much slower: the renderer
+// taken down, the window destroyed, the window system stopped.
+TEST(SlowEnd, AnEndThatGoesSlowlyStepByStepIsNotCutShort) {
+    if (!xtest::Available()) ML_SKIP_OR_FAIL(xtest::kMissing);
+    windowed::WindowedRun run("slow-steps", xtest::Renderer::Default);
+    ASSERT_TRUE(run.Start({}, "SDL_DestroyRenderer:slow-2500;SDL_DestroyWindow:slow-2500;SDL_QuitSubSystem:slow-2500",
+                          true));
+    ASSERT_TRUE(run.WaitForOutput("Title/Title.png", 90)) << run.OutputTail();
+    run.Terminate();
+    const launch::Ended ended = run.WaitEnd(180);
+    EXPECT_NE(run.Output().find("test hook: slow-2500 in SDL_QuitSubSystem\n"), std::string::npos)
+        << "the last step was slowed; " << run.OutputTail();
+    EXPECT_TRUE(SavedEverything(ended, run.Root(), run.Output(), false));
 }
 
 }  // namespace
