@@ -6,10 +6,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// A write that takes longer than this is held up, not slow.
+constexpr std::chrono::seconds kLongestWrite{60};
+
 struct Progress {
     std::mutex lock;
     Clock::time_point last = Clock::now();
-    int writing = 0;  // file writes going on now
+    int writing = 0;  // file writes going on now (the last began at `last`, or later ones ended then)
 };
 
 Progress& P() {
@@ -42,5 +45,7 @@ FileWriteSpan::~FileWriteSpan() {
 Clock::duration TimeWithoutProgress() {
     Progress& p = P();
     std::lock_guard<std::mutex> g(p.lock);
-    return p.writing > 0 ? Clock::duration::zero() : Clock::now() - p.last;
+    const Clock::duration since = Clock::now() - p.last;
+    if (p.writing == 0) return since;
+    return since > kLongestWrite ? since - kLongestWrite : Clock::duration::zero();
 }

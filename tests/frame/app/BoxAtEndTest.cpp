@@ -149,7 +149,7 @@ TEST_P(BoxAtEnd, TheProgramEndsWithinSecondsWithItsSettingsSavedAndTheBoxGoesWit
             [[fallthrough]];
         case End::ServerGone: run.Display().Kill(); break;
     }
-    const launch::Ended ended = run.WaitEnd(30);
+    const launch::Ended ended = run.WaitEnd(launch::kSecondsToEnd);
     if (c.end == End::Signal) {
         EXPECT_TRUE(ended.exited && ended.code == 0) << "the program ends within seconds; " << run.OutputTail();
         EXPECT_TRUE(run.SettingsSaved()) << run.OutputTail();

@@ -126,7 +126,7 @@ TEST(HeldOutput, ThePlayGoesOnAndAQuitEndsWithEverythingSaved) {
         EXPECT_GE(FramesPresented(probeFolder), 300u) << "the play stood still";
 
         kill(pid, c.signal);
-        const launch::Ended ended = launch::WaitEnd(pid, 30);
+        const launch::Ended ended = launch::WaitEnd(pid, launch::kSecondsToEnd);
         EXPECT_TRUE(ended.exited && ended.code == 0) << launch::HowItEnded(ended);
         EXPECT_TRUE(fs::exists(root / "Save" / "Flag.dat")) << "no flag file";
         std::u16string settings;

@@ -66,7 +66,7 @@ TEST(LostDisplay, TheProgramEndsWithItsSettingsSavedWhenTheXServerGoesAwayInside
             ML_REQUIRE_GL(run);
             run.Arm();
         }
-        const launch::Ended ended = run.WaitEnd(30);
+        const launch::Ended ended = run.WaitEnd(launch::kSecondsToEnd);
         const std::string err = run.Output();
         const std::string hook(c.hook);
         const std::string acted = "test hook: " + hook.substr(hook.find(':') + 1) + " in " +
@@ -106,7 +106,7 @@ TEST(LostDisplay, AFaultOfTheProgramsOwnIsNotTakenForALostDisplay) {
         ASSERT_TRUE(run.WaitForOutput("Window renderer : ", 90)) << run.Output();
         ML_REQUIRE_GL(run);
         run.Arm();
-        const launch::Ended ended = run.WaitEnd(30);
+        const launch::Ended ended = run.WaitEnd(launch::kSecondsToEnd);
         const std::string err = run.Output();
         ASSERT_NE(err.find("test hook: fault in "), std::string::npos) << "the hook's fault came; " << run.OutputTail();
         EXPECT_TRUE(EndedByAFault(ended, run));

@@ -130,7 +130,7 @@ TEST(NoWindow, AHeadlessValueThatSaysNoOpensTheWindow) {
         EXPECT_EQ(windowed::ShownWindowNames(), "Meridalune - Ver1.00\n");
         // It ends as a windowed run does on a termination signal.
         run.Terminate();
-        const launch::Ended ended = run.WaitEnd(30);
+        const launch::Ended ended = run.WaitEnd(launch::kSecondsToEnd);
         EXPECT_TRUE(ended.exited && ended.code == 0) << launch::HowItEnded(ended) << "; " << run.OutputTail();
     }
 }

@@ -73,6 +73,12 @@ struct Ended {
 // end within N s; it was killed".
 std::string HowItEnded(const Ended& ended);
 
+// How long a run is given to end once it was asked to (or lost its window):
+// seconds on a player's machine, much more on one with every processor busy
+// and the checkers on. When the end must come in time, the test looks at that
+// apart (the time limit's lines, when they came).
+constexpr int kSecondsToEnd = 60;
+
 // Waits at most `seconds` for the process's end. A process still running then
 // is killed (after `late`, when given, has had a look at it).
 Ended WaitEnd(pid_t pid, int seconds, const std::function<void()>& late = {});

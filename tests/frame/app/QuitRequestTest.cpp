@@ -107,7 +107,7 @@ TEST(QuitRequest, EndsWithTheSettingsSavedWhenTheDisplayStopsAnswering) {
         EXPECT_TRUE(OnTime(SecondsUntil(run, kLeavesTheDisplay, asked, 30), kLeaveAfter,
                            c.request == Request::Signal))
             << "leaving the display; " << run.OutputTail();
-        const launch::Ended ended = run.WaitEnd(30);
+        const launch::Ended ended = run.WaitEnd(launch::kSecondsToEnd);
         if (answering.joinable()) {
             run.Display().Continue();
             answering.join();
@@ -129,7 +129,7 @@ TEST(QuitRequest, AStartOnADisplayThatDoesNotAnswerEndsOnRequest) {
     const Clock::time_point asked = Clock::now();
     kill(run.Pid(), SIGHUP);
     EXPECT_TRUE(OnTime(SecondsUntil(run, kLeavesTheDisplay, asked, 30), kLeaveAfter)) << run.Output();
-    const launch::Ended ended = run.WaitEnd(30);
+    const launch::Ended ended = run.WaitEnd(launch::kSecondsToEnd);
     const std::string err = run.Output();
     EXPECT_TRUE(ended.exited && ended.code == 1) << launch::HowItEnded(ended) << "; " << err;
     EXPECT_NE(err.find("meridalune: the display " + run.Display().Name() + " named in DISPLAY cannot be opened"),
@@ -157,7 +157,7 @@ TEST(QuitRequest, EndsWhenACallNeverReturns) {
     run.Terminate();
     EXPECT_TRUE(OnTime(SecondsUntil(run, kLeavesTheDisplay, asked, 30), kLeaveAfter)) << run.OutputTail();
     EXPECT_TRUE(OnTime(SecondsUntil(run, kEndsNow, asked, 30), kEndAfter)) << run.OutputTail();
-    const launch::Ended ended = run.WaitEnd(30);
+    const launch::Ended ended = run.WaitEnd(launch::kSecondsToEnd);
     EXPECT_TRUE(ended.exited && ended.code == 1) << launch::HowItEnded(ended) << "; " << run.OutputTail();
 }
 

@@ -77,7 +77,7 @@ void DestroyTheWindow(const Destruction& c) {
     if (c.hidden) {
         ASSERT_TRUE(xtest::XDo({"search", "--name", "^Meridalune", "windowunmap"})) << "no window to hide";
     }
-    const launch::Ended ended = run.WaitEnd(30);
+    const launch::Ended ended = run.WaitEnd(launch::kSecondsToEnd);
     if (c.hook) {
         const std::string hook(c.hook);
         ASSERT_NE(run.Output().find("test hook: destroy-window in " + hook.substr(0, hook.find(':')) + "\n"),
@@ -119,7 +119,7 @@ TEST(UnusableWindow, AWindowNoRendererCanBeMadeForIsToldOnceAndTheRunEnds) {
     WindowedRun run("no-renderer", xtest::Renderer::Default);
     // Every renderer the program asks for, as often as it asks.
     ASSERT_TRUE(run.Start({}, "SDL_CreateRenderer:fail", true));
-    const launch::Ended ended = run.WaitEnd(30);
+    const launch::Ended ended = run.WaitEnd(launch::kSecondsToEnd);
     const std::string told = "meridalune: the window on the display " + run.Display().Name() +
                              " named in DISPLAY cannot show frames (the test hook made it fail); the program ends\n";
     // Its usual shut-down, as a run that failed.
