@@ -105,18 +105,19 @@ TEST(SlowEnd, AnEndInAWindowSavesEverythingHoweverSlowTheDisk) {
     EXPECT_TRUE(SavedEverything(ended, run.Root(), run.Output()));
 }
 
-// Three steps of the end, each slower than it should be but quicker than the
-// time the end is given without progress, together much slower: the renderer
-// taken down, the window destroyed, the window system stopped.
+// Three steps of the end, each 1.5 s slower than it should be (well within
+// the 4 s the end is given without progress, also where the step's own work
+// takes seconds on a busy machine), together slower than those 4 s: the
+// renderer taken down, the window destroyed, the window system stopped.
 TEST(SlowEnd, AnEndThatGoesSlowlyStepByStepIsNotCutShort) {
     if (!xtest::Available()) ML_SKIP_OR_FAIL(xtest::kMissing);
     windowed::WindowedRun run("slow-steps", xtest::Renderer::Default);
-    ASSERT_TRUE(run.Start({}, "SDL_DestroyRenderer:slow-2500;SDL_DestroyWindow:slow-2500;SDL_QuitSubSystem:slow-2500",
+    ASSERT_TRUE(run.Start({}, "SDL_DestroyRenderer:slow-1500;SDL_DestroyWindow:slow-1500;SDL_QuitSubSystem:slow-1500",
                           true));
     ASSERT_TRUE(run.WaitForOutput("Title/Title.png", 90)) << run.OutputTail();
     run.Terminate();
     const launch::Ended ended = run.WaitEnd(180);
-    EXPECT_NE(run.Output().find("test hook: slow-2500 in SDL_QuitSubSystem\n"), std::string::npos)
+    EXPECT_NE(run.Output().find("test hook: slow-1500 in SDL_QuitSubSystem\n"), std::string::npos)
         << "the last step was slowed; " << run.OutputTail();
     EXPECT_TRUE(SavedEverything(ended, run.Root(), run.Output(), false));
 }
