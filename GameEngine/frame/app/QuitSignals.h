@@ -23,12 +23,15 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/core/CheckedBuild.h"
+
 class QuitSignalWatcher {
 public:
     // How long the end may make no progress before the program leaves the
-    // display, and after that before the process ends without it.
-    static constexpr std::chrono::seconds kLeaveDisplayAfter{4};
-    static constexpr std::chrono::seconds kEndAfter{4};
+    // display, and after that before the process ends without it (longer in
+    // a checked build, which is that much slower).
+    static constexpr std::chrono::seconds kLeaveDisplayAfter{4 * kCheckedBuildSlowness};
+    static constexpr std::chrono::seconds kEndAfter{4 * kCheckedBuildSlowness};
 
     QuitSignalWatcher() = default;
     ~QuitSignalWatcher() { Stop(); }

@@ -12,9 +12,10 @@
 // (hook/DisplayFaultHook.cpp); it ends with the case.
 //
 // The program is given 4 seconds from the request before it leaves the
-// display, and 4 more before the process ends: each case checks when that
-// happened, seen from the test (which sees a line a moment after it is
-// written, on a busy machine a few moments).
+// display, and 4 more before the process ends (three times as long in a
+// checked build): each case checks when that happened, seen from the test
+// (which sees a line a moment after it is written, on a busy machine a few
+// moments).
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -24,6 +25,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/core/CheckedBuild.h"
 #include "tests/frame/app/WindowedRun.h"
 #include "tests/support/SkipOrFail.h"
 
@@ -38,8 +40,9 @@ constexpr const char* kEndsNow = "it ends now, without the rest of its shut-down
 using Clock = std::chrono::steady_clock;
 // When the program leaves the display, counted from the request, and when the
 // process ends without the rest of its shut-down: never before the time it is
-// given, and at most this much later.
-constexpr double kLeaveAfter = 4, kEndAfter = 8, kLate = 3.5;
+// given, and at most this much later (a checked build is given more).
+constexpr double kLeaveAfter = 4 * kCheckedBuildSlowness, kEndAfter = 8 * kCheckedBuildSlowness,
+                 kLate = 3.5 * kCheckedBuildSlowness;
 
 // Seconds from `from` until the output holds the text (at most `seconds`),
 // or -1 when it did not come.
@@ -104,9 +107,8 @@ TEST(QuitRequest, EndsWithTheSettingsSavedWhenTheDisplayStopsAnswering) {
                 << run.OutputTail();
             asked = Clock::now();
         }
-        EXPECT_TRUE(OnTime(SecondsUntil(run, kLeavesTheDisplay, asked, 30), kLeaveAfter,
-                           c.request == Request::Signal))
-            << "leaving the display; " << run.OutputTail();
+        const double left = SecondsUntil(run, kLeavesTheDisplay, asked, launch::kSecondsToEnd);
+        EXPECT_TRUE(OnTime(left, kLeaveAfter, c.request == Request::Signal)) << "leaving the display; " << run.OutputTail();
         const launch::Ended ended = run.WaitEnd(launch::kSecondsToEnd);
         if (answering.joinable()) {
             run.Display().Continue();
@@ -128,7 +130,8 @@ TEST(QuitRequest, AStartOnADisplayThatDoesNotAnswerEndsOnRequest) {
     ASSERT_TRUE(run.WaitForOutput("test hook: stop-display in SDL_InitSubSystem\n", 30)) << run.Output();
     const Clock::time_point asked = Clock::now();
     kill(run.Pid(), SIGHUP);
-    EXPECT_TRUE(OnTime(SecondsUntil(run, kLeavesTheDisplay, asked, 30), kLeaveAfter)) << run.Output();
+    const double left = SecondsUntil(run, kLeavesTheDisplay, asked, launch::kSecondsToEnd);
+    EXPECT_TRUE(OnTime(left, kLeaveAfter)) << run.Output();
     const launch::Ended ended = run.WaitEnd(launch::kSecondsToEnd);
     const std::string err = run.Output();
     EXPECT_TRUE(ended.exited && ended.code == 1) << launch::HowItEnded(ended) << "; " << err;
@@ -155,8 +158,10 @@ TEST(QuitRequest, EndsWhenACallNeverReturns) {
     ASSERT_TRUE(run.WaitForOutput("test hook: hang in SDL_RenderPresent\n", 30)) << run.Output();
     const Clock::time_point asked = Clock::now();
     run.Terminate();
-    EXPECT_TRUE(OnTime(SecondsUntil(run, kLeavesTheDisplay, asked, 30), kLeaveAfter)) << run.OutputTail();
-    EXPECT_TRUE(OnTime(SecondsUntil(run, kEndsNow, asked, 30), kEndAfter)) << run.OutputTail();
+    const double left = SecondsUntil(run, kLeavesTheDisplay, asked, launch::kSecondsToEnd);
+    EXPECT_TRUE(OnTime(left, kLeaveAfter)) << run.OutputTail();
+    const double endedAfter = SecondsUntil(run, kEndsNow, asked, launch::kSecondsToEnd);
+    EXPECT_TRUE(OnTime(endedAfter, kEndAfter)) << run.OutputTail();
     const launch::Ended ended = run.WaitEnd(launch::kSecondsToEnd);
     EXPECT_TRUE(ended.exited && ended.code == 1) << launch::HowItEnded(ended) << "; " << run.OutputTail();
 }

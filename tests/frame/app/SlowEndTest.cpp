@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "GameEngine/frame/config/Config.h"
+#include "platform/core/CheckedBuild.h"
 #include "tests/frame/app/ProgramLaunch.h"
 #include "tests/frame/app/WindowedRun.h"
 #include "tests/support/SkipOrFail.h"
@@ -108,16 +109,19 @@ TEST(SlowEnd, AnEndInAWindowSavesEverythingHoweverSlowTheDisk) {
 // Three steps of the end, each 1.5 s slower than it should be (well within
 // the 4 s the end is given without progress, also where the step's own work
 // takes seconds on a busy machine), together slower than those 4 s: the
-// renderer taken down, the window destroyed, the window system stopped.
+// renderer taken down, the window destroyed, the window system stopped. (A
+// checked build is given three times as long, and its steps are slowed so
+// much more.)
 TEST(SlowEnd, AnEndThatGoesSlowlyStepByStepIsNotCutShort) {
     if (!xtest::Available()) ML_SKIP_OR_FAIL(xtest::kMissing);
     windowed::WindowedRun run("slow-steps", xtest::Renderer::Default);
-    ASSERT_TRUE(run.Start({}, "SDL_DestroyRenderer:slow-1500;SDL_DestroyWindow:slow-1500;SDL_QuitSubSystem:slow-1500",
-                          true));
+    const std::string slow = "slow-" + std::to_string(1500 * kCheckedBuildSlowness);
+    ASSERT_TRUE(run.Start(
+        {}, "SDL_DestroyRenderer:" + slow + ";SDL_DestroyWindow:" + slow + ";SDL_QuitSubSystem:" + slow, true));
     ASSERT_TRUE(run.WaitForOutput("Title/Title.png", 90)) << run.OutputTail();
     run.Terminate();
     const launch::Ended ended = run.WaitEnd(180);
-    EXPECT_NE(run.Output().find("test hook: slow-1500 in SDL_QuitSubSystem\n"), std::string::npos)
+    EXPECT_NE(run.Output().find("test hook: " + slow + " in SDL_QuitSubSystem\n"), std::string::npos)
         << "the last step was slowed; " << run.OutputTail();
     EXPECT_TRUE(SavedEverything(ended, run.Root(), run.Output(), false));
 }
