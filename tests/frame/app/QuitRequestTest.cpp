@@ -108,7 +108,8 @@ TEST(QuitRequest, EndsWithTheSettingsSavedWhenTheDisplayStopsAnswering) {
             asked = Clock::now();
         }
         const double left = SecondsUntil(run, kLeavesTheDisplay, asked, launch::kSecondsToEnd);
-        EXPECT_TRUE(OnTime(left, kLeaveAfter, c.request == Request::Signal)) << "leaving the display; " << run.OutputTail();
+        EXPECT_TRUE(OnTime(left, kLeaveAfter, c.request == Request::Signal))
+            << "leaving the display; " << run.OutputTail();
         const launch::Ended ended = run.WaitEnd(launch::kSecondsToEnd);
         if (answering.joinable()) {
             run.Display().Continue();

@@ -36,7 +36,8 @@ constexpr const char* kTimeLimit = "the program's end has made no progress";
                                            bool slowDisk = true) {
     // The end of the output tells the reader of a failure what went wrong.
     const std::string err = all.substr(all.size() > 3000 ? all.size() - 3000 : 0);
-    if (!ended.exited || ended.code != 0) return ::testing::AssertionFailure() << launch::HowItEnded(ended) << "; " << err;
+    if (!ended.exited || ended.code != 0)
+        return ::testing::AssertionFailure() << launch::HowItEnded(ended) << "; " << err;
     if (all.find(kTimeLimit) != std::string::npos) return ::testing::AssertionFailure() << "cut short; " << err;
     if (slowDisk && all.find("test hook: fsync of Config.DAT") == std::string::npos)
         return ::testing::AssertionFailure() << "the settings write was not held; " << err;
