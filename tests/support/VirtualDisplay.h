@@ -332,11 +332,16 @@ public:
     // driver is unloaded before the check (at SDL's end, or with the
     // connection to a lost display), and the blocks it keeps cannot then be
     // told from the program's. The runs with the software renderer check the
-    // program's own.
+    // program's own. The GL driver keeps no cache of its shaders on disk:
+    // the thread that writes it would write into the test's home folder, and
+    // in a checked build on a busy machine it takes seconds to end, at the
+    // display's closing, which the program's time limit on ending does not
+    // wait for.
     std::vector<std::string> ProgramEnvironment() const {
         std::vector<std::string> env = Environment();
         env.push_back("LSAN_OPTIONS=print_suppressions=0:suppressions=" + m_folder + "/leaks" +
                       (m_renderer == Renderer::Default ? ":detect_leaks=0" : ""));
+        env.push_back("MESA_SHADER_CACHE_DISABLE=true");
         return env;
     }
 
