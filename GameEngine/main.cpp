@@ -2,8 +2,9 @@
 // and takes the process down again. Every start-up step returns a boolean; the
 // first that fails ends the process with exit code 1 and one line on stderr
 // saying why. A normal end (window closed, quit key, termination signal) runs
-// the whole shut-down and ends with exit code 0; so does an end for a window
-// that cannot show frames, with exit code 1. The command line is not read.
+// the whole shut-down and ends with exit code 0; a window that cannot show
+// frames ends the run the same way, with exit code 1. The command line is not
+// read.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -27,8 +28,8 @@
 #include "platform/core/Diagnostics.h"
 #include "platform/core/InstanceLock.h"
 #include "platform/core/UnheldOutput.h"
-#include "platform/window/WindowSystem.h"
 #include "platform/core/WorkProgress.h"
+#include "platform/window/WindowSystem.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/Thread.h"
+#include "platform/core/WorkProgress.h"
 #include "platform/window/DeviceInput.h"
 #include "platform/window/WindowSystemInternal.h"
-#include "platform/core/WorkProgress.h"
 
 namespace wnd {
 

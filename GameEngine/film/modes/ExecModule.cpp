@@ -14,9 +14,9 @@
 #include "platform/core/Diagnostics.h"
 #include "platform/core/Format.h"
 #include "platform/core/Thread.h"
+#include "platform/core/WorkProgress.h"
 #include "platform/window/MessageCodes.h"
 #include "platform/window/WindowSystem.h"
-#include "platform/core/WorkProgress.h"
 
 namespace FILM {
 

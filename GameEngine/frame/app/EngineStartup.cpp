@@ -21,10 +21,10 @@
 #include "GameEngine/media/graphics/DX9GraphicBase.h"
 #include "GameEngine/media/sound/DX8SoundBase.h"
 #include "platform/core/Thread.h"
+#include "platform/core/WorkProgress.h"
 #include "platform/gfx/PresentTarget.h"
 #include "platform/gfx/SoftwareGfx.h"
 #include "platform/window/WindowSystem.h"
-#include "platform/core/WorkProgress.h"
 
 std::u16string InstallVersion;
 std::u16string InstallScript;

@@ -112,15 +112,13 @@ bool AtomicFileWriter::Commit() {
     m_done = true;
     // Make the rename itself durable. The new file is in place already, so a
     // failure here does not undo the replacement.
-    if (!Step(AtomicFileStep::SyncFolder)) {
-        m_writing.reset();
-        return true;
-    }
-    std::string dir = m_target.substr(0, m_target.find_last_of('/') + 1);
-    int dfd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        fsync(dfd);
-        close(dfd);
+    if (Step(AtomicFileStep::SyncFolder)) {
+        std::string dir = m_target.substr(0, m_target.find_last_of('/') + 1);
+        int dfd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dfd >= 0) {
+            fsync(dfd);
+            close(dfd);
+        }
     }
     m_writing.reset();
     return true;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/core/Sync.h"
+#include "platform/core/WorkProgress.h"
 #include "platform/window/DeviceInput.h"
 #include "platform/window/DisplaySockets.h"
 #include "platform/window/Letterbox.h"
@@ -30,7 +31,6 @@
 #include "platform/window/sdl/SdlKeyMap.h"
 #include "platform/window/sdl/SdlMessageBox.h"
 #include "platform/window/sdl/SdlPresentTarget.h"
-#include "platform/core/WorkProgress.h"
 
 namespace wnd {
 

@@ -55,6 +55,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/frame/app/hook/PreloadedHook.h"
 #include "tests/support/VirtualDisplay.h"
 
 namespace {
@@ -92,12 +93,6 @@ Plan& ThePlan() {
         return p;
     }();
     return *plan;
-}
-
-// The real function of that name, behind this library.
-template <class F>
-F Real(const char* name) {
-    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
 }
 
 pid_t Server() {
@@ -195,25 +190,19 @@ bool At(const char* function, SDL_Window* window) {
     return false;
 }
 
-// Only the program the test started gets the hook, not the programs it
-// starts in turn (its message boxes, a checker's symbolizer).
-[[maybe_unused]] const bool g_notInherited = [] {
-    unsetenv("LD_PRELOAD");
-    return true;
-}();
-
 }  // namespace
 
 extern "C" {
 
 int SDL_InitSubSystem(Uint32 flags) {
     At("SDL_InitSubSystem", nullptr);
-    return Real<int (*)(Uint32)>("SDL_InitSubSystem")(flags);
+    return hook::Real<int (*)(Uint32)>("SDL_InitSubSystem")(flags);
 }
 
 SDL_Window* SDL_CreateWindow(const char* title, int x, int y, int w, int h, Uint32 flags) {
     At("SDL_CreateWindow", nullptr);
-    return Real<SDL_Window* (*)(const char*, int, int, int, int, Uint32)>("SDL_CreateWindow")(title, x, y, w, h, flags);
+    using Create = SDL_Window* (*)(const char*, int, int, int, int, Uint32);
+    return hook::Real<Create>("SDL_CreateWindow")(title, x, y, w, h, flags);
 }
 
 SDL_Renderer* SDL_CreateRenderer(SDL_Window* window, int index, Uint32 flags) {
@@ -221,38 +210,38 @@ SDL_Renderer* SDL_CreateRenderer(SDL_Window* window, int index, Uint32 flags) {
         SDL_SetError("the test hook made it fail");
         return nullptr;
     }
-    return Real<SDL_Renderer* (*)(SDL_Window*, int, Uint32)>("SDL_CreateRenderer")(window, index, flags);
+    return hook::Real<SDL_Renderer* (*)(SDL_Window*, int, Uint32)>("SDL_CreateRenderer")(window, index, flags);
 }
 
 void SDL_RenderPresent(SDL_Renderer* renderer) {
     At("SDL_RenderPresent", SDL_RenderGetWindow(renderer));
-    Real<void (*)(SDL_Renderer*)>("SDL_RenderPresent")(renderer);
+    hook::Real<void (*)(SDL_Renderer*)>("SDL_RenderPresent")(renderer);
 }
 
 Uint32 SDL_GetWindowFlags(SDL_Window* window) {
-    const Uint32 flags = Real<Uint32 (*)(SDL_Window*)>("SDL_GetWindowFlags")(window);
+    const Uint32 flags = hook::Real<Uint32 (*)(SDL_Window*)>("SDL_GetWindowFlags")(window);
     if (flags & SDL_WINDOW_HIDDEN) At("SDL_GetWindowFlags", window);
     return flags;
 }
 
 void SDL_DelEventWatch(SDL_EventFilter filter, void* data) {
     At("SDL_DelEventWatch", nullptr);
-    Real<void (*)(SDL_EventFilter, void*)>("SDL_DelEventWatch")(filter, data);
+    hook::Real<void (*)(SDL_EventFilter, void*)>("SDL_DelEventWatch")(filter, data);
 }
 
 void SDL_DestroyRenderer(SDL_Renderer* renderer) {
     At("SDL_DestroyRenderer", nullptr);
-    Real<void (*)(SDL_Renderer*)>("SDL_DestroyRenderer")(renderer);
+    hook::Real<void (*)(SDL_Renderer*)>("SDL_DestroyRenderer")(renderer);
 }
 
 void SDL_DestroyWindow(SDL_Window* window) {
     At("SDL_DestroyWindow", nullptr);
-    Real<void (*)(SDL_Window*)>("SDL_DestroyWindow")(window);
+    hook::Real<void (*)(SDL_Window*)>("SDL_DestroyWindow")(window);
 }
 
 void SDL_QuitSubSystem(Uint32 flags) {
     At("SDL_QuitSubSystem", nullptr);
-    Real<void (*)(Uint32)>("SDL_QuitSubSystem")(flags);
+    hook::Real<void (*)(Uint32)>("SDL_QuitSubSystem")(flags);
 }
 
 }  // extern "C"

@@ -9,7 +9,6 @@
 //                              on to the disk.
 // Each held call says so on stderr: "test hook: fsync of <file name> held
 // <ms> ms".
-#include <dlfcn.h>
 #include <limits.h>
 #include <time.h>
 #include <unistd.h>
@@ -18,6 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include "tests/frame/app/hook/PreloadedHook.h"
 
 namespace {
 
@@ -67,29 +68,18 @@ void Hold(int fd) {
     }
 }
 
-template <class F>
-F Real(const char* name) {
-    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
-}
-
-// Only the program the test started is slowed, not the programs it starts.
-[[maybe_unused]] const bool g_notInherited = [] {
-    unsetenv("LD_PRELOAD");
-    return true;
-}();
-
 }  // namespace
 
 extern "C" {
 
 int fsync(int fd) {
     Hold(fd);
-    return Real<int (*)(int)>("fsync")(fd);
+    return hook::Real<int (*)(int)>("fsync")(fd);
 }
 
 int fdatasync(int fd) {
     Hold(fd);
-    return Real<int (*)(int)>("fdatasync")(fd);
+    return hook::Real<int (*)(int)>("fdatasync")(fd);
 }
 
 }  // extern "C"

@@ -12,6 +12,8 @@
 
 #include <cstdlib>
 
+#include "tests/frame/app/hook/PreloadedHook.h"
+
 namespace {
 
 void* Stray(void*) {
@@ -20,7 +22,6 @@ void* Stray(void*) {
 
 [[maybe_unused]] const bool g_started = [] {
     const char* name = std::getenv("MERIDALUNE_TEST_STRAY_THREAD");
-    unsetenv("LD_PRELOAD");
     if (!name || !*name) return false;
     sigset_t all, was;
     sigfillset(&all);
