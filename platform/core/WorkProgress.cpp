@@ -1,18 +1,16 @@
 #include "platform/core/WorkProgress.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <mutex>
+#include <thread>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// A write that takes longer than this is held up, not slow.
-constexpr std::chrono::seconds kLongestWrite{60};
-
 struct Progress {
     std::mutex lock;
-    Clock::time_point last = Clock::now();
-    int writing = 0;  // file writes going on now (the last began at `last`, or later ones ended then)
+    ProgressBook book{ProgressClock::now()};
 };
 
 Progress& P() {
@@ -20,32 +18,82 @@ Progress& P() {
     return *progress;
 }
 
+std::atomic<void (*)()> g_endingListener{nullptr};
+
 }  // namespace
+
+void ProgressBook::Note(ProgressClock::time_point at) { m_last = std::max(m_last, at); }
+
+void ProgressBook::Begin(Operation* operation, ProgressClock::time_point at) {
+    operation->start = at;
+    operation->prev = nullptr;
+    operation->next = m_running;
+    if (m_running) m_running->prev = operation;
+    m_running = operation;
+}
+
+void ProgressBook::End(Operation* operation, ProgressClock::time_point at) {
+    if (operation->prev)
+        operation->prev->next = operation->next;
+    else
+        m_running = operation->next;
+    if (operation->next) operation->next->prev = operation->prev;
+    Note(at);
+}
+
+ProgressClock::time_point ProgressBook::Last(ProgressClock::time_point now) const {
+    ProgressClock::time_point last = m_last;
+    // The newest operation under way counts longest; the list is newest first.
+    if (m_running) last = std::max(last, std::min(now, m_running->start + kLongestFileOperation));
+    return last;
+}
+
+ProgressClock::duration ProgressBook::Oldest(ProgressClock::time_point now) const {
+    const Operation* oldest = m_running;
+    while (oldest && oldest->next) oldest = oldest->next;
+    return oldest ? now - oldest->start : ProgressClock::duration::zero();
+}
 
 void NoteProgress() {
     Progress& p = P();
     std::lock_guard<std::mutex> g(p.lock);
-    p.last = Clock::now();
+    p.book.Note(ProgressClock::now());
 }
 
-FileWriteSpan::FileWriteSpan() {
+FileOperation::FileOperation() {
     Progress& p = P();
     std::lock_guard<std::mutex> g(p.lock);
-    ++p.writing;
-    p.last = Clock::now();
+    p.book.Begin(&m_operation, ProgressClock::now());
 }
 
-FileWriteSpan::~FileWriteSpan() {
+FileOperation::~FileOperation() {
     Progress& p = P();
     std::lock_guard<std::mutex> g(p.lock);
-    --p.writing;
-    p.last = Clock::now();
+    p.book.End(&m_operation, ProgressClock::now());
 }
 
-Clock::duration TimeWithoutProgress() {
+ProgressClock::time_point LastProgress() {
     Progress& p = P();
     std::lock_guard<std::mutex> g(p.lock);
-    const Clock::duration since = Clock::now() - p.last;
-    if (p.writing == 0) return since;
-    return since > kLongestWrite ? since - kLongestWrite : Clock::duration::zero();
+    return p.book.Last(ProgressClock::now());
+}
+
+ProgressClock::duration OldestFileOperation() {
+    Progress& p = P();
+    std::lock_guard<std::mutex> g(p.lock);
+    return p.book.Oldest(ProgressClock::now());
+}
+
+void NoteProgramEnding() {
+    if (void (*listener)() = g_endingListener.load()) listener();
+}
+
+void SetProgramEndingListener(void (*listener)()) { g_endingListener = listener; }
+
+void EndStepBegins() {
+    static const long slower = [] {
+        const char* v = std::getenv("MERIDALUNE_TEST_SLOW_END_STEPS");
+        return v ? std::max(0L, std::strtol(v, nullptr, 10)) : 0L;
+    }();
+    if (slower > 0) std::this_thread::sleep_for(std::chrono::milliseconds(slower));
 }

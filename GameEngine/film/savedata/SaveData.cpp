@@ -23,6 +23,7 @@
 #include "platform/core/Diagnostics.h"
 #include "platform/core/Format.h"
 #include "platform/core/Text.h"
+#include "platform/core/WorkProgress.h"
 
 namespace FILM {
 
@@ -103,7 +104,7 @@ FlagFileState ReadFlagFile(const std::u16string& path, FlagsHash* store, std::ve
 // modification time; false when the file cannot be looked at.
 bool FileIdentity(const std::u16string& path, uint64_t (&identity)[4]) {
     struct stat st {};
-    if (::stat(NativePath(MakeLocalPath(path)).c_str(), &st) != 0) return false;
+    if (AsFileOperation([&] { return ::stat(NativePath(MakeLocalPath(path)).c_str(), &st); }) != 0) return false;
     identity[0] = uint64_t(st.st_dev);
     identity[1] = uint64_t(st.st_ino);
     identity[2] = uint64_t(st.st_size);

@@ -6,7 +6,6 @@
 #include "GameEngine/frame/app/CpuInfo.h"
 #include "GameEngine/frame/app/InstallInfo.h"
 #include "GameEngine/frame/app/ModeDriver.h"
-#include "GameEngine/frame/app/QuitSignals.h"
 #include "GameEngine/frame/clickmap/ClickableMap.h"
 #include "GameEngine/frame/config/Config.h"
 #include "GameEngine/frame/config/EngineSettings.h"
@@ -129,8 +128,10 @@ void ReleaseModules() {
     InputMouse::Instance().Release();
     DX9GraphicBase::Instance().Release();
     NoteProgress();
+    EndStepBegins();
     GetModeDriver().Unreference();
     NoteProgress();
+    EndStepBegins();
 }
 
 void StopThreadsAndFiles(bool save) {
@@ -140,11 +141,13 @@ void StopThreadsAndFiles(bool save) {
         StopFileSystem();
         s.fileSystem = false;
         NoteProgress();
+        EndStepBegins();
     }
     if (s.services) {
         FILM::objDelete::Instance().Stop();
         s.services = false;
         NoteProgress();
+        EndStepBegins();
     }
 }
 
@@ -163,6 +166,7 @@ void ExitModeDriver(bool finishCutShort = false) {
     if (!s.driverReady && !(finishCutShort && s.driverExiting)) return;
     // From here the program ends, and is given a few seconds for it.
     NoteProgramEnding();
+    EndStepBegins();
     s.driverReady = false;
     s.driverExiting = true;
     GetModeDriver().Exit();
@@ -180,6 +184,7 @@ void TakeEngineDown(bool finishCutShort) {
     ReleaseConfig();
     s.presentTarget.reset();
     NoteProgress();
+    EndStepBegins();
     s.started = false;
 }
 

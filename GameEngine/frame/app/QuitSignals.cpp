@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <mutex>
 #include <optional>
+#include <string>
 
 #include "platform/core/WorkProgress.h"
 #include "platform/window/DeviceInput.h"
@@ -16,12 +17,12 @@
 
 namespace {
 std::atomic<int> g_count{0};
-// The running watcher's thread, for NoteProgramEnding.
+// The running watcher's thread, for TellWatcherOfTheEnd.
 std::mutex g_watcherLock;
 std::optional<pthread_t> g_watcher;
 // Sent by Stop to end the watcher.
 constexpr int kStopSignal = SIGUSR2;
-// Sent by NoteProgramEnding: the program begins to end.
+// Sent by TellWatcherOfTheEnd: the program begins to end.
 constexpr int kEndingSignal = SIGUSR1;
 
 using Clock = std::chrono::steady_clock;
@@ -41,21 +42,29 @@ sigset_t QuitSet(bool withOwn) {
 
 int Seconds(std::chrono::seconds s) { return static_cast<int>(s.count()); }
 
+// How a file operation that was cut off as held up is told after the time
+// without progress: " (a file operation has not returned for N seconds)".
+std::string HeldFileOperation() {
+    const auto held = std::chrono::duration_cast<std::chrono::seconds>(OldestFileOperation());
+    if (held < kLongestFileOperation) return {};
+    return " (a file operation has not returned for " + std::to_string(held.count()) + " seconds)";
+}
+
 // The program's end got no further for kLeaveDisplayAfter.
 void LeaveDisplay() {
     std::fprintf(stderr,
-                 "meridalune: the program's end has made no progress for %d seconds; it leaves the display, so that "
-                 "nothing waits on it\n",
-                 Seconds(QuitSignalWatcher::kLeaveDisplayAfter));
+                 "meridalune: the program's end has made no progress for %d seconds%s; it leaves the display, so "
+                 "that nothing waits on it\n",
+                 Seconds(QuitSignalWatcher::kLeaveDisplayAfter), HeldFileOperation().c_str());
     wnd::AbandonDisplay();
 }
 
 // Nor for kEndAfter after that: what is written is whole, the rest is not saved.
 [[noreturn]] void EndNow() {
     std::fprintf(stderr,
-                 "meridalune: the program's end has made no progress for %d more seconds; it ends now, without the "
-                 "rest of its shut-down\n",
-                 Seconds(QuitSignalWatcher::kEndAfter));
+                 "meridalune: the program's end has made no progress for %d more seconds%s; it ends now, without "
+                 "the rest of its shut-down\n",
+                 Seconds(QuitSignalWatcher::kEndAfter), HeldFileOperation().c_str());
     std::fflush(nullptr);
     _exit(1);
 }
@@ -75,9 +84,13 @@ namespace {
 bool CheckerReportUnderWay() { return __asan_report_present && __asan_report_present(); }
 
 // The watcher's body: takes the signals, and once the program was asked to
-// end, keeps the time it is given without progress (WorkProgress.h).
+// end, keeps the time it is given without progress (WorkProgress.h). That
+// time runs from the request, and again from the moment the display was
+// left, or from the last progress when that came later: leaving the display
+// gives no file operation under way more time than it had.
 void Watch(sigset_t set) {
     bool asked = false, displayLeft = false;
+    Clock::time_point from;  // when the time given began
     for (;;) {
         int sig = 0;
         if (!asked) {
@@ -85,12 +98,12 @@ void Watch(sigset_t set) {
         } else {
             const Clock::duration given =
                 displayLeft ? QuitSignalWatcher::kEndAfter : QuitSignalWatcher::kLeaveDisplayAfter;
-            const Clock::duration left = given - TimeWithoutProgress();
+            const Clock::duration left = std::max(LastProgress(), from) + given - Clock::now();
             if (left <= Clock::duration::zero() && !CheckerReportUnderWay()) {
                 if (displayLeft) EndNow();
                 LeaveDisplay();
                 displayLeft = true;
-                NoteProgress();  // the time given after it starts now
+                from = Clock::now();
                 continue;
             }
             const auto ns =
@@ -103,13 +116,19 @@ void Watch(sigset_t set) {
         if (sig == kStopSignal) return;
         if (!asked) {
             asked = true;
-            NoteProgress();  // the time given starts now
+            from = Clock::now();  // the time given starts now
         }
         if (sig != kEndingSignal) {
             ++g_count;
             wnd::DeviceInput::Quit();
         }
     }
+}
+
+// Wakes the watcher: the program begins to end (WorkProgress.h).
+void TellWatcherOfTheEnd() {
+    std::lock_guard<std::mutex> lock(g_watcherLock);
+    if (g_watcher) pthread_kill(*g_watcher, kEndingSignal);
 }
 
 }  // namespace
@@ -125,13 +144,17 @@ bool QuitSignalWatcher::Start() {
         return false;
     }
     m_running = true;
-    std::lock_guard<std::mutex> lock(g_watcherLock);
-    g_watcher = m_thread.native_handle();
+    {
+        std::lock_guard<std::mutex> lock(g_watcherLock);
+        g_watcher = m_thread.native_handle();
+    }
+    SetProgramEndingListener(&TellWatcherOfTheEnd);
     return true;
 }
 
 void QuitSignalWatcher::Stop() {
     if (!m_running) return;
+    SetProgramEndingListener(nullptr);
     {
         std::lock_guard<std::mutex> lock(g_watcherLock);
         g_watcher.reset();
@@ -145,7 +168,3 @@ void QuitSignalWatcher::Stop() {
 
 int QuitSignalWatcher::Count() const { return g_count.load(); }
 
-void NoteProgramEnding() {
-    std::lock_guard<std::mutex> lock(g_watcherLock);
-    if (g_watcher) pthread_kill(*g_watcher, kEndingSignal);
-}

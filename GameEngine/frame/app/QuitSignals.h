@@ -9,16 +9,17 @@
 // display that stopped answering above all (its server stopped, the link to
 // it went silent: a call into the window system then waits for ever). From a
 // termination signal, or from the moment the program begins to end on its own
-// (NoteProgramEnding), the watcher gives it a few seconds in which its end
-// must make progress (platform/core/WorkProgress.h: each step of the
-// shut-down, and a file being written for as long as it is written, however
-// slow the disk). Once it has made none for that long, it leaves the display
+// (NoteProgramEnding in platform/core/WorkProgress.h: a quit the player
+// confirmed, the session's end), the watcher gives it a few seconds in which
+// its end must make progress (WorkProgress.h: each step of the shut-down, and
+// each file operation for as long as it runs, however slow the disk, up to a
+// minute). Once it has made none for that long, it leaves the display
 // (wnd::AbandonDisplay): every call waiting on it returns, and the shut-down
 // goes on without it, saving what it saves. Should the end make no progress
-// for a few seconds more, the process ends there: every file the program
-// writes is written whole or not at all, so nothing is left half-written,
-// only unsaved. (In a checked build the checker's report of a fault is let
-// finish: it ends the process itself.)
+// for a few seconds more after that, the process ends there: every file the
+// program writes is written whole or not at all, so nothing is left
+// half-written, only unsaved. (In a checked build the checker's report of a
+// fault is let finish: it ends the process itself.)
 
 #include <chrono>
 #include <thread>
@@ -49,8 +50,3 @@ private:
     std::thread m_thread;
     bool m_running = false;
 };
-
-// The program begins to end (the engine's shut-down starts): the time it is
-// given starts now, unless a signal started it already. Nothing while no
-// watcher runs.
-void NoteProgramEnding();

@@ -21,6 +21,7 @@
 #include "platform/core/Format.h"
 #include "platform/core/Text.h"
 #include "platform/core/TextCheck.h"
+#include "platform/core/WorkProgress.h"
 
 namespace {
 constexpr std::string_view kDfltTag = "DFLT";
@@ -71,12 +72,14 @@ std::u16string LocalFile(std::u16string_view path) {
 int UnreadableError(const std::u16string& file) {
     struct stat st {};
     const std::string native = NativePath(file);
-    if (lstat(native.c_str(), &st) != 0) return 0;
-    if (S_ISDIR(st.st_mode)) return EISDIR;
-    int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno ? errno : EIO;
-    close(fd);
-    return EIO;
+    return AsFileOperation([&] {
+        if (lstat(native.c_str(), &st) != 0) return 0;
+        if (S_ISDIR(st.st_mode)) return EISDIR;
+        const int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) return errno ? errno : EIO;
+        close(fd);
+        return EIO;
+    });
 }
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include "GameEngine/frame/system/ProblemReport.h"
 #include "platform/core/Diagnostics.h"
 #include "platform/core/TextCheck.h"
+#include "platform/core/WorkProgress.h"
 
 namespace {
 
@@ -23,18 +24,22 @@ bool ReadLocal(std::u16string_view path, std::vector<uint8_t>* out, size_t maxBy
     if (!IsRootedPath(path)) return false;
     std::u16string local = MakeLocalPath(path);
     if (local.empty()) return false;
-    int fd = open(NativePath(local).c_str(), O_RDONLY | O_CLOEXEC);
+    // Only a plain file: a pipe in its place is not waited on.
+    const int fd = AsFileOperation([&] {
+        const int opened = open(NativePath(local).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        struct stat st {};
+        if (opened >= 0 && (fstat(opened, &st) != 0 || !S_ISREG(st.st_mode))) {
+            close(opened);
+            return -1;
+        }
+        return opened;
+    });
     if (fd < 0) return false;
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return false;
-    }
     // Read to the end rather than trusting the size, but never past the limit.
     uint8_t chunk[8192];
     bool ok = true;
     for (;;) {
-        ssize_t n = read(fd, chunk, sizeof chunk);
+        ssize_t n = AsFileOperation([&] { return read(fd, chunk, sizeof chunk); });
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             ok = false;
@@ -51,7 +56,7 @@ bool ReadLocal(std::u16string_view path, std::vector<uint8_t>* out, size_t maxBy
         }
         out->insert(out->end(), chunk, chunk + n);
     }
-    close(fd);
+    AsFileOperation([&] { return close(fd); });
     return ok;
 }
 

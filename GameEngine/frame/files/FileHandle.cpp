@@ -10,10 +10,24 @@
 #include "GameEngine/frame/system/Exception.h"
 #include "GameEngine/frame/system/FolderListings.h"
 #include "GameEngine/frame/system/Paths.h"
+#include "platform/core/WorkProgress.h"
 
 namespace {
 // Transfers are split into chunks of at most 1 GiB.
 constexpr uint64_t kChunk = 0x40000000;
+
+// Opens a plain file for reading; -1 for anything else. A pipe, a device or
+// a socket in its place is not waited on: opening a pipe waits for a writer
+// that may never come.
+int OpenPlainFile(const char* path) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat st;
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
 }  // namespace
 
 FileHandle::FileHandle(const char16_t* path, int mode) {
@@ -29,16 +43,11 @@ bool FileHandle::Open(const char16_t* path, int mode) {
     if (mode == kModeRead) {
         auto found = FindPathNoCase(host);
         if (!found) return false;
-        fd = ::open(found->c_str(), O_RDONLY | O_CLOEXEC);
-        struct stat st;
-        if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
-            ::close(fd);
-            return false;
-        }
+        fd = AsFileOperation([&] { return OpenPlainFile(found->c_str()); });
     } else {
         std::string target = ResolvePathForWrite(host);
         int flags = O_CLOEXEC | O_CREAT | (mode == kModeWrite ? O_WRONLY | O_TRUNC : O_RDWR);
-        fd = ::open(target.c_str(), flags, 0644);
+        fd = AsFileOperation([&] { return ::open(target.c_str(), flags, 0644); });
         if (fd >= 0) ForgetFolderOf(target);  // it may be new in its folder
         if (fd >= 0 && mode == kModeAppend) ::lseek(fd, 0, SEEK_END);
     }
@@ -51,14 +60,14 @@ bool FileHandle::Open(const char16_t* path, int mode) {
 bool FileHandle::Close() {
     if (!m_open) return false;
     m_open = false;
-    ::close(m_fd);
+    AsFileOperation([&] { return ::close(m_fd); });
     m_fd = -1;
     return true;
 }
 
 uint64_t FileHandle::GetSize() const {
     struct stat st;
-    if (!m_open || ::fstat(m_fd, &st) != 0) return kError;
+    if (!m_open || AsFileOperation([&] { return ::fstat(m_fd, &st); }) != 0) return kError;
     return uint64_t(st.st_size);
 }
 
@@ -82,7 +91,7 @@ uint64_t Transfer(uint64_t size, Io io) {
     uint64_t total = 0;
     while (total < size) {
         uint64_t chunk = size - total < kChunk ? size - total : kChunk;
-        ssize_t n = io(total, size_t(chunk));
+        ssize_t n = AsFileOperation([&] { return io(total, size_t(chunk)); });
         if (n < 0) {
             if (errno == EINTR) continue;
             return FileHandle::kError;

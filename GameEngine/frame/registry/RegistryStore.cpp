@@ -15,6 +15,7 @@
 #include "GameEngine/frame/system/KeptCopy.h"
 #include "GameEngine/frame/system/ProblemReport.h"
 #include "platform/core/Text.h"
+#include "platform/core/WorkProgress.h"
 
 namespace {
 
@@ -109,19 +110,19 @@ bool NameEquals(std::string_view a, std::string_view b) {
 
 bool IsDirectory(const std::string& path) {
     struct stat st {};
-    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return AsFileOperation([&] { return lstat(path.c_str(), &st); }) == 0 && S_ISDIR(st.st_mode);
 }
 
 // The values file's bytes: empty when there is none yet, nothing when it cannot
 // be read whole (a folder in its place, a read error, or more than the limit).
 std::optional<std::string> ReadValuesFile(const std::string& folder) {
     std::string path = folder + kValuesFile;
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    int fd = AsFileOperation([&] { return open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW); });
     if (fd < 0) return errno == ENOENT ? std::optional<std::string>(std::string()) : std::nullopt;
     std::optional<std::string> bytes = std::string();
     char chunk[4096];
     for (;;) {
-        ssize_t n = read(fd, chunk, sizeof chunk);
+        ssize_t n = AsFileOperation([&] { return read(fd, chunk, sizeof chunk); });
         if (n < 0 && errno == EINTR) continue;
         if (n == 0) break;
         if (n < 0 || bytes->size() + static_cast<size_t>(n) > kMaxValuesFile) {
@@ -130,7 +131,7 @@ std::optional<std::string> ReadValuesFile(const std::string& folder) {
         }
         bytes->append(chunk, static_cast<size_t>(n));
     }
-    close(fd);
+    AsFileOperation([&] { return close(fd); });
     return bytes;
 }
 
@@ -209,27 +210,29 @@ bool RegistryCreateKey(const std::string& folder) {
     if (folder.empty() || folder[0] != '/') return false;
     for (size_t pos = folder.find('/', 1); pos != std::string::npos; pos = folder.find('/', pos + 1)) {
         std::string part = folder.substr(0, pos);
-        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+        if (AsFileOperation([&] { return mkdir(part.c_str(), 0700); }) != 0 && errno != EEXIST) return false;
     }
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (AsFileOperation([&] { return mkdir(folder.c_str(), 0700); }) != 0 && errno != EEXIST) return false;
     return IsDirectory(folder);
 }
 
 bool RegistryDeleteKey(const std::string& folder) {
     if (!RegistryKeyExists(folder)) return false;
-    DIR* dir = opendir(folder.c_str());
-    if (!dir) return false;
-    bool hasSubKeys = false;
-    while (dirent* e = readdir(dir)) {
-        std::string n = e->d_name;
-        if (n == "." || n == ".." || n == kValuesFile + 1) continue;
-        hasSubKeys = true;  // a sub-key (or anything else) keeps the key
-        break;
-    }
-    closedir(dir);
-    if (hasSubKeys) return false;
-    unlink((folder + kValuesFile).c_str());
-    return rmdir(folder.c_str()) == 0;
+    return AsFileOperation([&] {
+        DIR* dir = opendir(folder.c_str());
+        if (!dir) return false;
+        bool hasSubKeys = false;
+        while (dirent* e = readdir(dir)) {
+            std::string n = e->d_name;
+            if (n == "." || n == ".." || n == kValuesFile + 1) continue;
+            hasSubKeys = true;  // a sub-key (or anything else) keeps the key
+            break;
+        }
+        closedir(dir);
+        if (hasSubKeys) return false;
+        unlink((folder + kValuesFile).c_str());
+        return rmdir(folder.c_str()) == 0;
+    });
 }
 
 int RegistryRemoveStaleFiles(const std::string& folder) {

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "GameEngine/frame/system/FolderListings.h"
+#include "platform/core/WorkProgress.h"
 
 namespace {
 
@@ -45,21 +46,16 @@ void AtomicFileWriter::Fail(int error) {
 
 bool AtomicFileWriter::Open() {
     if (m_fd >= 0 || m_done || m_target.empty()) return false;
-    m_writing.emplace();
-    if (!Step(AtomicFileStep::CreateTemp)) {
-        m_writing.reset();
-        return false;
-    }
+    if (!Step(AtomicFileStep::CreateTemp)) return false;
     std::string pattern = m_target + std::string(kTempMark) + "XXXXXX";
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
-    int fd = mkostemp(buf.data(), O_CLOEXEC);
+    int fd = AsFileOperation([&] { return mkostemp(buf.data(), O_CLOEXEC); });
     if (fd < 0) {
         Fail(errno);
-        m_writing.reset();
         return false;
     }
-    fchmod(fd, 0644);
+    AsFileOperation([&] { return fchmod(fd, 0644); });
     m_fd = fd;
     m_temp = buf.data();
     ForgetFolderOf(m_temp);
@@ -71,7 +67,7 @@ bool AtomicFileWriter::Write(const void* data, size_t size) {
     if (!Step(AtomicFileStep::Write)) return false;
     const char* p = static_cast<const char*>(data);
     while (size > 0) {
-        ssize_t n = write(m_fd, p, size);
+        ssize_t n = AsFileOperation([&] { return write(m_fd, p, size); });
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             Fail(n < 0 ? errno : ENOSPC);
@@ -89,18 +85,18 @@ bool AtomicFileWriter::Commit() {
         return false;
     }
     bool ok = Step(AtomicFileStep::Flush);
-    if (ok && fsync(m_fd) != 0) {
+    if (ok && AsFileOperation([&] { return fsync(m_fd); }) != 0) {
         Fail(errno);
         ok = false;
     }
     ok = ok && Step(AtomicFileStep::Close);
-    if (close(m_fd) != 0 && ok) {
+    if (AsFileOperation([&] { return close(m_fd); }) != 0 && ok) {
         Fail(errno);
         ok = false;
     }
     m_fd = -1;
     ok = ok && Step(AtomicFileStep::Rename);
-    if (ok && std::rename(m_temp.c_str(), m_target.c_str()) != 0) {
+    if (ok && AsFileOperation([&] { return std::rename(m_temp.c_str(), m_target.c_str()); }) != 0) {
         Fail(errno);
         ok = false;
     }
@@ -114,30 +110,26 @@ bool AtomicFileWriter::Commit() {
     // failure here does not undo the replacement.
     if (Step(AtomicFileStep::SyncFolder)) {
         std::string dir = m_target.substr(0, m_target.find_last_of('/') + 1);
-        int dfd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dfd >= 0) {
-            fsync(dfd);
-            close(dfd);
-        }
+        AsFileOperation([&] {
+            const int dfd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            return dfd >= 0 && fsync(dfd) == 0 && close(dfd) == 0;
+        });
     }
-    m_writing.reset();
     return true;
 }
 
 void AtomicFileWriter::Abandon() {
-    if (m_fd >= 0) close(m_fd);
+    if (m_fd >= 0) AsFileOperation([&] { return close(m_fd); });
     m_fd = -1;
     m_done = true;
-    m_writing.reset();
 }
 
 void AtomicFileWriter::Discard() {
-    if (m_fd >= 0) close(m_fd);
+    if (m_fd >= 0) AsFileOperation([&] { return close(m_fd); });
     m_fd = -1;
-    if (!m_temp.empty() && unlink(m_temp.c_str()) == 0) ForgetFolderOf(m_temp);
+    if (!m_temp.empty() && AsFileOperation([&] { return unlink(m_temp.c_str()); }) == 0) ForgetFolderOf(m_temp);
     m_temp.clear();
     m_done = true;
-    m_writing.reset();
 }
 
 bool WriteFileAtomically(std::string_view nativePath, const void* data, size_t size, int* error) {

@@ -7,12 +7,9 @@
 // its target: "<target>.tmp-XXXXXX" (six letters or digits).
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "platform/core/WorkProgress.h"
 
 // The steps of one replacement, in the order they run.
 enum class AtomicFileStep { CreateTemp, Write, Flush, Close, Rename, SyncFolder };
@@ -54,9 +51,6 @@ private:
     std::string m_temp;
     int m_fd = -1;
     int m_error = 0;
-    // From Open until the replacement is done or given up: the program is
-    // getting on with its work, however long the disk takes.
-    std::optional<FileWriteSpan> m_writing;
     bool m_failed = false;
     bool m_done = false;
 };

@@ -9,6 +9,7 @@
 #include "GameEngine/frame/system/FolderListings.h"
 #include "GameEngine/frame/system/Paths.h"
 #include "platform/core/Text.h"
+#include "platform/core/WorkProgress.h"
 
 namespace {
 std::atomic<bool> g_enabled{false};
@@ -65,14 +66,18 @@ void Append(LogFile& log, std::string bytes) {
     }
     // The name is kept as UTF-8 on disk so the host shows it as written.
     const std::string path = NativePath(log.name);
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) return;
-    if (!log.created) ForgetFolderOf(path);  // the file may be new in its folder
-    if (WriteAll(fd, bytes)) {
+    const bool written = AsFileOperation([&] {
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        if (fd < 0) return false;
+        if (!log.created) ForgetFolderOf(path);  // the file may be new in its folder
+        const bool whole = WriteAll(fd, bytes);
+        close(fd);
+        return whole;
+    });
+    if (written) {
         log.created = true;
         log.early.clear();
     }
-    close(fd);
 }
 
 // Sets the run's first line; what start-up found wrong goes into the run's

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <mutex>
 
+#include "platform/core/WorkProgress.h"
+
 namespace {
 
 struct Kept {
@@ -68,7 +70,7 @@ std::shared_ptr<const FolderListing> GetFolderListing(const std::string& folder)
     Listings& s = State();
     const std::string key = Key(folder);
     struct stat st {};
-    if (::stat(key.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+    if (AsFileOperation([&] { return ::stat(key.c_str(), &st); }) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
     {
         std::lock_guard<std::mutex> lock(s.lock);
         auto it = s.byFolder.find(key);
@@ -83,17 +85,22 @@ std::shared_ptr<const FolderListing> GetFolderListing(const std::string& folder)
     // before now shows in the change time read below.
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
-    DIR* dir = ::opendir(key.c_str());
-    if (!dir) return nullptr;
     Kept kept;
     struct stat at {};
-    const bool known = ::fstat(::dirfd(dir), &at) == 0;
+    bool known = false;
     std::vector<std::string> names;
-    while (dirent* e = ::readdir(dir)) {
-        std::string_view n(e->d_name);
-        if (n != "." && n != "..") names.emplace_back(n);
-    }
-    ::closedir(dir);
+    const bool listed = AsFileOperation([&] {
+        DIR* dir = ::opendir(key.c_str());
+        if (!dir) return false;
+        known = ::fstat(::dirfd(dir), &at) == 0;
+        while (dirent* e = ::readdir(dir)) {
+            std::string_view n(e->d_name);
+            if (n != "." && n != "..") names.emplace_back(n);
+        }
+        ::closedir(dir);
+        return true;
+    });
+    if (!listed) return nullptr;
     s.made.fetch_add(1, std::memory_order_relaxed);
     kept.listing = std::make_shared<const FolderListing>(std::move(names));
     if (known) {
@@ -113,7 +120,7 @@ void ForgetFolderOf(const std::string& path) {
     const std::string parent = slash == std::string::npos ? std::string(".") : Key(self.substr(0, slash + 1));
     // Other spellings of the same folders (through links or letter case) go too.
     struct stat st {};
-    const bool known = ::stat(parent.c_str(), &st) == 0;
+    const bool known = AsFileOperation([&] { return ::stat(parent.c_str(), &st); }) == 0;
     Listings& s = State();
     std::lock_guard<std::mutex> lock(s.lock);
     s.byFolder.erase(self);

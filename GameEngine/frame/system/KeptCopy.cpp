@@ -12,6 +12,7 @@
 #include "GameEngine/frame/system/FolderListings.h"
 #include "platform/core/Format.h"
 #include "platform/core/Text.h"
+#include "platform/core/WorkProgress.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ bool KeepAsDamaged(const std::string& nativePath, std::string* suffix, int* erro
     int last = EEXIST;
     for (int n = 1; n <= kMaxKeptCopies; ++n) {
         const std::string candidate = KeptCopySuffix(n);
-        last = MoveNoReplace(nativePath, nativePath + candidate);
+        last = AsFileOperation([&] { return MoveNoReplace(nativePath, nativePath + candidate); });
         if (last == EEXIST || last == ENOTEMPTY) continue;  // taken: the next name
         if (last != 0) break;
         ForgetFolderOf(nativePath);

@@ -9,6 +9,7 @@
 
 #include "GameEngine/frame/system/FolderListings.h"
 #include "platform/core/Text.h"
+#include "platform/core/WorkProgress.h"
 
 namespace {
 
@@ -60,12 +61,12 @@ void EnsureDirectories() {
 }
 
 bool MakeDirectory(const std::string& native) {
-    if (mkdir(native.c_str(), 0777) == 0) {
+    if (AsFileOperation([&] { return mkdir(native.c_str(), 0777); }) == 0) {
         ForgetFolderOf(native);
         return true;
     }
     struct stat st {};
-    return errno == EEXIST && stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return errno == EEXIST && AsFileOperation([&] { return stat(native.c_str(), &st); }) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace
@@ -142,7 +143,7 @@ std::string NativePath(std::u16string_view path) {
 bool FileExists(std::u16string_view path) {
     if (path.empty()) return false;
     struct stat st {};
-    return stat(NativePath(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    return AsFileOperation([&] { return stat(NativePath(path).c_str(), &st); }) == 0 && !S_ISDIR(st.st_mode);
 }
 
 bool FileExists(const char16_t* path) { return path && FileExists(std::u16string_view(path)); }
@@ -150,7 +151,7 @@ bool FileExists(const char16_t* path) { return path && FileExists(std::u16string
 bool DirectoryExists(std::u16string_view path) {
     if (path.empty()) return false;
     struct stat st {};
-    return stat(NativePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return AsFileOperation([&] { return stat(NativePath(path).c_str(), &st); }) == 0 && S_ISDIR(st.st_mode);
 }
 
 void AddTrailingBackslash(std::u16string& path) {
