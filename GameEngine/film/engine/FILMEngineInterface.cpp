@@ -19,6 +19,7 @@
 #include "GameEngine/media/graphics/FrameBuffer.h"
 #include "common/PanelryExports.h"
 #include "platform/core/Format.h"
+#include "platform/core/WorkProgress.h"
 
 namespace FILM {
 
@@ -113,7 +114,13 @@ void FILMEngine::SetStartRequest(int request) {
     m_startRequest = request;
     m_wake.Set();
 }
-void FILMEngine::SetMenuRequest(int code) { m_menuRequest = code; }
+void FILMEngine::SetMenuRequest(int code) {
+    // The quit question answered yes: from here the program ends, flags and
+    // settings saved on the way, and is given its time for it however it is
+    // held up (a disk that does not answer, a display gone).
+    if (code == REQ_QUIT) NoteProgramEnding();
+    m_menuRequest = code;
+}
 
 void FILMEngine::PlaySystemSe(int kind) {
     if (m_sounds && kind >= 0 && kind <= 6) m_sounds->PlaySystemSe(kind);
