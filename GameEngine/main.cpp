@@ -75,13 +75,17 @@ public:
         install.Term();
         Registory::Instance().Term();
         NoteProgress();
+        EndStepBegins();
         sound.Close();
         NoteProgress();
+        EndStepBegins();
         if (m_screenSaverOff) wnd::SetScreenSaverEnabled(true);
         DestroyScriptWindow();
         NoteProgress();
+        EndStepBegins();
         SetMessageBoxSink(nullptr);
         wnd::ResetWindowSystem();
+        EndStepBegins();
         signals.Stop();
         lock.Release();
     }

@@ -239,6 +239,7 @@ void ResetWindowSystem() {
         for (auto& w : windows) {
             backend->DestroyNativeWindow(w.get());
             NoteProgress();  // of the program's end (WorkProgress.h)
+            EndStepBegins();
         }
         backend->SetCursorVisible(true);
     }

@@ -116,6 +116,7 @@ void ExecModule::Exit() {
     if (m_engineCreated && m_engine) m_engine->ReleaseEngine();
     m_engineCreated = false;
     NoteProgress();
+    EndStepBegins();
     KeyAccelerator::UnregisterList(this, {kKeyAltEnter, kKeyEsc, kKeyCtrlQ});
     if (m_registered) UnregisterMessageHandlers(this, {wnd::WM_CLOSE, wnd::WM_MOVE});
     m_registered = false;

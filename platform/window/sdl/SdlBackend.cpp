@@ -429,6 +429,7 @@ SdlBackend::~SdlBackend() {
         ServerCall call;
         for (auto& [h, n] : m_windows) SDL_DestroyWindow(n.window);
         NoteProgress();  // of the program's end (WorkProgress.h)
+        EndStepBegins();
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     } else if (t_serverCalls == 0) {
         // Without the server nothing of SDL's can be taken down; the

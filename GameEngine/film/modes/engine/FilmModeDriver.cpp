@@ -144,10 +144,13 @@ public:
         CommentDialog::Instance().Uninstall();
         EngineSoundsInstance().StopEverything();
         NoteProgress();
+        EndStepBegins();
         ScreenServices::Instance().CloseAll();
         NoteProgress();
+        EndStepBegins();
         ExecModule::Instance().Exit();
         NoteProgress();
+        EndStepBegins();
     }
 };
 
