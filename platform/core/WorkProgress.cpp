@@ -20,6 +20,24 @@ Progress& P() {
 
 std::atomic<void (*)()> g_endingListener{nullptr};
 
+// Milliseconds each step of the end is made longer by, in a test of the
+// time limit (0: none).
+long SlowerEndSteps() {
+    static const long slower = [] {
+        const char* v = std::getenv("MERIDALUNE_TEST_SLOW_END_STEPS");
+        return v ? std::max(0L, std::strtol(v, nullptr, 10)) : 0L;
+    }();
+    return slower;
+}
+
+// Whether file operations are progress: always, but in that test, which
+// looks at the steps' own marks (a step's file operations would stand in for
+// a mark missing next to them).
+bool FileOperationsCount() {
+    static const bool count = SlowerEndSteps() == 0;
+    return count;
+}
+
 }  // namespace
 
 void ProgressBook::Note(ProgressClock::time_point at) { m_last = std::max(m_last, at); }
@@ -61,12 +79,14 @@ void NoteProgress() {
 }
 
 FileOperation::FileOperation() {
+    if (!FileOperationsCount()) return;
     Progress& p = P();
     std::lock_guard<std::mutex> g(p.lock);
     p.book.Begin(&m_operation, ProgressClock::now());
 }
 
 FileOperation::~FileOperation() {
+    if (!FileOperationsCount()) return;
     Progress& p = P();
     std::lock_guard<std::mutex> g(p.lock);
     p.book.End(&m_operation, ProgressClock::now());
@@ -91,9 +111,6 @@ void NoteProgramEnding() {
 void SetProgramEndingListener(void (*listener)()) { g_endingListener = listener; }
 
 void EndStepBegins() {
-    static const long slower = [] {
-        const char* v = std::getenv("MERIDALUNE_TEST_SLOW_END_STEPS");
-        return v ? std::max(0L, std::strtol(v, nullptr, 10)) : 0L;
-    }();
-    if (slower > 0) std::this_thread::sleep_for(std::chrono::milliseconds(slower));
+    if (const long slower = SlowerEndSteps(); slower > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(slower));
 }

@@ -82,7 +82,8 @@ void SetProgramEndingListener(void (*listener)());
 
 // Where a step of the shut-down begins, each after the mark of the one before
 // it. Nothing happens there, but in a test of the time limit, which asks each
-// step to take longer (MERIDALUNE_TEST_SLOW_END_STEPS, milliseconds): the
-// marks are kept apart from these, so a step whose mark were missing would
-// show as two steps' time without progress.
+// step to take longer (MERIDALUNE_TEST_SLOW_END_STEPS, milliseconds) and
+// counts only the steps' marks as progress, not the file operations within
+// them: the marks are kept apart from these, so a step whose mark were
+// missing shows as two steps' time without progress.
 void EndStepBegins();
