@@ -38,6 +38,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/support/ProcessWait.h"
@@ -204,14 +205,14 @@ inline bool Runs(pid_t pid) {
 }
 
 // Stops the process (SIGSTOP) and waits until it is stopped; false, with a
-// line naming it, when it did not stop within procwait::kHelperSeconds.
-inline bool StopProcess(pid_t pid) {
+// line naming it, when it did not stop within `seconds`.
+inline bool StopProcess(pid_t pid, int seconds = procwait::kHelperSeconds) {
     if (pid <= 0 || kill(pid, SIGSTOP) != 0) return false;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(procwait::kHelperSeconds);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     for (char state; (state = ProcessState(pid)) != 'T';) {
         if (std::chrono::steady_clock::now() > end) {
-            procwait::GaveUp("the process " + std::to_string(pid) + " has not stopped " +
-                             std::to_string(procwait::kHelperSeconds) + " s after SIGSTOP (its state: " +
+            procwait::GaveUp("the process " + std::to_string(pid) + " has not stopped " + std::to_string(seconds) +
+                             " s after SIGSTOP (its state: " +
                              (state ? std::string(1, state) : std::string("gone")) + ")");
             return false;
         }
@@ -249,15 +250,15 @@ inline bool GroupRuns(pid_t group) {
 // listening sockets: only once they are gone does nothing answer on the
 // display. Called while the server is not yet reaped, so that the group's id
 // is still its own. False, with a line naming it, when a process of the group
-// still runs procwait::kHelperSeconds later.
-inline bool KillServerGroup(pid_t server) {
+// still runs `seconds` later.
+inline bool KillServerGroup(pid_t server, int seconds = procwait::kHelperSeconds) {
     if (server <= 0) return true;
     kill(server, SIGKILL);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(procwait::kHelperSeconds);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (kill(-server, SIGKILL) == 0 && GroupRuns(server)) {
         if (std::chrono::steady_clock::now() > end) {
             procwait::GaveUp("a process of the X server's group " + std::to_string(server) + " still runs " +
-                             std::to_string(procwait::kHelperSeconds) + " s after SIGKILL");
+                             std::to_string(seconds) + " s after SIGKILL");
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -273,6 +274,18 @@ public:
 
     // Where Start looks for a free number first (kFirstNumber unless set).
     void SearchFrom(int number) { m_searchFrom = number; }
+
+    // The program Start runs in place of Xvfb, with the same arguments: a
+    // test's stand-in for a server that misbehaves.
+    void SetServer(std::string program) { m_server = std::move(program); }
+    // How long the server is given to say it takes connections, and to stop,
+    // to end when asked or to go with what it started (kServerStartSeconds
+    // and procwait::kHelperSeconds unless set): a test of these limits gives
+    // a second or two.
+    void SetWaitSeconds(int startSeconds, int helperSeconds) {
+        m_startSeconds = startSeconds;
+        m_helperSeconds = helperSeconds;
+    }
 
     // Starts a server with one screen of width x height at `depth` bits, on a
     // number no other test holds and no other server answers on. The server
@@ -352,7 +365,7 @@ public:
     // the server of a test running beside this one.
     void Kill() {
         if (m_pid <= 0) return;
-        KillServerGroup(m_pid);
+        KillServerGroup(m_pid, m_helperSeconds);
         procwait::Kill(m_pid, ServerName());
         m_pid = -1;
     }
@@ -360,7 +373,7 @@ public:
     // The server stops answering, as one whose link went silent: its
     // clients' calls wait. It goes on when Continue() is called, or ends with
     // this object.
-    bool Stop() const { return StopProcess(m_pid); }
+    bool Stop() const { return StopProcess(m_pid, m_helperSeconds); }
     void Continue() const {
         if (m_pid > 0) kill(m_pid, SIGCONT);
     }
@@ -371,10 +384,10 @@ public:
             kill(m_pid, SIGCONT);  // a server a test stopped ends too
             // Ended (not yet reaped), then what it started goes too. One that
             // does not end when asked is killed with it.
-            if (procwait::WaitEnd(m_pid, procwait::kHelperSeconds, nullptr, true) == procwait::Wait::Running)
-                procwait::GaveUp(ServerName() + " has not ended " + std::to_string(procwait::kHelperSeconds) +
+            if (procwait::WaitEnd(m_pid, m_helperSeconds, nullptr, true) == procwait::Wait::Running)
+                procwait::GaveUp(ServerName() + " has not ended " + std::to_string(m_helperSeconds) +
                                  " s after SIGTERM; it is killed");
-            KillServerGroup(m_pid);
+            KillServerGroup(m_pid, m_helperSeconds);
             procwait::Kill(m_pid, ServerName());
         }
         // A server that was killed (here, or from inside a program run on it)
@@ -484,7 +497,7 @@ private:
         // takes connections; it ends at once when it cannot have the number.
         // It keeps its screen in a file of the folder.
         const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
-        std::vector<std::string> args = {"/usr/bin/Xvfb", ":" + std::to_string(number), "-displayfd",
+        std::vector<std::string> args = {m_server, ":" + std::to_string(number), "-displayfd",
                                          std::to_string(fds[1]), "-screen", "0", screen, "-fbdir",
                                          m_folder, "-nolisten", "tcp"};
         std::vector<char*> argv;
@@ -511,15 +524,15 @@ private:
             return ServerStart::Failed;
         }
         std::string written;
-        const bool told = procwait::ReadPipe(fds[0], kServerStartSeconds, &written, true);
+        const bool told = procwait::ReadPipe(fds[0], m_startSeconds, &written, true);
         close(fds[0]);
         if (written != std::to_string(number) + "\n") {
             const std::string what = ServerName(number, pid);
             m_error = what + (told ? " ended before it took connections"
-                                   : " has not said within " + std::to_string(kServerStartSeconds) +
+                                   : " has not said within " + std::to_string(m_startSeconds) +
                                          " s that it takes connections");
             if (!told) procwait::GaveUp(m_error + "; it is killed");
-            KillServerGroup(pid);
+            KillServerGroup(pid, m_helperSeconds);
             procwait::Kill(pid, what);
             return told ? ServerStart::Failed : ServerStart::TimedOut;
         }
@@ -529,6 +542,9 @@ private:
 
     Renderer m_renderer;
     int m_searchFrom = kFirstNumber;
+    std::string m_server = "/usr/bin/Xvfb";
+    int m_startSeconds = kServerStartSeconds;
+    int m_helperSeconds = procwait::kHelperSeconds;
     int m_reservation = -1;  // the descriptor holding the number's flock
     int m_number = -1;
     pid_t m_pid = -1;        // the server while it runs
