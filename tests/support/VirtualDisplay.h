@@ -274,6 +274,13 @@ public:
 
     // Where Start looks for a free number first (kFirstNumber unless set).
     void SearchFrom(int number) { m_searchFrom = number; }
+    // Further screens Start gives the server, of the first one's size, at
+    // these depths (":N.1" names the first of them).
+    void MoreScreens(std::vector<int> depths) { m_moreScreens = std::move(depths); }
+    // Every screen's own visual TrueColor, as Start gives it. Without this, a
+    // screen of 8 bits keeps its colours in a table (PseudoColor); a deeper
+    // one is TrueColor anyway.
+    void TrueColour() { m_trueColour = true; }
 
     // The program Start runs in place of Xvfb, with the same arguments: a
     // test's stand-in for a server that misbehaves.
@@ -411,10 +418,13 @@ public:
     // The server's process id (-1 once it was killed).
     pid_t Pid() const { return m_pid; }
 
-    // The screen as it is now. The server's file is a window dump: a header of
+    // A screen as it is now (the first one unless `screen` names another), of
+    // TrueColor or DirectColor: its pixels hold each colour in the bits of
+    // its mask (30 bits: 10 each; 8 bits: 3 of red, 3 of green, 2 of blue),
+    // brought to 8 bits here. The server's file is a window dump: a header of
     // 25 big-endian 32-bit fields, the name, the colour table, then the rows.
-    bool ReadScreen(Screen* out) const {
-        std::ifstream in(m_folder + "/Xvfb_screen0", std::ios::binary);
+    bool ReadScreen(Screen* out, int screen = 0) const {
+        std::ifstream in(m_folder + "/Xvfb_screen" + std::to_string(screen), std::ios::binary);
         const std::vector<uint8_t> d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (d.size() < 100) return false;
         auto field = [&](int i) {
@@ -423,17 +433,27 @@ public:
         };
         const uint32_t headerSize = field(0), width = field(4), height = field(5), byteOrder = field(7);
         const uint32_t bitsPerPixel = field(11), bytesPerLine = field(12), colours = field(19);
+        const uint32_t visualClass = field(13), masks[3] = {field(14), field(15), field(16)};
+        const uint32_t bytes = bitsPerPixel / 8;
         const size_t start = size_t(headerSize) + size_t(colours) * 12;
-        if (bitsPerPixel != 32 || bytesPerLine < width * 4 || d.size() < start + size_t(bytesPerLine) * height)
+        constexpr uint32_t kTrueColor = 4, kDirectColor = 5;
+        if ((visualClass != kTrueColor && visualClass != kDirectColor) || (bytes != 1 && bytes != 2 && bytes != 4) ||
+            bitsPerPixel != bytes * 8 || bytesPerLine < width * bytes || d.size() < start + size_t(bytesPerLine) * height)
             return false;
+        auto channel = [](uint32_t v, uint32_t mask) {
+            if (mask == 0) return 0u;
+            const int shift = __builtin_ctz(mask);
+            return ((v & mask) >> shift) * 255 / (mask >> shift);
+        };
         out->width = int(width), out->height = int(height);
         out->pixels.resize(size_t(width) * height);
         for (uint32_t y = 0; y < height; ++y)
             for (uint32_t x = 0; x < width; ++x) {
-                const uint8_t* p = &d[start + size_t(y) * bytesPerLine + size_t(x) * 4];
-                const uint32_t v = byteOrder == 0 ? uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16
-                                                  : uint32_t(p[3]) | uint32_t(p[2]) << 8 | uint32_t(p[1]) << 16;
-                out->pixels[size_t(y) * width + x] = v;
+                const uint8_t* p = &d[start + size_t(y) * bytesPerLine + size_t(x) * bytes];
+                uint32_t v = 0;
+                for (uint32_t b = 0; b < bytes; ++b) v |= uint32_t(p[byteOrder == 0 ? b : bytes - 1 - b]) << (8 * b);
+                out->pixels[size_t(y) * width + x] =
+                    channel(v, masks[0]) << 16 | channel(v, masks[1]) << 8 | channel(v, masks[2]);
             }
         return true;
     }
@@ -500,6 +520,10 @@ private:
         std::vector<std::string> args = {m_server, ":" + std::to_string(number), "-displayfd",
                                          std::to_string(fds[1]), "-screen", "0", screen, "-fbdir",
                                          m_folder, "-nolisten", "tcp"};
+        for (size_t i = 0; i < m_moreScreens.size(); ++i)
+            args.insert(args.end(), {"-screen", std::to_string(i + 1),
+                                     screen.substr(0, screen.rfind('x') + 1) + std::to_string(m_moreScreens[i])});
+        if (m_trueColour) args.insert(args.end(), {"-cc", "4"});
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -545,6 +569,8 @@ private:
     std::string m_server = "/usr/bin/Xvfb";
     int m_startSeconds = kServerStartSeconds;
     int m_helperSeconds = procwait::kHelperSeconds;
+    std::vector<int> m_moreScreens;  // the depths of the screens after the first
+    bool m_trueColour = false;
     int m_reservation = -1;  // the descriptor holding the number's flock
     int m_number = -1;
     pid_t m_pid = -1;        // the server while it runs

@@ -249,26 +249,40 @@ bool OwnWindowDestroyed(const SDL_Event& e) {
     return x.type == DestroyNotify && IsOwnWindow(x.xdestroywindow.window);
 }
 
-// The default depth of the X display named in DISPLAY, read on a connection
-// of its own (SDL's is not to be had before a window exists); 0 when it
-// cannot be read.
-int XDisplayDepth() {
+// Whether the X screen the program's window opens on can show the frames;
+// false, with the reason, where it cannot. That screen is the one of SDL's
+// first display, on which the window is centred, and which need not be the
+// screen DISPLAY names (":0.1"): SDL alone knows it, so a window of its own,
+// made hidden there and destroyed at once, tells. What counts is the screen's
+// own visual. Where it keeps the colours in a table of the server's
+// (PseudoColor, GrayScale, StaticColor, StaticGray), SDL gives a window no
+// palette, so its colours would be whatever the table holds, and no renderer
+// of SDL's draws there. On any other screen (TrueColor or DirectColor, at any
+// depth: 30 bits of deep colour, 8 bits of TrueColor) a renderer draws,
+// whether or not SDL has a name for the form of its pixels. Nothing is known
+// against a screen where SDL makes no window to ask with.
+bool XScreenShowsFrames(std::string* why) {
     void* xlib = LoadedXlib();
-    if (!xlib) return 0;
-    using Open = Display* (*)(const char*);
-    using OfScreen = int (*)(Display*, int);
-    using Screen = int (*)(Display*);
-    using Close = int (*)(Display*);
-    auto open = reinterpret_cast<Open>(dlsym(xlib, "XOpenDisplay"));
-    auto depthOf = reinterpret_cast<OfScreen>(dlsym(xlib, "XDefaultDepth"));
-    auto screenOf = reinterpret_cast<Screen>(dlsym(xlib, "XDefaultScreen"));
-    auto close = reinterpret_cast<Close>(dlsym(xlib, "XCloseDisplay"));
-    if (!open || !depthOf || !screenOf || !close) return 0;
-    Display* display = open(nullptr);
-    if (!display) return 0;
-    const int depth = depthOf(display, screenOf(display));
-    close(display);
-    return depth;
+    using Attributes = Status (*)(Display*, Window, XWindowAttributes*);
+    auto attributesOf = xlib ? reinterpret_cast<Attributes>(dlsym(xlib, "XGetWindowAttributes")) : nullptr;
+    if (!attributesOf) return true;
+    SDL_Window* probe = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED_DISPLAY(0), SDL_WINDOWPOS_UNDEFINED_DISPLAY(0), 1,
+                                         1, SDL_WINDOW_HIDDEN);
+    if (!probe) return true;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    XWindowAttributes window{};
+    const bool known = SDL_GetWindowWMInfo(probe, &info) && info.subsystem == SDL_SYSWM_X11 &&
+                       attributesOf(info.info.x11.display, info.info.x11.window, &window) && window.screen;
+    const int visualClass = known ? DefaultVisualOfScreen(window.screen)->c_class : TrueColor;
+    const int depth = known ? DefaultDepthOfScreen(window.screen) : 0;
+    SDL_DestroyWindow(probe);
+    if (visualClass != StaticGray && visualClass != GrayScale && visualClass != StaticColor &&
+        visualClass != PseudoColor)
+        return true;
+    *why = "the display " + NamedDisplay() + " shows " + std::to_string(depth) +
+           "-bit colour, in which the game's frames cannot be shown";
+    return false;
 }
 #else
 void WatchForLostDisplay() {}
@@ -278,7 +292,8 @@ bool ConnectionBrokenNow() { return g_displayLost.load(); }
 unsigned long XWindowOf(SDL_Window*) { return 0; }
 void SetOwnWindows(std::vector<unsigned long>) {}
 bool OwnWindowDestroyed(const SDL_Event&) { return false; }
-int XDisplayDepth() { return 0; }
+void* LoadedXlib() { return nullptr; }
+bool XScreenShowsFrames(std::string*) { return true; }
 #endif
 
 struct sigaction g_previousSegv, g_previousBus;
@@ -355,24 +370,21 @@ std::string NoDisplayReason(const char* driver, const char* error) {
     return why;
 }
 
-// Whether SDL can draw frames into a window of the display: its pixels have
-// a form SDL knows, without a palette (SDL gives a window none, so its colours
-// would be whatever the server's table holds). An 8-bit display's have not:
-// every renderer of SDL's fails there, and the window would stay black.
-bool ShowsFrames() {
+// Whether SDL can draw frames into a window of the display; false, with the
+// reason, where it cannot. On an X display the screen the window opens on
+// tells (XScreenShowsFrames). Elsewhere its pixels must have a form SDL knows,
+// without a palette (SDL gives a window none, so its colours would be
+// whatever the server's table holds).
+bool ShowsFrames(std::string* why) {
+    if (LoadedXlib()) return XScreenShowsFrames(why);
     SDL_DisplayMode mode;
     if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return true;  // nothing known against it
     const uint32_t f = mode.format;
-    return f != SDL_PIXELFORMAT_UNKNOWN && !SDL_ISPIXELFORMAT_FOURCC(f) && !SDL_ISPIXELFORMAT_INDEXED(f) &&
-           SDL_BITSPERPIXEL(f) > 0;
-}
-
-// Why the display cannot show the frames: its colours, as it tells them.
-std::string NoFramesReason() {
-    std::string why = "the display " + NamedDisplay();
-    if (const int depth = XDisplayDepth(); depth > 0)
-        return why + " shows " + std::to_string(depth) + "-bit colour, in which the game's frames cannot be shown";
-    return why + " shows its colours in a form the game's frames cannot be shown in";
+    if (f != SDL_PIXELFORMAT_UNKNOWN && !SDL_ISPIXELFORMAT_FOURCC(f) && !SDL_ISPIXELFORMAT_INDEXED(f) &&
+        SDL_BITSPERPIXEL(f) > 0)
+        return true;
+    *why = "the display " + NamedDisplay() + " shows its colours in a form the game's frames cannot be shown in";
+    return false;
 }
 
 }  // namespace
@@ -410,8 +422,8 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(std::string* error) {
         return nullptr;
     }
     // A window that opens and stays black is no more a window than none.
-    if (!ShowsFrames()) {
-        if (error) *error = NoFramesReason();
+    if (std::string why; !ShowsFrames(&why)) {
+        if (error) *error = why;
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return nullptr;
     }

@@ -58,7 +58,8 @@ public:
     WindowedRun(const WindowedRun&) = delete;
     WindowedRun& operator=(const WindowedRun&) = delete;
 
-    // Starts the server and, once `prepare` has set up the game folder, the
+    // Starts the server (unless the test started it, through Display(), with
+    // screens of its own) and, once `prepare` has set up the game folder, the
     // program with its trace lines on. With `hook` steps the program runs
     // with the test's fault hook preloaded (hook/DisplayFaultHook.cpp): the
     // first step acts at its call once Arm() was called, or from the start
@@ -66,7 +67,7 @@ public:
     ::testing::AssertionResult Start(const std::function<void(const fs::path& root)>& prepare = {},
                                      const std::string& hook = {}, bool armed = false,
                                      const std::vector<std::string>& more = {}) {
-        if (!m_display.Start())
+        if (m_display.Pid() <= 0 && !m_display.Start())
             return ::testing::AssertionFailure() << "the virtual X server did not start: " << m_display.Error();
         if (!m_folder.Ready()) return ::testing::AssertionFailure() << m_folder.Error();
         if (prepare) prepare(Root());
