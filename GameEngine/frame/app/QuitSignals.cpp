@@ -6,10 +6,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <mutex>
 #include <optional>
 
+#include "platform/core/ErrorOutput.h"
 #include "platform/core/WorkProgress.h"
 #include "platform/window/DeviceInput.h"
 #include "platform/window/WindowSystem.h"
@@ -43,20 +43,22 @@ int Seconds(std::chrono::seconds s) { return static_cast<int>(s.count()); }
 
 // The program's end got no further for kLeaveDisplayAfter.
 void LeaveDisplay() {
-    std::fprintf(stderr,
-                 "meridalune: the program's end has made no progress for %d seconds; it leaves the display, so that "
-                 "nothing waits on it\n",
-                 Seconds(QuitSignalWatcher::kLeaveDisplayAfter));
+    WriteErrorLinef(
+        "meridalune: the program's end has made no progress for %d seconds; it leaves the display, so that nothing "
+        "waits on it",
+        Seconds(QuitSignalWatcher::kLeaveDisplayAfter));
     wnd::AbandonDisplay();
 }
 
 // Nor for kEndAfter after that: what is written is whole, the rest is not saved.
+// The lines go out within a short bound; nothing waits on stdio, whose locks a
+// thread held up may hold.
 [[noreturn]] void EndNow() {
-    std::fprintf(stderr,
-                 "meridalune: the program's end has made no progress for %d more seconds; it ends now, without the "
-                 "rest of its shut-down\n",
-                 Seconds(QuitSignalWatcher::kEndAfter));
-    std::fflush(nullptr);
+    WriteErrorLinef(
+        "meridalune: the program's end has made no progress for %d more seconds; it ends now, without the rest of "
+        "its shut-down",
+        Seconds(QuitSignalWatcher::kEndAfter));
+    FinishErrorOutput(kErrorOutputFinishNow);
     _exit(1);
 }
 
