@@ -28,6 +28,7 @@
 #include "platform/core/Diagnostics.h"
 #include "platform/core/ErrorOutput.h"
 #include "platform/core/InstanceLock.h"
+#include "platform/core/StandardDescriptors.h"
 #include "platform/core/Text.h"
 #include "platform/core/WorkProgress.h"
 #include "platform/window/WindowSystem.h"
@@ -36,6 +37,11 @@ namespace {
 
 // The single-instance lock's name.
 constexpr char kInstanceName[] = "_CorvaneScriptEngine_";
+
+// Before every other static object of the program is made: a standard
+// descriptor the launcher left closed would be taken by the first file
+// opened.
+__attribute__((constructor(101))) void OpenStandardDescriptorsFirst() { OpenClosedStandardDescriptors(); }
 
 void AtExitTerminate() { TerminateEngine(); }
 
@@ -122,6 +128,7 @@ void ShutDownAtOnce() {
 }  // namespace
 
 int main() {
+    OpenClosedStandardDescriptors();
     std::atexit(&AtExitFinishOutput);
     std::atexit(&AtExitCheckThreads);
     Process p;
