@@ -114,12 +114,15 @@ void ErrorOutput::Write(std::string_view line, bool kept) {
 
 void ErrorOutput::Finish(std::chrono::milliseconds bound) {
     const Clock::time_point until = Clock::now() + bound;
-    // Another finish under way ends the output; this one does not wait for
-    // it longer than its own bound.
-    std::unique_lock<std::timed_mutex> one(m_finishing, std::defer_lock);
-    if (!one.try_lock_until(until)) return;
     std::unique_lock<std::mutex> lock(m_lock);
     if (m_phase == Phase::Straight || m_phase == Phase::Finished) return;
+    if (m_finishing) {
+        // Another finish under way ends the output; this one does not wait
+        // for it longer than its own bound.
+        m_changed.wait_until(lock, until, [&] { return m_phase == Phase::Finished; });
+        return;
+    }
+    m_finishing = true;
     m_changed.wait_until(lock, until, [&] { return m_lines.empty() || m_phase != Phase::Buffered; });
     m_stopping = true;
     m_stopNow = true;
@@ -130,6 +133,7 @@ void ErrorOutput::Finish(std::chrono::milliseconds bound) {
     }
     HandOverLocked(lock, Phase::Finished);
     lock.unlock();
+    m_changed.notify_all();
     m_writer.join();
 }
 

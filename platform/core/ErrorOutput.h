@@ -63,8 +63,9 @@ public:
     // kept elsewhere already, and is not handed to the keeper.
     void Write(std::string_view line, bool kept = false);
     // Waits at most `bound` for the buffer to be written, then stops the
-    // writer (a write under way is cut short); the lines left go to the
-    // keeper. Later calls do nothing.
+    // writer (a write under way is cut short) within a few milliseconds; the
+    // lines left go to the keeper, in the time it takes for them. Later calls
+    // do nothing.
     void Finish(std::chrono::milliseconds bound);
     // Whether the writer's thread runs.
     bool WriterRunning() const;
@@ -109,10 +110,9 @@ private:
     std::atomic<ErrorLineKeeper> m_keeper{nullptr};
     std::thread m_writer;
     pthread_t m_writerHandle{};
+    bool m_finishing = false;  // a finish is under way
     // Lines written straight do not interleave.
     std::mutex m_straight;
-    // One finish at a time.
-    std::timed_mutex m_finishing;
 };
 
 // The program's error output, on stderr. It lives until the process ends,
