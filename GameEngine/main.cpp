@@ -58,10 +58,12 @@ void AtExitCheckThreads() {
 }
 
 // A line the error output had no room for, or that came once it was gone,
-// goes into the error log when that is on.
+// goes into the error log when that is on, without the program's name (the
+// log is the program's own, as its problem reports are there).
 bool KeepInErrorLog(std::string_view line) {
     if (!IsErrorLogTakingLines()) return false;
     if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+    if (line.starts_with("meridalune: ")) line.remove_prefix(12);
     ErrorLogWrite(Utf8ToWide(line));
     return true;
 }

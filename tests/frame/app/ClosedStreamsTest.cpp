@@ -1,9 +1,10 @@
 // A program started with its standard error, output or input closed (as a
 // launcher may leave them) gives none of those numbers to a file or a
-// connection of its own: its lines go nowhere, its instance lock file and its
-// display connection stay clean, the window shows the title, and a
-// termination signal ends it with its settings and flags saved. The real
-// program, with its trace lines on, headless and in a real window.
+// connection of its own: they lead to /dev/null, its lines go nowhere, its
+// instance lock file and its display connection stay clean, the window shows
+// the title, and a termination signal ends it with its settings and flags
+// saved. The real program, with its trace lines on, headless and in a real
+// window.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <ostream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "GameEngine/frame/config/Config.h"
@@ -54,6 +56,18 @@ std::string Name(const ::testing::TestParamInfo<Case>& info) { return info.param
     return ::testing::AssertionSuccess();
 }
 
+// Whether each descriptor the program of `pid` was started without leads to
+// /dev/null while it runs.
+::testing::AssertionResult OnDevNull(pid_t pid, const std::vector<int>& fds) {
+    for (int fd : fds) {
+        std::error_code ec;
+        const fs::path to = fs::read_symlink("/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd), ec);
+        if (ec || to != "/dev/null")
+            return ::testing::AssertionFailure() << "descriptor " << fd << " leads to " << (ec ? "nothing" : to.string());
+    }
+    return ::testing::AssertionSuccess();
+}
+
 class ClosedStreams : public ::testing::TestWithParam<Case> {};
 
 TEST_P(ClosedStreams, Headless) {
@@ -76,6 +90,7 @@ TEST_P(ClosedStreams, Headless) {
         probe::Frame frame;
         return reader.Open(probeFolder.string()) && reader.ReadFrame(&frame) && frame.presented >= 120;
     })) << "the play stood still";
+    EXPECT_TRUE(OnDevNull(pid, c.closed));
     kill(pid, SIGTERM);
     const launch::Ended ended = launch::WaitEnd(pid, launch::kSecondsToEnd);
     EXPECT_TRUE(ended.exited && ended.code == 0) << launch::HowItEnded(ended);
@@ -103,6 +118,7 @@ TEST_P(ClosedStreams, InAWindow) {
     run.LeaveClosed(c.closed);
     ASSERT_TRUE(run.Start());
     EXPECT_TRUE(Within(90, [&] { return TitleShown(run.Display()); })) << "the window does not show the title";
+    EXPECT_TRUE(OnDevNull(run.Pid(), c.closed));
     run.Terminate();
     const launch::Ended ended = run.WaitEnd(launch::kSecondsToEnd);
     EXPECT_TRUE(ended.exited && ended.code == 0) << launch::HowItEnded(ended);

@@ -214,17 +214,18 @@ TEST(ErrorOutput, TheFinishEndsAWriteThatWaitsWithinItsBoundAndNothingIsWrittenA
     const bool bounded = EndsOnItsOwn([&] { output.Finish(200ms); }, [&] { pipe.Read(65536, 0); });
     EXPECT_TRUE(bounded) << "the finish waited for the reader";
     EXPECT_FALSE(output.WriterRunning());
-    output.Write(Numbered(10));
+    // The reader, taking all it can from now on, finds nothing of the output's.
+    std::vector<std::string> read;
+    auto take = [&] {
+        std::vector<std::string> got = pipe.Read(65536, 20);
+        read.insert(read.end(), got.begin(), got.end());
+    };
+    EXPECT_TRUE(EndsOnItsOwn([&] { output.Write(Numbered(10)); }, take)) << "a line waited for the reader";
     std::vector<std::string> expected;
     for (int i = 0; i <= 10; ++i)
         if (i != 3) expected.push_back(Numbered(i));
     EXPECT_EQ(TakeKept(), expected) << "the lines left go to the keeper, but the one kept elsewhere";
-    // The reader, taking all it can now, finds nothing of the output's.
-    std::vector<std::string> read;
-    for (int i = 0; i < 10; ++i) {
-        std::vector<std::string> got = pipe.Read(65536, 20);
-        read.insert(read.end(), got.begin(), got.end());
-    }
+    for (int i = 0; i < 10; ++i) take();
     EXPECT_EQ(read, std::vector<std::string>{});
     EXPECT_EQ(pipe.partial, "");
 }
