@@ -5,9 +5,9 @@
 // the whole shut-down and ends with exit code 0; a window that cannot show
 // frames ends the run the same way, with exit code 1. The command line is not
 // read.
-#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "GameEngine/film/assembly/EngineAssembly.h"
 #include "GameEngine/frame/app/CpuInfo.h"
@@ -26,8 +26,10 @@
 #include "GameEngine/frame/window/MainWindow.h"
 #include "GameEngine/frame/window/WindowMessageBox.h"
 #include "platform/core/Diagnostics.h"
+#include "platform/core/ErrorOutput.h"
 #include "platform/core/InstanceLock.h"
-#include "platform/core/UnheldOutput.h"
+#include "platform/core/StandardDescriptors.h"
+#include "platform/core/Text.h"
 #include "platform/core/WorkProgress.h"
 #include "platform/window/WindowSystem.h"
 
@@ -36,14 +38,34 @@ namespace {
 // The single-instance lock's name.
 constexpr char kInstanceName[] = "_CorvaneScriptEngine_";
 
+// Before every other static object of the program is made: a standard
+// descriptor the launcher left closed would be taken by the first file
+// opened.
+__attribute__((constructor(101))) void OpenStandardDescriptorsFirst() { OpenClosedStandardDescriptors(); }
+
 void AtExitTerminate() { TerminateEngine(); }
 
-// Registered first, so it runs last: after the modules' static objects (the
-// sound output among them) are gone. Every thread of the program must have
-// ended by then.
+// Registered first, so it runs last: what is left of the error output is
+// written (the thread check's line too), within a bound.
+void AtExitFinishOutput() { FinishErrorOutput(kErrorOutputFinish); }
+
+// Registered next, so it runs just before that: after the modules' static
+// objects (the sound output among them) are gone. Every thread of the program
+// must have ended by then, but the error output's writer.
 void AtExitCheckThreads() {
-    const std::string left = ThreadsLeftAtExit();
-    if (!left.empty()) std::fputs(left.c_str(), stderr);
+    const std::string left = ThreadsLeftAtExit(ErrorOutputThreads());
+    if (!left.empty()) WriteErrorLine(left);
+}
+
+// A line the error output had no room for, or that came once it was gone,
+// goes into the error log when that is on, without the program's name (the
+// log is the program's own, as its problem reports are there).
+bool KeepInErrorLog(std::string_view line) {
+    if (!IsErrorLogTakingLines()) return false;
+    if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+    if (line.starts_with("meridalune: ")) line.remove_prefix(12);
+    ErrorLogWrite(Utf8ToWide(line));
+    return true;
 }
 
 class Process;
@@ -60,7 +82,7 @@ public:
     }
 
     int Fail(const char* why) {
-        std::fprintf(stderr, "meridalune: %s\n", why);
+        WriteErrorLinef("meridalune: %s", why);
         AbandonStartup();
         Close();
         return 1;
@@ -112,13 +134,17 @@ void ShutDownAtOnce() {
 }  // namespace
 
 int main() {
-    // No line the program writes may hold it up, nor a reader gone end it.
-    KeepOutputFromHoldingUp();
+    OpenClosedStandardDescriptors();
+    std::atexit(&AtExitFinishOutput);
     std::atexit(&AtExitCheckThreads);
     Process p;
     wnd::SetEndAtOnce(&ShutDownAtOnce);
     // Before any other thread: they all inherit the blocked termination signals.
     if (!p.signals.Start()) return p.Fail("cannot watch for termination signals");
+    // No line the program writes may hold it up, nor a reader gone end it:
+    // from here on its lines are written by a thread of their own.
+    SetErrorLineKeeper(&KeepInErrorLog);
+    StartErrorOutput();
     // The process is not tied to one processor. Pinning guarded against a
     // performance counter that reads differently on each processor; the
     // monotonic clock the program times itself with is the same on all of

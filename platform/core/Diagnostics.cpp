@@ -1,11 +1,11 @@
 #include "platform/core/Diagnostics.h"
 
 #include <atomic>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 
+#include "platform/core/ErrorOutput.h"
 #include "platform/core/Text.h"
 
 namespace {
@@ -28,12 +28,7 @@ IMessageBoxSink*& CurrentBoxSink() {
     return sink;
 }
 
-void WriteStderr(std::u16string_view text) {
-    std::string line = WideToUtf8(text);
-    if (line.empty() || line.back() != '\n') line.push_back('\n');
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
-}
+void WriteStderr(std::u16string_view text) { WriteErrorLine(WideToUtf8(text)); }
 
 // Headless message box: the caption and text on stderr; answers OK (or Yes).
 class StderrBoxSink : public IMessageBoxSink {

@@ -6,11 +6,11 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 
 #include "platform/core/Clock.h"
 #include "platform/core/Diagnostics.h"
+#include "platform/core/ErrorOutput.h"
 #include "platform/core/FramePacer.h"
 #include "platform/core/PlayProbe.h"
 #include "platform/window/DeviceInput.h"
@@ -37,7 +37,7 @@ void HeadlessBackend::SetProbe(const std::string& folder) {
     std::lock_guard<std::mutex> g(m_lock);
     m_probe = folder;
     if (!m_live.Open(folder + "/" + probe::kInputFile))
-        std::fprintf(stderr, "meridalune: cannot read live input from %s\n", folder.c_str());
+        WriteErrorLinef("meridalune: cannot read live input from %s", folder.c_str());
 }
 
 bool HeadlessBackend::ScriptFinished() const {
@@ -52,7 +52,7 @@ std::u16string HeadlessBackend::LastMessageBoxText() const {
 
 bool HeadlessBackend::CreateNativeWindow(Handle, const std::u16string&, int, int, int, int, bool, bool) {
     if (!m_scriptError.empty()) {
-        std::fprintf(stderr, "meridalune: %s\n", m_scriptError.c_str());
+        WriteErrorLinef("meridalune: %s", m_scriptError.c_str());
         return false;
     }
     return true;
@@ -129,7 +129,7 @@ int HeadlessBackend::MessageBox(const std::u16string& text, const std::u16string
         m_lastBox = text;
     }
     ++m_boxes;
-    std::fprintf(stderr, "meridalune: [%s] %s\n", WideToUtf8(caption).c_str(), WideToUtf8(text).c_str());
+    WriteErrorLinef("meridalune: [%s] %s", WideToUtf8(caption).c_str(), WideToUtf8(text).c_str());
     // Nobody can answer: take the first button.
     if ((flags & 0xF) == MB_YESNO) return IDYES;
     return IDOK;
@@ -164,7 +164,7 @@ public:
         if (WritePng(m_path))
             DebugPrintf(u"last frame written to %s\n", m_path);
         else
-            std::fprintf(stderr, "meridalune: cannot write the last frame to %s\n", m_path.c_str());
+            WriteErrorLinef("meridalune: cannot write the last frame to %s", m_path.c_str());
     }
 
 private:

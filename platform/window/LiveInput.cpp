@@ -5,7 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
+
+#include "platform/core/ErrorOutput.h"
 
 namespace wnd {
 
@@ -48,7 +49,7 @@ void LiveInput::ReadAppended(uint32_t now) {
     InputScript batch;
     std::string error;
     if (!batch.Parse(text, &error)) {
-        std::fprintf(stderr, "meridalune: live input dropped: %s\n", error.c_str());
+        WriteErrorLinef("meridalune: live input dropped: %s", error.c_str());
         return;
     }
     // After the events still waiting, else from now.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <map>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "platform/core/Clock.h"
+#include "platform/core/ErrorOutput.h"
 #include "platform/core/Thread.h"
 #include "platform/core/WorkProgress.h"
 #include "platform/window/DeviceInput.h"
@@ -93,8 +93,8 @@ IWindowBackend* Backend() {
     std::string why;
     if (!OpenDefaultBackend(&why)) {
         // Nothing can be shown, and the program must not go on unseen.
-        std::fprintf(stderr, "meridalune: %s\n", why.c_str());
-        std::fflush(nullptr);
+        WriteErrorLinef("meridalune: %s", why.c_str());
+        FinishErrorOutput(kErrorOutputFinishNow);
         std::_Exit(1);
     }
     return s.backendPtr.load();
@@ -763,11 +763,12 @@ void EndAtOnce() {
         // loss was met in still holds them); every thread of the program's own
         // must have ended by now, as at any other end.
         if (const int left = Thread::CountRunning(); left > 0)
-            std::fprintf(stderr, "meridalune: %d threads still running at exit (the program's own)\n", left);
+            WriteErrorLinef("meridalune: %d threads still running at exit (the program's own)", left);
     }
     // The call this came from never returns, and no exit handler or static
-    // destructor runs with it half-way: what had to be written was written.
-    std::fflush(nullptr);
+    // destructor runs with it half-way: what had to be written was written,
+    // and the lines go out within a bound.
+    FinishErrorOutput(kErrorOutputFinish);
     std::_Exit(0);
 }
 

@@ -48,9 +48,10 @@ std::string ProcessThreadNames() {
     return names;
 }
 
-std::string ThreadsLeftAtExit() {
-    const int left = CountProcessThreadsSettled(1);
-    if (left <= 1) return {};
-    return "meridalune: " + std::to_string(left - 1) + " threads still running at exit (" + ProcessThreadNames() +
-           ")\n";
+std::string ThreadsLeftAtExit(int meantToRun) {
+    const int expected = 1 + meantToRun;
+    const int left = CountProcessThreadsSettled(expected);
+    if (left <= expected) return {};
+    return "meridalune: " + std::to_string(left - expected) + " threads still running at exit (" +
+           ProcessThreadNames() + ")\n";
 }

@@ -10,6 +10,7 @@ int CountProcessThreadsSettled(int expected);
 // Their names, comma-separated (diagnostics).
 std::string ProcessThreadNames();
 // What the program's end tells of the threads left besides the calling one
+// and `meantToRun` more of the program's own that still have work to do then
 // (counted once the list settles): "meridalune: N threads still running at
 // exit (<names>)" and a line end, or nothing when none is left.
-std::string ThreadsLeftAtExit();
+std::string ThreadsLeftAtExit(int meantToRun = 0);

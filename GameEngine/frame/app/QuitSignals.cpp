@@ -6,11 +6,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <mutex>
 #include <optional>
 #include <string>
 
+#include "platform/core/ErrorOutput.h"
 #include "platform/core/WorkProgress.h"
 #include "platform/window/DeviceInput.h"
 #include "platform/window/WindowSystem.h"
@@ -52,20 +52,22 @@ std::string HeldFileOperation() {
 
 // The program's end got no further for kLeaveDisplayAfter.
 void LeaveDisplay() {
-    std::fprintf(stderr,
-                 "meridalune: the program's end has made no progress for %d seconds%s; it leaves the display, so "
-                 "that nothing waits on it\n",
-                 Seconds(QuitSignalWatcher::kLeaveDisplayAfter), HeldFileOperation().c_str());
+    WriteErrorLinef(
+        "meridalune: the program's end has made no progress for %d seconds%s; it leaves the display, so that "
+        "nothing waits on it",
+        Seconds(QuitSignalWatcher::kLeaveDisplayAfter), HeldFileOperation().c_str());
     wnd::AbandonDisplay();
 }
 
 // Nor for kEndAfter after that: what is written is whole, the rest is not saved.
+// The lines go out within a short bound; nothing waits on stdio, whose locks a
+// thread held up may hold.
 [[noreturn]] void EndNow() {
-    std::fprintf(stderr,
-                 "meridalune: the program's end has made no progress for %d more seconds%s; it ends now, without "
-                 "the rest of its shut-down\n",
-                 Seconds(QuitSignalWatcher::kEndAfter), HeldFileOperation().c_str());
-    std::fflush(nullptr);
+    WriteErrorLinef(
+        "meridalune: the program's end has made no progress for %d more seconds%s; it ends now, without the rest "
+        "of its shut-down",
+        Seconds(QuitSignalWatcher::kEndAfter), HeldFileOperation().c_str());
+    FinishErrorOutput(kErrorOutputFinishNow);
     _exit(1);
 }
 

@@ -19,7 +19,9 @@
 // for a few seconds more after that, the process ends there: every file the
 // program writes is written whole or not at all, so nothing is left
 // half-written, only unsaved. (In a checked build the checker's report of a
-// fault is let finish: it ends the process itself.)
+// fault is let finish: it ends the process itself.) The watcher's lines go
+// through the program's error output (platform/core/ErrorOutput.h), which
+// never holds it up, however slowly they are read, or not at all.
 
 #include <chrono>
 #include <thread>

@@ -29,12 +29,15 @@ struct LogFile {
     std::string early;
 };
 
-// At most this much is kept of the lines written before the name.
-constexpr size_t kMaxEarlyBytes = 16 * 1024;
+// At most this much is kept of the lines written before the name: the lines
+// the error output had no room for in a start's burst come here too.
+constexpr size_t kMaxEarlyBytes = 256 * 1024;
 
+// Never destroyed: the lines the error output could not take come into the
+// log from exit handlers too.
 LogFile& Log() {
-    static LogFile log;
-    return log;
+    static LogFile* log = new LogFile;
+    return *log;
 }
 
 std::u16string& Name() { return Log().name; }

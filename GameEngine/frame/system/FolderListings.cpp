@@ -26,9 +26,10 @@ struct Listings {
     std::atomic<uint64_t> made{0};
 };
 
+// Never destroyed: a file the error log makes in an exit handler is told here.
 Listings& State() {
-    static Listings s;
-    return s;
+    static Listings* s = new Listings;
+    return *s;
 }
 
 // One spelling per folder: no trailing separators (but the root), "." for "".

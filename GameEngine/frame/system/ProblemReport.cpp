@@ -1,13 +1,13 @@
 #include "GameEngine/frame/system/ProblemReport.h"
 
 #include <atomic>
-#include <cstdio>
 #include <mutex>
 #include <string>
 #include <unordered_set>
 #include <utility>
 
 #include "GameEngine/frame/system/ErrorLog.h"
+#include "platform/core/ErrorOutput.h"
 #include "platform/core/Text.h"
 
 namespace {
@@ -50,8 +50,9 @@ void ReportProblem(std::u16string_view line) {
     // blank would only widen the gap.
     std::u16string_view shown = line;
     while (!shown.empty() && shown.front() == u' ') shown.remove_prefix(1);
-    std::string text = WideToUtf8(shown);
-    std::fprintf(stderr, "meridalune: %s\n", text.c_str());
+    // A line the error output cannot take is in the log already, when the
+    // log takes lines.
+    WriteErrorLine("meridalune: " + WideToUtf8(shown), IsErrorLogTakingLines());
     ErrorLogWrite(line);
 }
 

@@ -12,13 +12,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/core/ErrorOutput.h"
 #include "platform/core/Sync.h"
 #include "platform/core/WorkProgress.h"
 #include "platform/window/DeviceInput.h"
@@ -87,7 +87,7 @@ constexpr const char* kConnectionLost = "meridalune: the connection to the displ
 constexpr const char* kWindowDestroyed = "meridalune: another program destroyed the window; the program ends\n";
 
 void NoteDisplayLost(const char* told = kConnectionLost) {
-    if (!g_displayLost.exchange(true)) std::fputs(told, stderr);
+    if (!g_displayLost.exchange(true)) WriteErrorLine(told);
 }
 
 // Calls under way on this thread that must not return once the display is lost.
@@ -174,10 +174,9 @@ int OnDisplayError(Display* display, XErrorEvent* error) {
     // would with any other request that did not take effect.
     static std::atomic<bool> told{false};
     if (!told.exchange(true))
-        std::fprintf(stderr,
-                     "meridalune: the display refused a request (error %d, request %d.%d); further refusals are not "
-                     "told\n",
-                     int(error->error_code), int(error->request_code), int(error->minor_code));
+        WriteErrorLinef(
+            "meridalune: the display refused a request (error %d, request %d.%d); further refusals are not told",
+            int(error->error_code), int(error->request_code), int(error->minor_code));
     return 0;
 }
 
@@ -498,7 +497,7 @@ bool SdlBackend::CreateNativeWindow(Handle h, const std::u16string& title, int x
         w = SDL_CreateWindow(WideToUtf8(title).c_str(), x, y, width, height, flags);
     }
     if (!w) {
-        std::fprintf(stderr, "meridalune: cannot create the window: %s\n", SDL_GetError());
+        WriteErrorLinef("meridalune: cannot create the window: %s", SDL_GetError());
         return false;
     }
     if (m_displayFd < 0 && m_wakeFd >= 0) m_displayFd = LetDisplayLossReturn(w);
@@ -603,7 +602,7 @@ void SdlBackend::CoverScreen(const Native& n) {
     SDL_Rect bounds;
     if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) {
         // The picture stays at its own size, above the other windows.
-        std::fprintf(stderr, "meridalune: cannot find the screen to fill: %s\n", SDL_GetError());
+        WriteErrorLinef("meridalune: cannot find the screen to fill: %s", SDL_GetError());
         return;
     }
     SDL_SetWindowBordered(n.window, SDL_FALSE);
@@ -763,7 +762,7 @@ void SdlBackend::SetCursorVisible(bool visible) {
 
 int SdlBackend::MessageBox(const std::u16string& text, const std::u16string& caption, uint32_t flags) {
     std::string t = WideToUtf8(text), c = WideToUtf8(caption);
-    std::fprintf(stderr, "meridalune: [%s] %s\n", c.c_str(), t.c_str());
+    WriteErrorLinef("meridalune: [%s] %s", c.c_str(), t.c_str());
     // Nobody sees a box without the display, and a program asked to end does
     // not wait for one: the answer is the cautious one. So it is when either
     // happens while the box is up.
@@ -779,7 +778,7 @@ int SdlBackend::MessageBox(const std::u16string& text, const std::u16string& cap
     std::string why;
     const int answer = ShowBoxInOwnProcess(t, c, flags, [&] { return leave() || displayGone(); }, &why);
     if (answer < 0) {
-        std::fprintf(stderr, "meridalune: the message box cannot be shown: %s\n", why.c_str());
+        WriteErrorLinef("meridalune: the message box cannot be shown: %s", why.c_str());
         return CautiousAnswer(flags);
     }
     return answer;

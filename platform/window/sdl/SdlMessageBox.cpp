@@ -10,12 +10,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <vector>
 
+#include "platform/core/ErrorOutput.h"
 #include "platform/window/MessageCodes.h"
 
 extern char** environ;
@@ -86,7 +86,7 @@ bool ShowBoxOfThisProcess() {
     const SDL_MessageBoxData data{kind, nullptr, caption ? caption : "", text ? text : "", b.count, b.data, nullptr};
     int pressed = -1;
     if (SDL_ShowMessageBox(&data, &pressed) != 0) {
-        std::fprintf(stderr, "meridalune: the message box cannot be shown: %s\n", SDL_GetError());
+        WriteErrorLinef("meridalune: the message box cannot be shown: %s", SDL_GetError());
         _exit(1);
     }
     // Nothing of this process is kept: no exit handler or leak check runs.

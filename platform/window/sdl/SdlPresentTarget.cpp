@@ -1,10 +1,10 @@
 #include "platform/window/sdl/SdlPresentTarget.h"
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "platform/core/Diagnostics.h"
+#include "platform/core/ErrorOutput.h"
 #include "platform/window/Letterbox.h"
 #include "platform/window/WindowSystem.h"
 #include "platform/window/sdl/SdlBackend.h"
@@ -153,8 +153,8 @@ bool SdlPresentTarget::CreateRenderer() {
         // fails anyway leaves a window nobody sees anything in. It is told
         // once, and the run ends with its usual shut-down, as a failure.
         m_noRenderer = true;
-        std::fprintf(stderr, "meridalune: the window on the display %s cannot show frames (%s); the program ends\n",
-                     NamedDisplay().c_str(), SDL_GetError());
+        WriteErrorLinef("meridalune: the window on the display %s cannot show frames (%s); the program ends",
+                        NamedDisplay().c_str(), SDL_GetError());
         PostQuitMessage(1);
         return false;
     }

@@ -11,13 +11,10 @@
 #include <dirent.h>
 #include <signal.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/frame/app/WindowedRun.h"
@@ -26,20 +23,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+using launch::Within;
 using windowed::WindowedRun;
 
 // SDL draws its boxes on a dark grey.
 constexpr uint32_t kBoxGrey = 0x383635;
-
-// Whether the condition holds, looking again every 100 ms for at most `seconds`.
-bool Within(int seconds, const std::function<bool()>& holds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    for (;;) {
-        if (holds()) return true;
-        if (std::chrono::steady_clock::now() >= end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-}
 
 // Whether the screen shows a box (a good part of it that grey).
 bool BoxOnScreen(const xtest::VirtualDisplay& display) {

@@ -1,12 +1,15 @@
 // The program's own output never holds it up, nor ends it: its error output
 // led to a terminal whose output the player stopped (Ctrl+S), to a launcher's
-// pipe that is full because nobody reads it, or to a pipe whose reader has
-// gone. The game plays on (what cannot be written is dropped), and a
-// termination signal ends it within seconds with its flags and settings
-// saved. The real program, headless, with its trace lines on.
+// pipe or socket that is full because nobody reads it (a socket, as a
+// session's log has, cannot be opened anew), or to a pipe whose reader has
+// gone. The game plays on (the lines wait in the program's buffer, and what
+// finds no room there is left out), and a termination signal ends it within
+// seconds with its flags and settings saved. The real program, headless, with
+// its trace lines on.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,43 +23,48 @@
 #include "GameEngine/frame/config/Config.h"
 #include "platform/core/PlayProbe.h"
 #include "tests/frame/app/ProgramLaunch.h"
+#include "tests/support/OwnedFd.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// A descriptor closed with its holder.
-class Fd {
-public:
-    explicit Fd(int fd = -1) : m_fd(fd) {}
-    ~Fd() { Close(); }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int Get() const { return m_fd; }
-    void Reset(int fd) {
-        Close();
-        m_fd = fd;
-    }
-    void Close() {
-        if (m_fd >= 0) ::close(m_fd);
-        m_fd = -1;
-    }
+using testfd::Fd;
 
-private:
-    int m_fd;
-};
-
-enum class Hold { StoppedTerminal, FullPipe, ReaderGone };
+enum class Hold { StoppedTerminal, FullPipe, FullSocket, ReaderGone };
 
 // Where the program's error output is to go, held as `hold` says; the holder
 // keeps what holds it open.
 struct HeldOutput {
     fs::path path;  // what the program's error output opens
     Fd master;      // the terminal's other side, which never reads
-    Fd reader;      // the pipe's reader, which never reads
+    Fd reader;      // the pipe's or the socket's reader, which never reads
+    Fd given;       // else what the program's error output is, as it is given
     std::string problem;
 
+    // Where Spawn is to lead the program's error output.
+    launch::Streams Streams() const {
+        launch::Streams streams(path);
+        streams.errorFd = given.Get();
+        return streams;
+    }
+
     HeldOutput(Hold hold, const fs::path& folder) {
+        if (hold == Hold::FullSocket) {
+            int ends[2];
+            if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+                problem = "no socket can be made";
+                return;
+            }
+            given.Reset(ends[0]);
+            reader.Reset(ends[1]);
+            // Full before the program starts; its description waits, as the
+            // launcher made it.
+            const std::string block(4096, 'x');
+            while (::send(given.Get(), block.data(), block.size(), MSG_DONTWAIT) > 0) {
+            }
+            return;
+        }
         if (hold == Hold::StoppedTerminal) {
             master.Reset(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
             if (master.Get() < 0 || grantpt(master.Get()) != 0 || unlockpt(master.Get()) != 0) {
@@ -74,7 +82,7 @@ struct HeldOutput {
             return;
         }
         reader.Reset(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-        if (hold != Hold::FullPipe) return;
+        if (hold == Hold::ReaderGone) return;
         // Full before the program starts.
         Fd writer(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
         const std::string block(4096, 'x');
@@ -99,6 +107,7 @@ TEST(HeldOutput, ThePlayGoesOnAndAQuitEndsWithEverythingSaved) {
     } cases[] = {
         {"a terminal whose output was stopped, SIGTERM", Hold::StoppedTerminal, SIGTERM},
         {"a full pipe nobody reads, SIGINT", Hold::FullPipe, SIGINT},
+        {"a full socket nobody reads, SIGTERM", Hold::FullSocket, SIGTERM},
         {"a pipe whose reader has gone, SIGHUP", Hold::ReaderGone, SIGHUP},
     };
     for (const auto& c : cases) {
@@ -113,7 +122,7 @@ TEST(HeldOutput, ThePlayGoesOnAndAQuitEndsWithEverythingSaved) {
         const pid_t pid = launch::Spawn(root,
                                         {"MERIDALUNE_INPUT=" + (root / "input.txt").string(), "MERIDALUNE_TRACE=1",
                                          std::string(probe::kEnvironment) + "=" + probeFolder.string()},
-                                        output.path);
+                                        output.Streams());
         ASSERT_GT(pid, 0);
         // The program has its error output open once it runs: from here on
         // nobody reads it.

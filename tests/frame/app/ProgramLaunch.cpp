@@ -5,9 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "tests/support/ProcessWait.h"
 #include "tests/tools/samplegame/SampleGameFolder.h"
@@ -55,7 +58,7 @@ GameFolder::~GameFolder() {
     fs::remove_all(m_root, ec);  // a link to the shared packs goes, not what it leads to
 }
 
-pid_t Spawn(const fs::path& folder, const std::vector<std::string>& environment, const fs::path& errors) {
+pid_t Spawn(const fs::path& folder, const std::vector<std::string>& environment, const Streams& streams) {
     std::vector<std::string> env = {
         "MERIDALUNE_HEADLESS=1",
         "MERIDALUNE_AUDIO=null",
@@ -83,8 +86,20 @@ pid_t Spawn(const fs::path& folder, const std::vector<std::string>& environment,
     std::string exe = (folder / "meridalune").string();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    auto closed = [&](int fd) {
+        return std::find(streams.closed.begin(), streams.closed.end(), fd) != streams.closed.end();
+    };
+    if (closed(2))
+        posix_spawn_file_actions_addclose(&actions, 2);
+    else if (streams.errorFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, streams.errorFd, 2);
+    else
+        posix_spawn_file_actions_addopen(&actions, 2, streams.errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (closed(1))
+        posix_spawn_file_actions_addclose(&actions, 1);
+    else
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (closed(0)) posix_spawn_file_actions_addclose(&actions, 0);
     // The program runs in its own folder, as a player starts it.
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     char* argv[] = {exe.data(), nullptr};
@@ -131,6 +146,15 @@ std::string ReadAll(const fs::path& path) {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+bool Within(int seconds, const std::function<bool()>& holds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    for (;;) {
+        if (holds()) return true;
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
 }
 
 }  // namespace launch

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace launch {
@@ -49,15 +50,27 @@ private:
     std::string m_error;
 };
 
+// Where a started program's standard descriptors lead: its input is the
+// test's, its output goes nowhere and its error output to a file made anew
+// (`errors`), or to an open descriptor of the test's (`errorFd`: the same
+// description, its offset and flags as they are). Those `closed` (of 0, 1
+// and 2) it finds closed.
+struct Streams {
+    Streams() = default;
+    Streams(fs::path errorFile) : errors(std::move(errorFile)) {}  // the usual case
+    fs::path errors;
+    int errorFd = -1;
+    std::vector<int> closed;
+};
+
 // Starts the program of the folder in the folder, headless with the null sound
 // sink, its settings and lock in the folder's own places; `environment` adds
 // variables ("NAME=value"), and the sanitizers' settings of the test run apply
 // to the program too. A variable given replaces one of these of the same name
 // (a run on a display gives "MERIDALUNE_HEADLESS=0"); a name alone, without
-// "=", leaves that variable out. Its error output goes to the file `errors`,
-// its standard output nowhere. The process id, or -1 when it could not be
-// started.
-pid_t Spawn(const fs::path& folder, const std::vector<std::string>& environment, const fs::path& errors);
+// "=", leaves that variable out. Its standard descriptors lead where
+// `streams` says. The process id, or -1 when it could not be started.
+pid_t Spawn(const fs::path& folder, const std::vector<std::string>& environment, const Streams& streams);
 
 // How a process ended: by exit with a code, by a signal, or not at all within
 // the time given (it was killed then).
@@ -93,5 +106,8 @@ void Kill(pid_t pid);
 
 // The whole file (empty when it cannot be read).
 std::string ReadAll(const fs::path& path);
+
+// Whether the condition holds, looking again every 100 ms for at most `seconds`.
+bool Within(int seconds, const std::function<bool()>& holds);
 
 }  // namespace launch

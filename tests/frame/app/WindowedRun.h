@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "GameEngine/frame/config/Config.h"
@@ -84,13 +85,18 @@ public:
 #endif
         }
         env.insert(env.end(), more.begin(), more.end());
-        m_pid = launch::Spawn(Root(), env, Root() / "stderr.txt");
+        launch::Streams streams(Root() / "stderr.txt");
+        streams.closed = m_closed;
+        m_pid = launch::Spawn(Root(), env, streams);
         if (m_pid <= 0) return ::testing::AssertionFailure() << "the program did not start";
         return ::testing::AssertionSuccess();
     }
 
     // Arms the first step of the hook: it acts at the next call of its function.
     void Arm() const { std::ofstream(Root() / "arm") << "armed"; }
+    // The program is started with these standard descriptors (of 0, 1 and 2)
+    // closed; its output is then not read.
+    void LeaveClosed(std::vector<int> fds) { m_closed = std::move(fds); }
 
     const fs::path& Root() const { return m_folder.Root(); }
     pid_t Pid() const { return m_pid; }
@@ -175,6 +181,7 @@ private:
     xtest::VirtualDisplay m_display;
     launch::GameFolder m_folder;
     pid_t m_pid = -1;
+    std::vector<int> m_closed;
 };
 
 }  // namespace windowed
