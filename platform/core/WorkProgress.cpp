@@ -30,13 +30,16 @@ long SlowerEndSteps() {
     return slower;
 }
 
-// Whether file operations are progress: always, but in that test, which
-// looks at the steps' own marks (a step's file operations would stand in for
-// a mark missing next to them).
+// Whether file operations of the end's work are progress: always, but in
+// that test, which looks at the steps' own marks (a step's file operations
+// would stand in for a mark missing next to them).
 bool FileOperationsCount() {
     static const bool count = SlowerEndSteps() == 0;
     return count;
 }
+
+// The EndWork scopes open on this thread.
+thread_local int t_endWork = 0;
 
 }  // namespace
 
@@ -78,15 +81,19 @@ void NoteProgress() {
     p.book.Note(ProgressClock::now());
 }
 
-FileOperation::FileOperation() {
-    if (!FileOperationsCount()) return;
+EndWork::EndWork() { ++t_endWork; }
+
+EndWork::~EndWork() { --t_endWork; }
+
+FileOperation::FileOperation() : m_counted(t_endWork > 0 && FileOperationsCount()) {
+    if (!m_counted) return;
     Progress& p = P();
     std::lock_guard<std::mutex> g(p.lock);
     p.book.Begin(&m_operation, ProgressClock::now());
 }
 
 FileOperation::~FileOperation() {
-    if (!FileOperationsCount()) return;
+    if (!m_counted) return;
     Progress& p = P();
     std::lock_guard<std::mutex> g(p.lock);
     p.book.End(&m_operation, ProgressClock::now());

@@ -4,10 +4,14 @@
 // is cut short only once it has shown none for a while.
 //
 // - The steps of the shut-down note each one they finish (NoteProgress).
-// - A file operation (an open, a read, a write, a flush, a rename...) is one
-//   for as long as it runs, however slow the disk, up to a minute: one that
-//   takes longer is held up (a disk gone, a network folder that no longer
-//   answers), and from then on counts for nothing. Its end is one too.
+// - A file operation of the end's work (an open, a read, a write, a flush, a
+//   rename... made while an EndWork lives on its thread: the shut-down's
+//   steps, the flags written as the game is left) is one for as long as it
+//   runs, however slow the disk, up to a minute: one that takes longer is
+//   held up (a disk gone, a network folder that no longer answers), and from
+//   then on counts for nothing. Its end is one too. The file operations of
+//   the play that goes on meanwhile (music read from its pack as it plays)
+//   are none: they go on however the end is held up.
 // A program held up on a display that does not answer, or in a call that
 // never returns, shows none.
 
@@ -46,7 +50,18 @@ private:
     Operation* m_running = nullptr;  // the operations under way, newest first
 };
 
-// One file operation under way, for its whole life (nested ones are fine).
+// The work of the program's end runs on this thread while one lives (nested
+// ones are fine): its file operations are progress.
+class EndWork {
+public:
+    EndWork();
+    ~EndWork();
+    EndWork(const EndWork&) = delete;
+    EndWork& operator=(const EndWork&) = delete;
+};
+
+// One file operation under way, for its whole life (nested ones are fine);
+// progress when it is of the end's work.
 class FileOperation {
 public:
     FileOperation();
@@ -56,6 +71,7 @@ public:
 
 private:
     ProgressBook::Operation m_operation;
+    bool m_counted;
 };
 
 // Runs one file operation (a call of the system's) as one.

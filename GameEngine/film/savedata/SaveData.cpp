@@ -431,6 +431,9 @@ int SaveData::LoadFlags() {
 
 int SaveData::SaveFlags() {
     if (m_settings.flagFileName.empty() || m_keepFlagFile) return 0;
+    // The flags are written as the game is left and as the engine ends: work
+    // of the program's end, however slow the disk.
+    EndWork endWork;
     IFaceHolder<MemoryStream> image(new MemoryStream());
     if (!m_systemFlags->Save(image.Get())) return 0;
 

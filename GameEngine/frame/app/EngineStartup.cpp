@@ -164,6 +164,7 @@ void ReleaseConfig() {
 void ExitModeDriver(bool finishCutShort = false) {
     Startup& s = S();
     if (!s.driverReady && !(finishCutShort && s.driverExiting)) return;
+    EndWork endWork;
     // From here the program ends, and is given a few seconds for it.
     NoteProgramEnding();
     EndStepBegins();
@@ -176,6 +177,7 @@ void ExitModeDriver(bool finishCutShort = false) {
 void TakeEngineDown(bool finishCutShort) {
     Startup& s = S();
     if (!s.started) return;
+    EndWork endWork;
     // A loop ended by a quit request (window system or signal) leaves the driver
     // running: take it down the same way as after its last step.
     ExitModeDriver(finishCutShort);
@@ -246,6 +248,7 @@ int TickEngine() {
 void TerminateEngine() { TakeEngineDown(false); }
 
 void AbandonStartup() {
+    EndWork endWork;
     Startup& s = S();
     if (s.started) {
         TakeEngineDown(true);

@@ -2,11 +2,13 @@
 // and a file operation's end are progress; an operation under way is
 // progress up to a minute after it began, and not after (a disk that stopped
 // answering); the newest one under way counts, whichever ended before it.
+// Only the end's own file work counts, not the play's.
 #include "platform/core/WorkProgress.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -59,28 +61,42 @@ TEST(WorkProgress, AFileOperationIsProgressForAMinuteAtMost) {
     EXPECT_EQ(book.Oldest(At(95)), seconds(0));
 }
 
-// The program's own record: an operation under way on another thread keeps
-// the last progress at now, and its end is noted.
-TEST(WorkProgress, AnOperationUnderWayIsProgressUntilItEnds) {
-    std::atomic<bool> begun{false}, release{false};
-    std::thread holder([&] {
-        AsFileOperation([&] {
-            begun = true;
-            while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            return 0;
+// The program's own record: an operation of the end's work under way on
+// another thread keeps the last progress at now, and its end is noted; one
+// outside that work (the play reading its music meanwhile) is no progress.
+TEST(WorkProgress, AnOperationOfTheEndsWorkIsProgressUntilItEnds) {
+    for (const bool endWork : {true, false}) {
+        SCOPED_TRACE(endWork ? "of the end's work" : "of the play");
+        std::atomic<bool> begun{false}, release{false};
+        std::thread holder([&] {
+            std::optional<EndWork> work;
+            if (endWork) work.emplace();
+            AsFileOperation([&] {
+                begun = true;
+                while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                return 0;
+            });
         });
-    });
-    while (!begun) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const ProgressClock::time_point before = ProgressClock::now();
-    EXPECT_GE(LastProgress(), before);
-    EXPECT_GE(OldestFileOperation(), std::chrono::milliseconds(50));
-    release = true;
-    holder.join();
-    const ProgressClock::time_point ended = LastProgress();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(LastProgress(), ended) << "nothing under way: the last progress stays";
-    EXPECT_EQ(OldestFileOperation(), ProgressClock::duration::zero());
+        while (!begun) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const ProgressClock::time_point before = ProgressClock::now();
+        if (endWork) {
+            EXPECT_GE(LastProgress(), before);
+            EXPECT_GE(OldestFileOperation(), std::chrono::milliseconds(50));
+        } else {
+            EXPECT_LT(LastProgress(), before);
+            EXPECT_EQ(OldestFileOperation(), ProgressClock::duration::zero());
+        }
+        release = true;
+        holder.join();
+        const ProgressClock::time_point ended = LastProgress();
+        if (endWork) {
+            EXPECT_GE(ended, before) << "its end is progress";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(LastProgress(), ended) << "nothing under way: the last progress stays";
+        EXPECT_EQ(OldestFileOperation(), ProgressClock::duration::zero());
+    }
 }
 
 }  // namespace
