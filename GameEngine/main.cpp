@@ -91,7 +91,6 @@ public:
     void Close() {
         if (m_closed) return;
         m_closed = true;
-        EndWork endWork;
         // The engine's parts go once the engine and its threads are down.
         // Each step done is progress of the end (WorkProgress.h).
         FILM::RemoveEngineParts();

@@ -5,8 +5,8 @@
 //
 // - The steps of the shut-down note each one they finish (NoteProgress).
 // - A file operation of the end's work (an open, a read, a write, a flush, a
-//   rename... made while an EndWork lives on its thread: the shut-down's
-//   steps, the flags written as the game is left) is one for as long as it
+//   rename... made while an EndWork lives on its thread: the engine taken
+//   down, the flags written as the game is left) is one for as long as it
 //   runs, however slow the disk, up to a minute: one that takes longer is
 //   held up (a disk gone, a network folder that no longer answers), and from
 //   then on counts for nothing. Its end is one too. The file operations of

@@ -164,7 +164,6 @@ void ReleaseConfig() {
 void ExitModeDriver(bool finishCutShort = false) {
     Startup& s = S();
     if (!s.driverReady && !(finishCutShort && s.driverExiting)) return;
-    EndWork endWork;
     // From here the program ends, and is given a few seconds for it.
     NoteProgramEnding();
     EndStepBegins();
@@ -177,6 +176,7 @@ void ExitModeDriver(bool finishCutShort = false) {
 void TakeEngineDown(bool finishCutShort) {
     Startup& s = S();
     if (!s.started) return;
+    // The settings and the flags are written here, however slow the disk.
     EndWork endWork;
     // A loop ended by a quit request (window system or signal) leaves the driver
     // running: take it down the same way as after its last step.
@@ -248,7 +248,6 @@ int TickEngine() {
 void TerminateEngine() { TakeEngineDown(false); }
 
 void AbandonStartup() {
-    EndWork endWork;
     Startup& s = S();
     if (s.started) {
         TakeEngineDown(true);
