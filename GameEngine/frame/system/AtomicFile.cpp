@@ -110,10 +110,14 @@ bool AtomicFileWriter::Commit() {
     // failure here does not undo the replacement.
     if (Step(AtomicFileStep::SyncFolder)) {
         std::string dir = m_target.substr(0, m_target.find_last_of('/') + 1);
-        AsFileOperation([&] {
-            const int dfd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            return dfd >= 0 && fsync(dfd) == 0 && close(dfd) == 0;
-        });
+        const int dfd =
+            AsFileOperation([&] { return open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+        // A file system that cannot sync a folder says so (EINVAL); the folder
+        // is closed whatever the sync answers.
+        if (dfd >= 0) {
+            AsFileOperation([&] { return fsync(dfd); });
+            AsFileOperation([&] { return close(dfd); });
+        }
     }
     return true;
 }
