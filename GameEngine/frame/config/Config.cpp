@@ -72,14 +72,12 @@ std::u16string LocalFile(std::u16string_view path) {
 int UnreadableError(const std::u16string& file) {
     struct stat st {};
     const std::string native = NativePath(file);
-    return AsFileOperation([&] {
-        if (lstat(native.c_str(), &st) != 0) return 0;
-        if (S_ISDIR(st.st_mode)) return EISDIR;
-        const int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        if (fd < 0) return errno ? errno : EIO;
-        close(fd);
-        return EIO;
-    });
+    if (AsFileOperation([&] { return lstat(native.c_str(), &st); }) != 0) return 0;
+    if (S_ISDIR(st.st_mode)) return EISDIR;
+    const int fd = AsFileOperation([&] { return open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); });
+    if (fd < 0) return errno ? errno : EIO;
+    AsFileOperation([&] { return close(fd); });
+    return EIO;
 }
 }  // namespace
 

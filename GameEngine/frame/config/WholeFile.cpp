@@ -25,16 +25,14 @@ bool ReadLocal(std::u16string_view path, std::vector<uint8_t>* out, size_t maxBy
     std::u16string local = MakeLocalPath(path);
     if (local.empty()) return false;
     // Only a plain file: a pipe in its place is not waited on.
-    const int fd = AsFileOperation([&] {
-        const int opened = open(NativePath(local).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        struct stat st {};
-        if (opened >= 0 && (fstat(opened, &st) != 0 || !S_ISREG(st.st_mode))) {
-            close(opened);
-            return -1;
-        }
-        return opened;
-    });
+    const std::string native = NativePath(local);
+    const int fd = AsFileOperation([&] { return open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); });
     if (fd < 0) return false;
+    struct stat st {};
+    if (AsFileOperation([&] { return fstat(fd, &st); }) != 0 || !S_ISREG(st.st_mode)) {
+        AsFileOperation([&] { return close(fd); });
+        return false;
+    }
     // Read to the end rather than trusting the size, but never past the limit.
     uint8_t chunk[8192];
     bool ok = true;

@@ -7,13 +7,14 @@
 
 #include "GameEngine/frame/system/FolderListings.h"
 #include "GameEngine/frame/system/Paths.h"
+#include "platform/core/WorkProgress.h"
 
 namespace {
 
 // Whether anything (a link included, even one that leads nowhere) is there.
 bool Exists(const std::string& p) {
     struct stat st;
-    return ::lstat(p.c_str(), &st) == 0;
+    return AsFileOperation([&] { return ::lstat(p.c_str(), &st); }) == 0;
 }
 
 std::string Join(const std::string& dir, const std::string& name) {
@@ -149,7 +150,7 @@ bool ExistsNoCaseAs(std::u16string_view path, mode_t kind) {
     auto p = FindPathNoCase(NativePath(path));
     if (!p) return false;
     struct stat st;
-    return ::stat(p->c_str(), &st) == 0 && (st.st_mode & S_IFMT) == kind;
+    return AsFileOperation([&] { return ::stat(p->c_str(), &st); }) == 0 && (st.st_mode & S_IFMT) == kind;
 }
 }  // namespace
 

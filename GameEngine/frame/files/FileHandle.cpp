@@ -20,10 +20,10 @@ constexpr uint64_t kChunk = 0x40000000;
 // a socket in its place is not waited on: opening a pipe waits for a writer
 // that may never come.
 int OpenPlainFile(const char* path) {
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = AsFileOperation([&] { return ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK); });
     struct stat st;
-    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
-        ::close(fd);
+    if (fd >= 0 && (AsFileOperation([&] { return ::fstat(fd, &st); }) != 0 || !S_ISREG(st.st_mode))) {
+        AsFileOperation([&] { return ::close(fd); });
         return -1;
     }
     return fd;
@@ -43,13 +43,13 @@ bool FileHandle::Open(const char16_t* path, int mode) {
     if (mode == kModeRead) {
         auto found = FindPathNoCase(host);
         if (!found) return false;
-        fd = AsFileOperation([&] { return OpenPlainFile(found->c_str()); });
+        fd = OpenPlainFile(found->c_str());
     } else {
         std::string target = ResolvePathForWrite(host);
         int flags = O_CLOEXEC | O_CREAT | (mode == kModeWrite ? O_WRONLY | O_TRUNC : O_RDWR);
         fd = AsFileOperation([&] { return ::open(target.c_str(), flags, 0644); });
         if (fd >= 0) ForgetFolderOf(target);  // it may be new in its folder
-        if (fd >= 0 && mode == kModeAppend) ::lseek(fd, 0, SEEK_END);
+        if (fd >= 0 && mode == kModeAppend) AsFileOperation([&] { return ::lseek(fd, 0, SEEK_END); });
     }
     if (fd < 0) return false;
     m_fd = fd;
@@ -75,12 +75,12 @@ bool FileHandle::Seek(int64_t offset, int origin) {
     if (!m_open) return false;
     int whence = origin == kSeekBegin ? SEEK_SET : origin == kSeekCurrent ? SEEK_CUR : origin == kSeekEnd ? SEEK_END : -1;
     if (whence < 0) return false;
-    return ::lseek(m_fd, off_t(offset), whence) >= 0;
+    return AsFileOperation([&] { return ::lseek(m_fd, off_t(offset), whence); }) >= 0;
 }
 
 int64_t FileHandle::Tell() const {
     if (!m_open) return -1;
-    return int64_t(::lseek(m_fd, 0, SEEK_CUR));
+    return int64_t(AsFileOperation([&] { return ::lseek(m_fd, 0, SEEK_CUR); }));
 }
 
 namespace {

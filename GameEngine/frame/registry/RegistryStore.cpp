@@ -1,6 +1,5 @@
 #include "GameEngine/frame/registry/RegistryStore.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +11,7 @@
 #include <mutex>
 
 #include "GameEngine/frame/system/AtomicFile.h"
+#include "GameEngine/frame/system/FolderListings.h"
 #include "GameEngine/frame/system/KeptCopy.h"
 #include "GameEngine/frame/system/ProblemReport.h"
 #include "platform/core/Text.h"
@@ -218,21 +218,15 @@ bool RegistryCreateKey(const std::string& folder) {
 
 bool RegistryDeleteKey(const std::string& folder) {
     if (!RegistryKeyExists(folder)) return false;
-    return AsFileOperation([&] {
-        DIR* dir = opendir(folder.c_str());
-        if (!dir) return false;
-        bool hasSubKeys = false;
-        while (dirent* e = readdir(dir)) {
-            std::string n = e->d_name;
-            if (n == "." || n == ".." || n == kValuesFile + 1) continue;
-            hasSubKeys = true;  // a sub-key (or anything else) keeps the key
-            break;
-        }
-        closedir(dir);
-        if (hasSubKeys) return false;
-        unlink((folder + kValuesFile).c_str());
-        return rmdir(folder.c_str()) == 0;
-    });
+    {
+        FolderReader reader(folder);
+        if (!reader.IsOpen()) return false;
+        while (const char* name = reader.Next())
+            if (std::string_view(name) != kValuesFile + 1) return false;  // a sub-key (or anything else) keeps the key
+    }
+    const std::string values = folder + kValuesFile;
+    AsFileOperation([&] { return unlink(values.c_str()); });
+    return AsFileOperation([&] { return rmdir(folder.c_str()); }) == 0;
 }
 
 int RegistryRemoveStaleFiles(const std::string& folder) {

@@ -1,6 +1,5 @@
 #include "GameEngine/frame/system/AtomicFile.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -154,23 +153,25 @@ bool IsTemporaryFileOf(std::string_view name, std::string_view target) {
 
 int RemoveStaleTemporaryFiles(const std::string& folder, const std::vector<std::string>& targetNames) {
     const std::set<std::string> targets(targetNames.begin(), targetNames.end());
-    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir) return 0;
     std::vector<std::string> stale;
-    while (dirent* entry = readdir(dir)) {
-        std::string_view name = entry->d_name;
-        if (name.size() <= kTempMark.size() + kTempSuffixChars) continue;
-        std::string target(name.substr(0, name.size() - kTempMark.size() - kTempSuffixChars));
-        if (targets.count(target) && IsTemporaryFileOf(name, target)) stale.emplace_back(name);
+    {
+        FolderReader reader(folder);
+        if (!reader.IsOpen()) return 0;
+        while (const char* entry = reader.Next()) {
+            std::string_view name = entry;
+            if (name.size() <= kTempMark.size() + kTempSuffixChars) continue;
+            std::string target(name.substr(0, name.size() - kTempMark.size() - kTempSuffixChars));
+            if (targets.count(target) && IsTemporaryFileOf(name, target)) stale.emplace_back(name);
+        }
     }
-    closedir(dir);
     int removed = 0;
     std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
     for (const std::string& name : stale) {
         struct stat st {};
         const std::string path = prefix + name;
         // Only plain files: a folder or a link of that name is left alone.
-        if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && unlink(path.c_str()) == 0) {
+        if (AsFileOperation([&] { return lstat(path.c_str(), &st); }) == 0 && S_ISREG(st.st_mode) &&
+            AsFileOperation([&] { return unlink(path.c_str()); }) == 0) {
             ForgetFolderOf(path);
             ++removed;
         }

@@ -50,6 +50,26 @@ const std::vector<std::string>& NoNames() {
 
 }  // namespace
 
+FolderReader::FolderReader(const std::string& folder)
+    : m_dir(AsFileOperation([&] { return ::opendir(folder.empty() ? "." : folder.c_str()); })) {}
+
+FolderReader::~FolderReader() {
+    if (m_dir) AsFileOperation([&] { return ::closedir(m_dir); });
+}
+
+bool FolderReader::State(struct stat* st) const {
+    return m_dir && AsFileOperation([&] { return ::fstat(::dirfd(m_dir), st); }) == 0;
+}
+
+const char* FolderReader::Next() {
+    if (!m_dir) return nullptr;
+    while (const dirent* e = AsFileOperation([&] { return ::readdir(m_dir); })) {
+        const std::string_view n(e->d_name);
+        if (n != "." && n != "..") return e->d_name;
+    }
+    return nullptr;
+}
+
 FolderListing::FolderListing(std::vector<std::string> names) {
     for (auto& n : names) m_byFolded[Fold(n)].push_back(std::move(n));
     for (auto& [folded, spellings] : m_byFolded) std::sort(spellings.begin(), spellings.end());
@@ -90,18 +110,12 @@ std::shared_ptr<const FolderListing> GetFolderListing(const std::string& folder)
     struct stat at {};
     bool known = false;
     std::vector<std::string> names;
-    const bool listed = AsFileOperation([&] {
-        DIR* dir = ::opendir(key.c_str());
-        if (!dir) return false;
-        known = ::fstat(::dirfd(dir), &at) == 0;
-        while (dirent* e = ::readdir(dir)) {
-            std::string_view n(e->d_name);
-            if (n != "." && n != "..") names.emplace_back(n);
-        }
-        ::closedir(dir);
-        return true;
-    });
-    if (!listed) return nullptr;
+    {
+        FolderReader reader(key);
+        if (!reader.IsOpen()) return nullptr;
+        known = reader.State(&at);
+        while (const char* name = reader.Next()) names.emplace_back(name);
+    }
     s.made.fetch_add(1, std::memory_order_relaxed);
     kept.listing = std::make_shared<const FolderListing>(std::move(names));
     if (known) {

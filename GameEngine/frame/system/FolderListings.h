@@ -16,6 +16,9 @@
 //
 // Thread-safe: listings are shared, read-only objects.
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -36,6 +39,29 @@ public:
 
 private:
     std::unordered_map<std::string, std::vector<std::string>> m_byFolded;
+};
+
+// A folder read name by name. Each call to the disk (the folder's open, its
+// state, each name, its close) is one file operation, so a listing on a slow
+// disk shows progress as it goes.
+class FolderReader {
+public:
+    // A path in the host's form; "" is the current folder.
+    explicit FolderReader(const std::string& folder);
+    ~FolderReader();
+    FolderReader(const FolderReader&) = delete;
+    FolderReader& operator=(const FolderReader&) = delete;
+
+    // False when it is no folder or cannot be listed.
+    bool IsOpen() const { return m_dir != nullptr; }
+    // The state of the folder opened; false when it cannot be read.
+    bool State(struct stat* st) const;
+    // The next name ("." and ".." left out; valid until the next call), or
+    // null at the end.
+    const char* Next();
+
+private:
+    DIR* m_dir;
 };
 
 // The listing of a folder (a path in the host's form; "" is the current

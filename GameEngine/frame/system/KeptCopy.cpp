@@ -25,20 +25,20 @@ std::atomic<NoReplaceMove> g_move{NoReplaceMove::Rename};
 // folder that is still empty).
 int MoveByLink(const std::string& from, const std::string& to) {
     struct stat st {};
-    if (lstat(from.c_str(), &st) != 0) return errno;
+    if (AsFileOperation([&] { return lstat(from.c_str(), &st); }) != 0) return errno;
     if (S_ISDIR(st.st_mode)) {
-        if (mkdir(to.c_str(), 0700) != 0) return errno;
-        if (rename(from.c_str(), to.c_str()) != 0) {
+        if (AsFileOperation([&] { return mkdir(to.c_str(), 0700); }) != 0) return errno;
+        if (AsFileOperation([&] { return rename(from.c_str(), to.c_str()); }) != 0) {
             const int error = errno;
-            rmdir(to.c_str());
+            AsFileOperation([&] { return rmdir(to.c_str()); });
             return error;
         }
         return 0;
     }
-    if (link(from.c_str(), to.c_str()) != 0) return errno;
-    if (unlink(from.c_str()) != 0) {
+    if (AsFileOperation([&] { return link(from.c_str(), to.c_str()); }) != 0) return errno;
+    if (AsFileOperation([&] { return unlink(from.c_str()); }) != 0) {
         const int error = errno;
-        unlink(to.c_str());
+        AsFileOperation([&] { return unlink(to.c_str()); });
         return error;
     }
     return 0;
@@ -47,7 +47,10 @@ int MoveByLink(const std::string& from, const std::string& to) {
 // 0, or the error number of a move that does not replace `to`.
 int MoveNoReplace(const std::string& from, const std::string& to) {
     if (g_move.load() == NoReplaceMove::Rename) {
-        if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+        if (AsFileOperation([&] {
+                return renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+            }) == 0)
+            return 0;
         // File systems without the flag say so; any other answer stands.
         if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
     }
@@ -64,7 +67,7 @@ bool KeepAsDamaged(const std::string& nativePath, std::string* suffix, int* erro
     int last = EEXIST;
     for (int n = 1; n <= kMaxKeptCopies; ++n) {
         const std::string candidate = KeptCopySuffix(n);
-        last = AsFileOperation([&] { return MoveNoReplace(nativePath, nativePath + candidate); });
+        last = MoveNoReplace(nativePath, nativePath + candidate);
         if (last == EEXIST || last == ENOTEMPTY) continue;  // taken: the next name
         if (last != 0) break;
         ForgetFolderOf(nativePath);
