@@ -25,6 +25,7 @@
 #include "GameEngine/frame/system/ProblemReport.h"
 #include "GameEngine/frame/window/MainWindow.h"
 #include "GameEngine/frame/window/WindowMessageBox.h"
+#include "platform/core/CrashLines.h"
 #include "platform/core/Diagnostics.h"
 #include "platform/core/ErrorOutput.h"
 #include "platform/core/InstanceLock.h"
@@ -64,9 +65,16 @@ bool KeepInErrorLog(std::string_view line) {
     if (!IsErrorLogTakingLines()) return false;
     if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
     if (line.starts_with("meridalune: ")) line.remove_prefix(12);
-    ErrorLogWrite(Utf8ToWide(line));
-    return true;
+    return ErrorLogWrite(Utf8ToWide(line));
 }
+
+}  // namespace
+
+// The address checker of a checked build found a fault and is about to write
+// its report: no line of the program's comes inside it.
+extern "C" void __asan_on_error() { HoldErrorLinesForCheckerReport(); }
+
+namespace {
 
 class Process;
 Process* g_process = nullptr;
@@ -143,8 +151,10 @@ int main() {
     if (!p.signals.Start()) return p.Fail("cannot watch for termination signals");
     // No line the program writes may hold it up, nor a reader gone end it:
     // from here on its lines are written by a thread of their own.
-    SetErrorLineKeeper(&KeepInErrorLog);
+    SetErrorLineKeeper(&KeepInErrorLog, &IsErrorLogTakingLines);
     StartErrorOutput();
+    // Nor a crash lose the lines buffered before it.
+    KeepErrorLinesAtCrash();
     // The process is not tied to one processor. Pinning guarded against a
     // performance counter that reads differently on each processor; the
     // monotonic clock the program times itself with is the same on all of

@@ -2,16 +2,29 @@
 
 #include <limits.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
+#include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
 
 // Sent to the writer to cut a write under way short; its handler does
 // nothing, and is installed without SA_RESTART, so the write returns.
@@ -29,35 +42,373 @@ void InstallStopHandler() {
     (void)installed;
 }
 
-// How often a stop is sent again until the writer is out: the signal may
-// come just before the write, which then waits as before.
-constexpr std::chrono::milliseconds kStopEvery{5};
+// How often a stop is sent again until the writer is out of its write: the
+// signal may come just before the write, which then waits as before.
+constexpr milliseconds kStopEvery{5};
 // How long the writer waits for room on a description that someone else
 // made not to wait, before it looks again whether it is to stop.
 constexpr int kRoomWaitMs = 50;
+// How long the writer waits for the reader to take the line feed that ends
+// a line the finish cut short.
+constexpr int kCutLineWaitMs = 100;
+// The least time the finish gives the writer to end.
+constexpr milliseconds kLeastEndWait{100};
+// Room kept for the line telling of lines left out: it always fits.
+constexpr size_t kToldRoom = 256;
 
-// The line telling of the lines left out before it, `kept` of which are kept.
+// Core::flags.
+constexpr unsigned kWriting = 1;   // the writer is in a write to the descriptor
+constexpr unsigned kHeld = 2;      // the writer writes nothing more to it (a crash, a checker's report)
+constexpr unsigned kFlushing = 4;  // lines are written straight out at a crash
+
+// The line telling of the lines left out before it, `kept` of which are
+// kept (in the error log).
 std::string LeftOutLine(size_t dropped, size_t kept) {
-    std::string line = "meridalune: " + std::to_string(dropped) + (dropped == 1 ? " line was" : " lines were") +
+    const bool one = dropped == 1;
+    std::string line = "meridalune: " + std::to_string(dropped) + (one ? " line was" : " lines were") +
                        " left out here (the error output was full)";
     if (kept >= dropped)
-        line += dropped == 1 ? "; it is in the error log" : "; they are in the error log";
+        line += one ? "; it is in the error log" : "; they are in the error log";
     else if (kept > 0)
-        line += "; " + std::to_string(kept) + " of them are in the error log";
+        line += "; " + std::to_string(kept) + " of them are in the error log, the others are lost";
+    else
+        line += one ? "; it is lost" : "; they are lost";
     return line + "\n";
 }
 
+// What a signal handler may call: the thread's id, the monotonic clock in
+// milliseconds, a short sleep.
+pid_t ThreadId() { return pid_t(syscall(SYS_gettid)); }
+
+int64_t NowMs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+void SleepMs(long ms) {
+    const timespec t{0, ms * 1000000};
+    nanosleep(&t, nullptr);
+}
+
+enum class Phase {
+    Straight,  // no writer yet: lines are written at once
+    Buffered,  // the writer writes them
+    Gone,      // the output failed: the writer hands them to the keeper
+    Finished,  // the writer was stopped: lines go to the keeper
+};
+
 }  // namespace
 
-ErrorOutput::ErrorOutput(int fd, size_t capacity) : m_fd(fd), m_capacity(capacity) {}
+// The output's state, shared by the output and its writer's thread: a writer
+// the finish had to leave to itself outlives the output.
+//
+// The lines not yet written are bytes in a ring, counted from the start:
+// those before `done` are written (or handed over), those up to `end` are
+// put in. The ring and these two counts are all a crash needs to write the
+// lines out, without a lock; `lines` marks where each line lies, for the
+// writer and the keeper.
+struct ErrorOutput::Core {
+    struct Line {
+        uint64_t from, to;
+        bool kept;
+    };
 
-ErrorOutput::~ErrorOutput() { Finish(std::chrono::milliseconds(0)); }
+    Core(int fd, size_t capacity)
+        : fd(fd), capacity(capacity), toldRoom(std::min(kToldRoom, capacity / 4)), ring(new char[capacity]) {}
 
-void ErrorOutput::SetKeeper(ErrorLineKeeper keeper) { m_keeper = keeper; }
+    const int fd;
+    const size_t capacity;
+    const size_t toldRoom;
+    const std::unique_ptr<char[]> ring;
+    std::atomic<uint64_t> end{0};
+    std::atomic<uint64_t> done{0};
+    std::atomic<unsigned> flags{0};
+    std::atomic<Phase> phase{Phase::Straight};
+    std::atomic<pid_t> writerTid{0};
+    std::atomic<bool> stopNow{false};  // `stopping`, read by the writer between writes
+    std::atomic<ErrorLineKeeper> keeper{nullptr};
+    std::atomic<KeptLinesHeld> held{nullptr};
+
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<Line> lines;  // those not yet done with, in order
+    bool stopping = false;
+    bool writerOut = false;
+    bool finishing = false;                   // a finish is under way
+    size_t dropped = 0, droppedKept = 0;      // since the last line telling of them
+    std::thread writer;
+    pthread_t writerHandle{};
+    std::mutex straight;  // lines written straight do not interleave
+
+    void CopyIn(uint64_t at, const char* p, size_t n) {
+        const size_t off = size_t(at % capacity), first = std::min(n, capacity - off);
+        std::memcpy(ring.get() + off, p, first);
+        std::memcpy(ring.get(), p + first, n - first);
+    }
+    void CopyOut(uint64_t at, char* p, size_t n) const {
+        const size_t off = size_t(at % capacity), first = std::min(n, capacity - off);
+        std::memcpy(p, ring.get() + off, first);
+        std::memcpy(p + first, ring.get(), n - first);
+    }
+    std::string Text(const Line& l) const {
+        std::string text(size_t(l.to - l.from), '\0');
+        CopyOut(l.from, text.data(), text.size());
+        return text;
+    }
+    size_t Used() const { return size_t(end.load() - done.load()); }
+
+    bool Keep(const std::string& line) {
+        const ErrorLineKeeper k = keeper;
+        return k && k(line);
+    }
+
+    // Under `lock`, all of these.
+    void PutLocked(const std::string& text, bool kept) {
+        const uint64_t at = end.load(std::memory_order_relaxed);
+        CopyIn(at, text.data(), text.size());
+        lines.push_back({at, at + text.size(), kept});
+        end.store(at + text.size(), std::memory_order_release);
+    }
+    std::string ToldLocked() const {
+        if (dropped == 0 || phase != Phase::Buffered) return {};
+        const KeptLinesHeld stillKept = held;
+        return LeftOutLine(dropped, stillKept && !stillKept() ? 0 : droppedKept);
+    }
+    // Puts in a line that fits, after the line telling of those left out.
+    bool AppendLocked(const std::string& text, bool kept) {
+        const std::string told = ToldLocked();
+        if (Used() + told.size() + text.size() > capacity - toldRoom) return false;
+        if (!told.empty()) {
+            PutLocked(told, true);  // about this output alone
+            dropped = droppedKept = 0;
+        }
+        PutLocked(text, kept);
+        return true;
+    }
+    // The lines left out that no line after them told of, told now.
+    void TellLeftOutLocked() {
+        const std::string told = ToldLocked();
+        if (told.empty() || Used() + told.size() > capacity) return;
+        PutLocked(told, true);
+        dropped = droppedKept = 0;
+    }
+    void DropDoneLocked() {
+        while (!lines.empty() && lines.front().to <= done.load()) lines.pop_front();
+    }
+    // Where a write from `from` ends: whole lines, at most PIPE_BUF bytes
+    // together where they allow (a longer line goes alone). A pipe takes such
+    // a write whole or not at all, so no other writer's bytes come inside it.
+    uint64_t ChunkEndLocked(uint64_t from) const {
+        uint64_t to = from;
+        for (const Line& l : lines) {
+            if (l.to <= from) continue;
+            if (to > from && l.to - from > PIPE_BUF) break;
+            to = l.to;
+            if (to - from >= PIPE_BUF) break;
+        }
+        return to;
+    }
+    // Hands every line not yet done with to the keeper (but those kept
+    // already), lines put in meanwhile too; lets go of the lock while the
+    // keeper works.
+    void HandOverLocked(std::unique_lock<std::mutex>& l) {
+        for (;;) {
+            const uint64_t from = done.load(), to = end.load();
+            if (from >= to) return;
+            std::vector<std::string> keep;
+            for (const Line& l : lines) {
+                if (l.from >= to) break;
+                if (!l.kept && l.to > from) keep.push_back(Text(l));
+            }
+            l.unlock();
+            for (const std::string& line : keep) Keep(line);
+            l.lock();
+            done.store(to);
+            DropDoneLocked();
+            changed.notify_all();
+        }
+    }
+
+    void Run();
+    void WriteStraight(const std::string& bytes, ErrorLineWait wait);
+    void EndCutLine();
+    // Waits until the writer is out of its write, letting it end the write
+    // on its own for the first half of the time, then cutting it short.
+    // Async-signal-safe.
+    void WaitOutOfWrite(int64_t until) const;
+    // Writes what is put in from `done` on straight to the descriptor, until
+    // `until`. Async-signal-safe.
+    void WriteOut(int64_t until);
+};
+
+void ErrorOutput::Core::Run() {
+    pthread_setname_np(pthread_self(), "error output");
+    writerTid = ThreadId();
+    sigset_t own;
+    sigemptyset(&own);
+    sigaddset(&own, StopSignal());
+    pthread_sigmask(SIG_UNBLOCK, &own, nullptr);
+    std::string chunk;
+    std::unique_lock<std::mutex> l(lock);
+    for (;;) {
+        changed.wait(l, [&] {
+            return stopping ||
+                   (done.load() < end.load() && (phase == Phase::Gone || !(flags.load() & kHeld)));
+        });
+        if (stopping) break;
+        if (phase == Phase::Gone) {
+            HandOverLocked(l);
+            continue;
+        }
+        const uint64_t from = done.load();
+        chunk.resize(size_t(ChunkEndLocked(from) - from));
+        CopyOut(from, chunk.data(), chunk.size());
+        if (flags.fetch_or(kWriting) & kHeld) {
+            flags.fetch_and(~kWriting);
+            continue;
+        }
+        l.unlock();
+        // The launcher's description, as it is: a write waits as long as
+        // the reader does, holding this thread alone.
+        size_t written = 0;
+        bool failed = false;
+        while (written < chunk.size() && !stopNow && !(flags.load() & kHeld)) {
+            const ssize_t n = ::write(fd, chunk.data() + written, chunk.size() - written);
+            if (n > 0) {
+                written += size_t(n);
+            } else if (n < 0 && errno == EINTR) {
+                continue;
+            } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                // Someone else made the description not to wait.
+                pollfd room{fd, POLLOUT, 0};
+                poll(&room, 1, kRoomWaitMs);
+            } else {
+                failed = true;  // the reader has gone, or the output failed
+                break;
+            }
+        }
+        // A crash writes on from here: `done` is in place before the writer
+        // is out of its write.
+        done.store(from + written);
+        flags.fetch_and(~kWriting);
+        l.lock();
+        DropDoneLocked();
+        if (failed) phase = Phase::Gone;
+        changed.notify_all();
+    }
+    l.unlock();
+    EndCutLine();
+    l.lock();
+    HandOverLocked(l);
+    phase = Phase::Finished;
+    writerOut = true;
+    changed.notify_all();
+}
+
+void ErrorOutput::Core::EndCutLine() {
+    uint64_t cutFrom;
+    {
+        std::lock_guard<std::mutex> g(lock);
+        if (phase != Phase::Buffered || lines.empty() || (flags.load() & kHeld)) return;
+        cutFrom = lines.front().from;
+        if (done.load() <= cutFrom) return;  // no line was cut
+    }
+    const int64_t until = NowMs() + kCutLineWaitMs;
+    for (int64_t left; (left = until - NowMs()) > 0;) {
+        pollfd room{fd, POLLOUT, 0};
+        const int ready = poll(&room, 1, int(left));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0 || !(room.revents & POLLOUT)) return;
+        if (!(flags.fetch_or(kWriting) & kHeld)) {
+            const ssize_t n = ::write(fd, "\n", 1);
+            flags.fetch_and(~kWriting);
+            if (n == 1 || (n < 0 && errno != EINTR && errno != EAGAIN)) return;
+        } else {
+            flags.fetch_and(~kWriting);
+            return;
+        }
+    }
+}
+
+void ErrorOutput::Core::WriteStraight(const std::string& bytes, ErrorLineWait wait) {
+    std::unique_lock<std::mutex> g(straight, std::defer_lock);
+    if (wait == ErrorLineWait::Never) {
+        // Only what the descriptor takes at once, in one write.
+        pollfd room{fd, POLLOUT, 0};
+        if (!g.try_lock() || poll(&room, 1, 0) <= 0 || !(room.revents & POLLOUT)) return;
+        (void)!::write(fd, bytes.data(), std::min<size_t>(bytes.size(), PIPE_BUF));
+        return;
+    }
+    g.lock();
+    size_t put = 0;
+    while (put < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + put, bytes.size() - put);
+        if (n > 0)
+            put += size_t(n);
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else
+            return;
+    }
+}
+
+void ErrorOutput::Core::WaitOutOfWrite(int64_t until) const {
+    const int64_t cutFrom = NowMs() + (until - NowMs()) / 2;
+    while ((flags.load() & kWriting) && NowMs() < until) {
+        if (NowMs() >= cutFrom) pthread_kill(writerHandle, StopSignal());
+        SleepMs(1);
+    }
+}
+
+void ErrorOutput::Core::WriteOut(int64_t until) {
+    char piece[PIPE_BUF];
+    uint64_t from = done.load(std::memory_order_acquire);
+    for (;;) {
+        const uint64_t to = end.load(std::memory_order_acquire);
+        if (from >= to) break;
+        size_t n = size_t(std::min<uint64_t>(to - from, sizeof piece));
+        CopyOut(from, piece, n);
+        if (n < to - from) {
+            // Whole lines together, where they allow.
+            size_t whole = n;
+            while (whole > 0 && piece[whole - 1] != '\n') --whole;
+            if (whole > 0) n = whole;
+        }
+        size_t put = 0;
+        while (put < n) {
+            const int64_t left = until - NowMs();
+            pollfd room{fd, POLLOUT, 0};
+            const int ready = left > 0 ? poll(&room, 1, int(left)) : 0;
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready <= 0 || !(room.revents & POLLOUT)) break;
+            const ssize_t w = ::write(fd, piece + put, n - put);
+            if (w > 0)
+                put += size_t(w);
+            else if (w < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
+                continue;
+            else
+                break;
+        }
+        from += put;
+        done.store(from);
+        if (put < n) break;
+    }
+}
+
+ErrorOutput::ErrorOutput(int fd, size_t capacity) : m_core(std::make_shared<Core>(fd, capacity)) {}
+
+ErrorOutput::~ErrorOutput() { Finish(milliseconds(0)); }
+
+void ErrorOutput::SetKeeper(ErrorLineKeeper keeper, KeptLinesHeld held) {
+    m_core->keeper = keeper;
+    m_core->held = held;
+}
 
 bool ErrorOutput::Start() {
-    std::lock_guard<std::mutex> lock(m_lock);
-    if (m_phase != Phase::Straight) return false;
+    Core& c = *m_core;
+    std::lock_guard<std::mutex> lock(c.lock);
+    if (c.phase != Phase::Straight) return false;
     InstallStopHandler();
     // The writer takes no signal but its own: every other one goes to the
     // threads that wait for it.
@@ -66,210 +417,146 @@ bool ErrorOutput::Start() {
     pthread_sigmask(SIG_SETMASK, &all, &was);
     bool started = true;
     try {
-        m_writer = std::thread(&ErrorOutput::Run, this);
+        c.writer = std::thread([core = m_core] { core->Run(); });
     } catch (...) {
         started = false;
     }
     pthread_sigmask(SIG_SETMASK, &was, nullptr);
     if (!started) return false;
-    m_writerHandle = m_writer.native_handle();
-    m_phase = Phase::Buffered;
+    c.writerHandle = c.writer.native_handle();
+    c.phase = Phase::Buffered;
     return true;
 }
 
-void ErrorOutput::Write(std::string_view line, bool kept) {
+void ErrorOutput::Write(std::string_view line, bool kept, ErrorLineWait wait) {
+    Core& c = *m_core;
     std::string text(line);
     if (text.empty() || text.back() != '\n') text.push_back('\n');
-    {
-        std::unique_lock<std::mutex> lock(m_lock);
-        switch (m_phase) {
-            case Phase::Straight: break;
-            case Phase::Buffered:
-                if (AppendLocked(text, kept)) {
-                    lock.unlock();
-                    m_changed.notify_all();
-                    return;
-                }
-                // No room: the line is left out whole, and told of later.
-                ++m_dropped;
-                if (kept) {
-                    ++m_droppedKept;
-                    return;
-                }
+    std::unique_lock<std::mutex> lock(c.lock);
+    switch (c.phase.load()) {
+        case Phase::Straight:
+            lock.unlock();
+            c.WriteStraight(text, wait);
+            return;
+        case Phase::Buffered:
+        case Phase::Gone:
+            if (c.AppendLocked(text, kept)) {
                 lock.unlock();
-                if (Keep(text)) {
-                    lock.lock();
-                    if (m_droppedKept < m_dropped) ++m_droppedKept;
-                }
+                c.changed.notify_all();
                 return;
-            case Phase::Gone:
-            case Phase::Finished:
-                lock.unlock();
-                if (!kept) Keep(text);
+            }
+            // No room: the line is left out whole, and told of later.
+            ++c.dropped;
+            if (kept) {
+                ++c.droppedKept;
                 return;
-        }
+            }
+            if (wait == ErrorLineWait::Never) return;
+            lock.unlock();
+            if (c.Keep(text)) {
+                lock.lock();
+                if (c.droppedKept < c.dropped) ++c.droppedKept;
+            }
+            return;
+        case Phase::Finished:
+            lock.unlock();
+            if (!kept && wait == ErrorLineWait::May) c.Keep(text);
+            return;
     }
-    WriteStraight(text);
 }
 
-void ErrorOutput::Finish(std::chrono::milliseconds bound) {
+void ErrorOutput::Finish(milliseconds bound) {
+    Core& c = *m_core;
     const Clock::time_point until = Clock::now() + bound;
-    std::unique_lock<std::mutex> lock(m_lock);
-    if (m_phase == Phase::Straight || m_phase == Phase::Finished) return;
-    if (m_finishing) {
+    const milliseconds endWait = std::max(bound, kLeastEndWait);
+    std::unique_lock<std::mutex> lock(c.lock);
+    if (c.phase == Phase::Straight || c.phase == Phase::Finished) return;
+    if (c.finishing) {
         // Another finish under way ends the output; this one does not wait
-        // for it longer than its own bound.
-        m_changed.wait_until(lock, until, [&] { return m_phase == Phase::Finished; });
+        // for it longer than its own bounds.
+        c.changed.wait_until(lock, until + endWait, [&] { return c.phase == Phase::Finished; });
         return;
     }
-    m_finishing = true;
-    m_changed.wait_until(lock, until, [&] { return m_lines.empty() || m_phase != Phase::Buffered; });
-    m_stopping = true;
-    m_stopNow = true;
-    m_changed.notify_all();
-    while (!m_writerOut) {
-        pthread_kill(m_writerHandle, StopSignal());
-        m_changed.wait_for(lock, kStopEvery);
+    c.finishing = true;
+    c.TellLeftOutLocked();
+    c.changed.notify_all();
+    c.changed.wait_until(lock, until, [&] {
+        return c.done.load() >= c.end.load() || (c.phase != Phase::Buffered && c.phase != Phase::Gone);
+    });
+    c.stopping = true;
+    c.stopNow = true;
+    c.changed.notify_all();
+    // The writer ends its write (cut short), the line it cut, and hands the
+    // lines left to the keeper; one held up in a write the stop does not end
+    // (a disk that stopped answering), or in the keeper, is left to itself.
+    const Clock::time_point endBy = Clock::now() + endWait;
+    while (!c.writerOut && Clock::now() < endBy) {
+        if (c.flags.load() & kWriting) pthread_kill(c.writerHandle, StopSignal());
+        c.changed.wait_until(lock, std::min(Clock::now() + kStopEvery, endBy));
     }
-    HandOverLocked(lock, Phase::Finished);
+    const bool out = c.writerOut;
+    if (!out) c.phase = Phase::Finished;
     lock.unlock();
-    m_changed.notify_all();
-    m_writer.join();
+    c.changed.notify_all();
+    if (out)
+        c.writer.join();
+    else
+        c.writer.detach();
 }
 
 bool ErrorOutput::WriterRunning() const {
-    std::lock_guard<std::mutex> lock(m_lock);
-    return m_phase == Phase::Buffered || m_phase == Phase::Gone;
+    std::lock_guard<std::mutex> lock(m_core->lock);
+    return m_core->phase == Phase::Buffered || m_core->phase == Phase::Gone;
 }
 
-void ErrorOutput::Run() {
-    pthread_setname_np(pthread_self(), "error output");
-    sigset_t own;
-    sigemptyset(&own);
-    sigaddset(&own, StopSignal());
-    pthread_sigmask(SIG_UNBLOCK, &own, nullptr);
-    std::string chunk;
-    std::unique_lock<std::mutex> lock(m_lock);
-    for (;;) {
-        m_changed.wait(lock, [&] { return m_stopping || (m_phase == Phase::Buffered && !m_lines.empty()); });
-        if (m_stopping) break;
-        // Whole lines, at most PIPE_BUF bytes together where they allow (a
-        // longer line goes alone): a pipe takes such a write whole or not at
-        // all, so no other writer's bytes come inside it.
-        chunk.clear();
-        size_t from = m_frontWritten;
-        for (const Line& l : m_lines) {
-            if (!chunk.empty() && chunk.size() + l.text.size() > PIPE_BUF) break;
-            chunk.append(l.text, from);
-            from = 0;
-            if (chunk.size() >= PIPE_BUF) break;
-        }
-        lock.unlock();
-        // The launcher's description, as it is: a write waits as long as
-        // the reader does, holding this thread alone.
-        size_t done = 0;
-        bool failed = false;
-        while (done < chunk.size() && !m_stopNow) {
-            const ssize_t n = ::write(m_fd, chunk.data() + done, chunk.size() - done);
-            if (n > 0) {
-                done += size_t(n);
-            } else if (n < 0 && errno == EINTR) {
-                continue;
-            } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                // Someone else made the description not to wait.
-                pollfd room{m_fd, POLLOUT, 0};
-                poll(&room, 1, kRoomWaitMs);
-            } else {
-                failed = true;  // the reader has gone, or the output failed
-                break;
-            }
-        }
-        lock.lock();
-        CommitLocked(done);
-        if (failed) HandOverLocked(lock, Phase::Gone);
-        m_changed.notify_all();
+void ErrorOutput::FlushAtCrash(milliseconds bound) {
+    Core& c = *m_core;
+    const int64_t until = NowMs() + bound.count();
+    const Phase phase = c.phase.load();
+    if (phase == Phase::Straight || phase == Phase::Finished) return;
+    c.flags.fetch_or(kHeld);
+    const bool onWriter = c.writerTid.load() == ThreadId();
+    if (!onWriter) c.WaitOutOfWrite(until);
+    if (c.phase.load() == Phase::Gone) {
+        // The writer hands the lines to the keeper, as before.
+        while (!onWriter && c.done.load() < c.end.load() && NowMs() < until) SleepMs(1);
+        return;
     }
-    m_writerOut = true;
-    m_changed.notify_all();
+    if (c.flags.fetch_or(kFlushing) & kFlushing) return;  // another crashing thread writes them
+    c.WriteOut(until);
+    c.flags.fetch_and(~kFlushing);
 }
 
-void ErrorOutput::WriteStraight(const std::string& bytes) {
-    std::lock_guard<std::mutex> lock(m_straight);
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(m_fd, bytes.data() + done, bytes.size() - done);
-        if (n > 0)
-            done += size_t(n);
-        else if (n < 0 && errno == EINTR)
-            continue;
-        else
-            return;
+void ErrorOutput::HoldForReport() {
+    Core& c = *m_core;
+    if (c.phase.load() != Phase::Buffered) return;
+    c.flags.fetch_or(kHeld);
+    if (c.writerTid.load() != ThreadId()) c.WaitOutOfWrite(NowMs() + kErrorOutputFinish.count());
+}
+
+void ErrorOutput::ResumeAfterReport(milliseconds bound) {
+    Core& c = *m_core;
+    if (!(c.flags.load() & kHeld)) return;
+    if (!(c.flags.fetch_or(kFlushing) & kFlushing)) {
+        c.WriteOut(NowMs() + bound.count());
+        c.flags.fetch_and(~kFlushing);
     }
+    // The writer looks again at the next line written (no lock is taken
+    // here: the thread that holds it may wait for the checker).
+    c.flags.fetch_and(~kHeld);
+    c.changed.notify_all();
 }
 
-bool ErrorOutput::AppendLocked(std::string& text, bool kept) {
-    std::string told;
-    if (m_dropped > 0) told = LeftOutLine(m_dropped, m_droppedKept);
-    if (m_bytes + told.size() + text.size() > m_capacity) return false;
-    if (!told.empty()) {
-        m_bytes += told.size();
-        m_lines.push_back({std::move(told), true});  // about this output alone
-        m_dropped = m_droppedKept = 0;
-    }
-    m_bytes += text.size();
-    m_lines.push_back({std::move(text), kept});
-    return true;
-}
-
-void ErrorOutput::CommitLocked(size_t bytes) {
-    while (bytes > 0 && !m_lines.empty()) {
-        const std::string& front = m_lines.front().text;
-        const size_t rest = front.size() - m_frontWritten;
-        if (bytes < rest) {
-            m_frontWritten += bytes;
-            return;
-        }
-        bytes -= rest;
-        m_bytes -= front.size();
-        m_lines.pop_front();
-        m_frontWritten = 0;
-    }
-}
-
-void ErrorOutput::HandOverLocked(std::unique_lock<std::mutex>& lock, Phase then) {
-    // Lines written meanwhile still come into the buffer, and go after
-    // these: the keeper has them in order.
-    for (;;) {
-        std::deque<Line> left;
-        left.swap(m_lines);
-        m_bytes = 0;
-        m_frontWritten = 0;
-        if (left.empty()) break;
-        lock.unlock();
-        for (const Line& l : left)
-            if (!l.kept) Keep(l.text);
-        lock.lock();
-    }
-    m_phase = then;
-}
-
-bool ErrorOutput::Keep(const std::string& line) {
-    const ErrorLineKeeper keeper = m_keeper;
-    return keeper && keeper(line);
-}
-
-namespace {
-
-// Never destroyed: exit handlers and the threads still running then write
-// lines too.
-ErrorOutput& Program() {
+ErrorOutput& ProgramErrorOutput() {
+    // Never destroyed: exit handlers and the threads still running then write
+    // lines too.
     static ErrorOutput* output = new ErrorOutput(STDERR_FILENO);
     return *output;
 }
 
-}  // namespace
-
-void WriteErrorLine(std::string_view line, bool keptInLog) { Program().Write(line, keptInLog); }
+void WriteErrorLine(std::string_view line, bool keptInLog, ErrorLineWait wait) {
+    ProgramErrorOutput().Write(line, keptInLog, wait);
+}
 
 void WriteErrorLinef(const char* format, ...) {
     char small[512];
@@ -285,24 +572,24 @@ void WriteErrorLinef(const char* format, ...) {
     }
     if (size_t(size) < sizeof small) {
         va_end(again);
-        Program().Write(std::string_view(small, size_t(size)));
+        ProgramErrorOutput().Write(std::string_view(small, size_t(size)));
         return;
     }
     std::string text(size_t(size) + 1, '\0');
     std::vsnprintf(text.data(), text.size(), format, again);
     va_end(again);
     text.resize(size_t(size));
-    Program().Write(text);
+    ProgramErrorOutput().Write(text);
 }
 
-void SetErrorLineKeeper(ErrorLineKeeper keeper) { Program().SetKeeper(keeper); }
+void SetErrorLineKeeper(ErrorLineKeeper keeper, KeptLinesHeld held) { ProgramErrorOutput().SetKeeper(keeper, held); }
 
 bool StartErrorOutput() {
     // A reader gone fails the write (EPIPE) instead of ending the process.
     signal(SIGPIPE, SIG_IGN);
-    return Program().Start();
+    return ProgramErrorOutput().Start();
 }
 
-void FinishErrorOutput(std::chrono::milliseconds bound) { Program().Finish(bound); }
+void FinishErrorOutput(milliseconds bound) { ProgramErrorOutput().Finish(bound); }
 
-int ErrorOutputThreads() { return Program().WriterRunning() ? 1 : 0; }
+int ErrorOutputThreads() { return ProgramErrorOutput().WriterRunning() ? 1 : 0; }

@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <netinet/in.h>
-#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -95,8 +94,11 @@ int ShutDownDisplaySockets() {
         char* end = nullptr;
         const long fd = std::strtol(entry->d_name, &end, 10);
         if (end == entry->d_name || *end != '\0' || fd == own) continue;
-        struct stat st {};
-        if (fstat(int(fd), &st) != 0 || !S_ISSOCK(st.st_mode)) continue;
+        // Told by the descriptor's link, not by fstat: a file of a disk that
+        // stopped answering is not asked, so the time limit's step never waits.
+        char link[64];
+        const ssize_t n = readlinkat(own, entry->d_name, link, sizeof link - 1);
+        if (n <= 0 || std::string_view(link, size_t(n)).substr(0, 8) != "socket:[") continue;
         sockaddr_storage peer{};
         socklen_t length = sizeof peer;
         if (getpeername(int(fd), reinterpret_cast<sockaddr*>(&peer), &length) != 0) continue;

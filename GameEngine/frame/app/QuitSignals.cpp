@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -50,23 +51,27 @@ std::string HeldFileOperation() {
     return " (a file operation has not returned for " + std::to_string(held.count()) + " seconds)";
 }
 
+// One line of the watcher's: it goes into the error output's buffer, or is
+// left out, and never waits (not on the reader, nor on the error log's lock
+// or its disk, nor on stdio, whose locks a thread held up may hold).
+void Tell(const char* what, std::chrono::seconds after, const char* then) {
+    char line[512];
+    std::snprintf(line, sizeof line, "meridalune: the program's end has made no progress for %d %sseconds%s; %s",
+                  Seconds(after), what, HeldFileOperation().c_str(), then);
+    WriteErrorLine(line, false, ErrorLineWait::Never);
+}
+
 // The program's end got no further for kLeaveDisplayAfter.
 void LeaveDisplay() {
-    WriteErrorLinef(
-        "meridalune: the program's end has made no progress for %d seconds%s; it leaves the display, so that "
-        "nothing waits on it",
-        Seconds(QuitSignalWatcher::kLeaveDisplayAfter), HeldFileOperation().c_str());
+    Tell("", QuitSignalWatcher::kLeaveDisplayAfter, "it leaves the display, so that nothing waits on it");
     wnd::AbandonDisplay();
 }
 
 // Nor for kEndAfter after that: what is written is whole, the rest is not saved.
-// The lines go out within a short bound; nothing waits on stdio, whose locks a
-// thread held up may hold.
+// The lines go out within a short bound, and the output's writer is left to
+// itself after it.
 [[noreturn]] void EndNow() {
-    WriteErrorLinef(
-        "meridalune: the program's end has made no progress for %d more seconds%s; it ends now, without the rest "
-        "of its shut-down",
-        Seconds(QuitSignalWatcher::kEndAfter), HeldFileOperation().c_str());
+    Tell("more ", QuitSignalWatcher::kEndAfter, "it ends now, without the rest of its shut-down");
     FinishErrorOutput(kErrorOutputFinishNow);
     _exit(1);
 }

@@ -60,8 +60,9 @@ bool WriteAll(int fd, const std::string& bytes) {
 }
 
 // Appends bytes to the named file, after the run's first line and the early
-// lines when nothing was written under this name yet. Under g_lock.
-void Append(LogFile& log, std::string bytes) {
+// lines when nothing was written under this name yet; whether they were
+// written. Under g_lock.
+bool Append(LogFile& log, std::string bytes) {
     if (!log.created) {
         std::string head;
         if (!log.firstLine.empty()) head = WideToAnsi(log.firstLine) + "\n";
@@ -81,6 +82,7 @@ void Append(LogFile& log, std::string bytes) {
         log.created = true;
         log.early.clear();
     }
+    return written;
 }
 
 // Sets the run's first line; what start-up found wrong goes into the run's
@@ -134,15 +136,16 @@ void SetErrorLogFirstLine(std::u16string_view line) {
     SetFirstLine(Log(), line);
 }
 
-void ErrorLogWrite(std::u16string_view line) {
-    if (!IsErrorLogTakingLines()) return;
+bool ErrorLogWrite(std::u16string_view line) {
+    if (!IsErrorLogTakingLines()) return false;
     std::string bytes = WideToAnsi(line);
     bytes.push_back('\n');
     std::lock_guard<std::mutex> lock(g_lock);
     LogFile& log = Log();
     if (log.name.empty()) {
-        if (!g_settled && log.early.size() + bytes.size() <= kMaxEarlyBytes) log.early += bytes;
-        return;
+        if (g_settled || log.early.size() + bytes.size() > kMaxEarlyBytes) return false;
+        log.early += bytes;
+        return true;
     }
-    if (g_enabled) Append(log, std::move(bytes));
+    return g_enabled && Append(log, std::move(bytes));
 }

@@ -41,7 +41,9 @@ void SetErrorLogName(std::u16string_view name);
 void SetErrorLogFirstLine(std::u16string_view line);
 
 // Appends one line as it stands (a percent sign is written literally).
-void ErrorLogWrite(std::u16string_view line);
+// Returns whether the line is kept: written to the file, or kept for it
+// until start-up has settled whether the log is on.
+bool ErrorLogWrite(std::u16string_view line);
 
 template <class... A>
 void ErrorLogPrintf(std::u16string_view pattern, const A&... args) {

@@ -51,9 +51,9 @@ void ReportProblem(std::u16string_view line) {
     std::u16string_view shown = line;
     while (!shown.empty() && shown.front() == u' ') shown.remove_prefix(1);
     // A line the error output cannot take is in the log already, when the
-    // log takes lines.
-    WriteErrorLine("meridalune: " + WideToUtf8(shown), IsErrorLogTakingLines());
-    ErrorLogWrite(line);
+    // log kept it.
+    const bool logged = ErrorLogWrite(line);
+    WriteErrorLine("meridalune: " + WideToUtf8(shown), logged);
 }
 
 std::u16string_view SettingsFileKind(std::u16string_view what, bool english) {

@@ -1,24 +1,37 @@
-// The error output on a pipe the test holds: a reader that takes nothing
-// holds no thread that writes a line; the lines reach a reader that takes
-// them slowly whole and in order; those that find no room are left out whole
-// and kept once each; the finish ends a write that waits, in its bound, and
-// nothing is written after it.
+// The error output on a pipe, a socket or a terminal the test holds: a reader
+// that takes nothing holds no thread that writes a line; the lines reach a
+// reader that takes them slowly whole and in order, also where each takes
+// several writes; those that find no room are left out whole, kept once each
+// and told of truthfully, at the latest at the finish; the finish ends a
+// write that waits, in its bound, ends a line it cut, and nothing is written
+// after it; neither the finish nor a line of a thread that must not wait
+// ever waits on a writer held up in a write or in the keeper.
 #include "platform/core/ErrorOutput.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/support/OwnedFd.h"
 
 namespace {
 
@@ -87,12 +100,15 @@ struct FullPipe {
             if (partial[0] != '#') lines.push_back(partial.substr(0, end + 1));
         return lines;
     }
-    // Reads slowly, 100 bytes at a time, until the lines read include `last`
-    // or nothing came for a few seconds.
+    // Reads slowly, 100 bytes at a time, until the last line read is `last`
+    // (or is one `isLast` takes) or nothing came for a few seconds.
     std::vector<std::string> ReadSlowlyUntil(const std::string& last) {
+        return ReadSlowlyUntil([&](const std::string& line) { return line == last; });
+    }
+    std::vector<std::string> ReadSlowlyUntil(const std::function<bool(const std::string&)>& isLast) {
         std::vector<std::string> lines;
         auto quiet = std::chrono::steady_clock::now();
-        while (lines.empty() || lines.back() != last) {
+        while (lines.empty() || !isLast(lines.back())) {
             std::vector<std::string> got = Read(100, 100);
             if (!got.empty() || !partial.empty()) quiet = std::chrono::steady_clock::now();
             if (std::chrono::steady_clock::now() - quiet > 5s) break;
@@ -185,7 +201,8 @@ TEST(ErrorOutput, LinesThatFindNoRoomAreLeftOutWholeKeptOnceEachAndToldOf) {
     const std::vector<std::string> kept = TakeKept();
     ASSERT_FALSE(kept.empty());
     const int held = std::atoi(kept.front().c_str() + 5);
-    EXPECT_GE(held * 100, int(kErrorOutputBytes) - 100) << "the output holds at least its buffer's worth";
+    // (But for the room it keeps for the line telling of lines left out.)
+    EXPECT_GE(held * 100, int(kErrorOutputBytes) - 100 - 256) << "the output holds at least its buffer's worth";
     EXPECT_LT(held, kKeptFrom);
     // The keeper has each line left out once, in order, but those kept elsewhere.
     std::vector<std::string> expected;
@@ -245,6 +262,291 @@ TEST(ErrorOutput, AReaderGoneHandsEveryLineToTheKeeper) {
     }
     output.Finish(1s);
     EXPECT_EQ(TakeKept(), expected);
+}
+
+// A keeper that holds every line it is given until the test lets it go (a
+// log on a disk that stopped answering).
+struct HeldKeeper {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool open = false;
+    int inside = 0;  // calls waiting in it
+    std::vector<std::string> lines;
+};
+HeldKeeper& Holder() {
+    static HeldKeeper* holder = new HeldKeeper;  // a writer left to itself may call it at the end
+    return *holder;
+}
+bool KeepWhenLetGo(std::string_view line) {
+    HeldKeeper& h = Holder();
+    std::unique_lock<std::mutex> lock(h.lock);
+    ++h.inside;
+    h.changed.notify_all();
+    h.changed.wait(lock, [&] { return h.open; });
+    --h.inside;
+    h.lines.emplace_back(line);
+    return true;
+}
+void HoldKeeper(bool hold) {
+    HeldKeeper& h = Holder();
+    std::lock_guard<std::mutex> lock(h.lock);
+    h.open = !hold;
+    if (hold) h.lines.clear();
+    h.changed.notify_all();
+}
+bool KeeperEntered() {
+    HeldKeeper& h = Holder();
+    std::unique_lock<std::mutex> lock(h.lock);
+    return h.changed.wait_for(lock, 30s, [&] { return h.inside > 0; });
+}
+
+// A pipe whose reader has gone.
+struct GonePipe {
+    testfd::Fd writer;
+    GonePipe() {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) return;
+        ::close(fds[0]);
+        writer.Reset(fds[1]);
+    }
+};
+
+// The stop signal of the writer (SIGRTMIN + 4) restarting the write it
+// interrupts: the writer is then held in a write as on a disk that stopped
+// answering, which no signal ends. The handler before is put back after.
+struct StopSignalRestarts {
+    struct sigaction before {};
+    StopSignalRestarts() {
+        struct sigaction restart {};
+        restart.sa_handler = [](int) {};
+        sigemptyset(&restart.sa_mask);
+        restart.sa_flags = SA_RESTART;
+        sigaction(SIGRTMIN + 4, &restart, &before);
+    }
+    ~StopSignalRestarts() { sigaction(SIGRTMIN + 4, &before, nullptr); }
+};
+
+TEST(ErrorOutput, TheFinishEndsWithinItsBoundsWhateverHoldsTheWriter) {
+    signal(SIGPIPE, SIG_IGN);  // as the program has it: a reader gone fails the write
+    const struct {
+        const char* what;
+        bool readerGone;  // else a full pipe, in a write the stop signal does not end
+    } cases[] = {
+        {"the reader gone, the writer in a keeper that never returns", true},
+        {"the writer in a write no signal ends", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HoldKeeper(true);
+        FullPipe pipe;
+        GonePipe gone;
+        ASSERT_TRUE(pipe.Ready() && gone.writer.Get() >= 0);
+        auto output = std::make_unique<ErrorOutput>(c.readerGone ? gone.writer.Get() : pipe.writer);
+        output->SetKeeper(&KeepWhenLetGo);
+        ASSERT_TRUE(output->Start());
+        std::optional<StopSignalRestarts> restarts;
+        if (!c.readerGone) restarts.emplace();
+        for (int i = 0; i < 10; ++i) output->Write(Numbered(i));
+        if (c.readerGone) {
+            ASSERT_TRUE(KeeperEntered());
+        }
+        const auto started = std::chrono::steady_clock::now();
+        const bool bounded = EndsOnItsOwn([&] { output->Finish(200ms); }, [&] {
+            HoldKeeper(false);
+            pipe.Read(65536, 0);
+        });
+        EXPECT_TRUE(bounded) << "the finish waited for the writer";
+        // 200 ms for the lines, 200 ms for the writer to end; a busy machine
+        // may add some.
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+        EXPECT_FALSE(output->WriterRunning());
+        // The output goes while its writer is held, which may go on after it.
+        output.reset();
+        HoldKeeper(false);
+        restarts.reset();
+        pipe.Read(65536, 0);
+    }
+}
+
+TEST(ErrorOutput, ALineOfAThreadThatMustNotWaitNeverWaitsOnTheKeeper) {
+    signal(SIGPIPE, SIG_IGN);
+    HoldKeeper(true);
+    GonePipe gone;
+    ASSERT_GE(gone.writer.Get(), 0);
+    ErrorOutput output(gone.writer.Get(), 4096);
+    output.SetKeeper(&KeepWhenLetGo);
+    ASSERT_TRUE(output.Start());
+    // The writer finds the reader gone and hands the lines to the keeper,
+    // which holds it; the buffer fills up behind it.
+    output.Write(Numbered(0));
+    ASSERT_TRUE(KeeperEntered());
+    for (int i = 1; i < 100; ++i) output.Write(Numbered(i), true);
+    EXPECT_TRUE(EndsOnItsOwn([&] { output.Write(Numbered(100), false, ErrorLineWait::Never); },
+                             [] { HoldKeeper(false); }))
+        << "a line that found no room waited on the keeper";
+    // Nor once the output has ended.
+    output.Finish(0ms);
+    EXPECT_TRUE(EndsOnItsOwn([&] { output.Write(Numbered(101), false, ErrorLineWait::Never); },
+                             [] { HoldKeeper(false); }))
+        << "a line after the end waited on the keeper";
+    HoldKeeper(false);
+}
+
+// Kept or not, and still kept or not: the keeper of each case.
+std::atomic<bool> g_stillKept{true};
+bool StillKept() { return g_stillKept; }
+bool KeepNothing(std::string_view) { return false; }
+
+TEST(ErrorOutput, TheLineTellingOfLinesLeftOutSaysWhereTheyAreAndComesAtTheLatestAtTheFinish) {
+    const struct {
+        const char* what;
+        ErrorLineKeeper keeper;
+        bool stillKept;
+        const char* told;  // after the number of lines
+    } cases[] = {
+        {"kept in the log", &KeepLine, true, " lines were left out here (the error output was full); they are in the error log"},
+        {"kept, but the log turned out to be off", &KeepLine, false,
+         " lines were left out here (the error output was full); they are lost"},
+        {"no log", &KeepNothing, true, " lines were left out here (the error output was full); they are lost"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        OnAFullPipe run;
+        ASSERT_TRUE(run.started);
+        run.output.SetKeeper(c.keeper, &StillKept);
+        g_stillKept = c.stillKept;
+        // More than the output holds, and no line after them: only the
+        // finish tells of those left out.
+        constexpr int kLines = 1000;
+        for (int i = 0; i < kLines; ++i) run.output.Write(Numbered(i));
+        std::thread finish([&] { run.output.Finish(60s); });
+        const std::vector<std::string> lines =
+            run.pipe.ReadSlowlyUntil([](const std::string& line) { return line.rfind("meridalune: ", 0) == 0; });
+        finish.join();
+        ASSERT_GE(lines.size(), 2u);
+        const int held = int(lines.size()) - 1;
+        EXPECT_EQ(lines[size_t(held - 1)], Numbered(held - 1));
+        EXPECT_EQ(lines.back(), "meridalune: " + std::to_string(kLines - held) + c.told + "\n");
+        TakeKept();
+    }
+    g_stillKept = true;
+}
+
+// Reads `fd` slowly (`bytes` every `everyMs`) on a thread of its own; after
+// Stop, all it can until nothing came for a second.
+struct SlowReader {
+    int fd;
+    std::mutex lock;
+    std::string text;
+    std::atomic<bool> stopping{false};
+    std::thread thread;
+    SlowReader(int fd, size_t bytes, int everyMs) : fd(fd) {
+        thread = std::thread([this, bytes, everyMs] {
+            auto quiet = std::chrono::steady_clock::now();
+            for (;;) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(everyMs));
+                pollfd p{this->fd, POLLIN, 0};
+                std::string got(stopping ? 65536 : bytes, '\0');
+                const ssize_t n = poll(&p, 1, 0) > 0 ? ::read(this->fd, got.data(), got.size()) : 0;
+                if (n > 0) {
+                    std::lock_guard<std::mutex> g(lock);
+                    text.append(got.data(), size_t(n));
+                    quiet = std::chrono::steady_clock::now();
+                } else if (stopping && std::chrono::steady_clock::now() - quiet > 1s) {
+                    return;
+                }
+            }
+        });
+    }
+    // Whether the text read came to hold `what`, waiting at most a minute.
+    bool WaitFor(const std::string& what) {
+        const auto until = std::chrono::steady_clock::now() + 60s;
+        for (;; std::this_thread::sleep_for(10ms)) {
+            std::lock_guard<std::mutex> g(lock);
+            if (text.find(what) != std::string::npos) return true;
+            if (std::chrono::steady_clock::now() > until) return false;
+        }
+    }
+    std::string Stop() {
+        stopping = true;
+        thread.join();
+        return text;
+    }
+};
+
+TEST(ErrorOutput, ALineTheFinishCutsIsEndedWithALineFeedOnTheTerminal) {
+    testfd::Fd master(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+    ASSERT_TRUE(master.Get() >= 0 && grantpt(master.Get()) == 0 && unlockpt(master.Get()) == 0);
+    testfd::Fd terminal(::open(ptsname(master.Get()), O_RDWR | O_NOCTTY | O_CLOEXEC));
+    ASSERT_GE(terminal.Get(), 0);
+    TakeKept();
+    ErrorOutput output(terminal.Get());
+    output.SetKeeper(&KeepLine);
+    ASSERT_TRUE(output.Start());
+    // A line of 50 KB, more than the terminal holds, which the reader takes
+    // at 50 KB a second: the finish comes well inside it.
+    const std::string longLine = "long " + std::string(50000, 'x') + "\n";
+    output.Write(longLine);
+    output.Write(Numbered(1));
+    SlowReader reader(master.Get(), 1024, 20);
+    ASSERT_TRUE(reader.WaitFor("long x"));
+    output.Finish(200ms);
+    std::string text = reader.Stop();
+    std::erase(text, '\r');  // the terminal ends each line with a carriage return
+    ASSERT_FALSE(text.empty());
+    const size_t last = text.rfind('\n', text.size() - 2) + 1;  // the last line's start (0 when one)
+    const std::string cut = text.substr(last);
+    EXPECT_EQ(text.back(), '\n') << "a half line without its line feed: ..." << text.substr(text.size() - 40);
+    EXPECT_TRUE(cut.size() > 6 && cut.size() < longLine.size() && longLine.compare(0, cut.size() - 1, cut, 0, cut.size() - 1) == 0)
+        << "the long line was not cut: " << cut.substr(0, 40);
+    EXPECT_EQ(TakeKept(), (std::vector<std::string>{longLine, Numbered(1)})) << "the lines left are kept whole";
+}
+
+TEST(ErrorOutput, ALineThatTakesSeveralShortWritesArrivesWhole) {
+    // A socket someone made not to wait, with little room: each long line
+    // takes several writes. The output holds a few lines only, and its buffer
+    // goes round many times.
+    int ends[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+    testfd::Fd writer(ends[0]), reader(ends[1]);
+    const int small = 4096;
+    setsockopt(writer.Get(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    setsockopt(reader.Get(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    fcntl(writer.Get(), F_SETFL, O_NONBLOCK);
+    TakeKept();
+    ErrorOutput output(writer.Get(), 10000);
+    output.SetKeeper(&KeepLine);
+    ASSERT_TRUE(output.Start());
+    auto lineOf = [](int i) {
+        std::string line = "line " + std::to_string(i) + " ";
+        for (int k = 0; line.size() < size_t(1000 + 97 * i); ++k) line += char('a' + (i + k) % 26);
+        return line + "\n";
+    };
+    constexpr int kLines = 40;
+    std::string expected, got;
+    for (int i = 0; i < kLines; ++i) expected += lineOf(i);
+    // A line is written once the reader has the line before the one before it:
+    // never more than the output holds.
+    std::atomic<int> linesRead{0};
+    std::thread writing([&] {
+        for (int i = 0; i < kLines; ++i) {
+            while (i >= 2 && linesRead < i - 1) std::this_thread::sleep_for(1ms);
+            output.Write(lineOf(i));
+        }
+    });
+    const auto until = std::chrono::steady_clock::now() + 60s;
+    while (got.size() < expected.size() && std::chrono::steady_clock::now() < until) {
+        std::string piece(300, '\0');
+        pollfd p{reader.Get(), POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0) continue;
+        const ssize_t n = ::read(reader.Get(), piece.data(), piece.size());
+        if (n > 0) got.append(piece.data(), size_t(n));
+        linesRead = int(std::count(got.begin(), got.end(), '\n'));
+        std::this_thread::sleep_for(1ms);
+    }
+    writing.join();
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(TakeKept(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -1,0 +1,166 @@
+// A crash loses none of the program's lines before it: a program that wrote
+// 300 lines through the error output, all still in its buffer, and then
+// aborts, ends in an exception nobody catches, frees a block twice, reads
+// address 0 or (in a checked build) writes past a block, has every line
+// reach its reader, whole and in order, before the report of an exception; it ends by the signal the crash gives, as it would without the
+// handlers; and the address checker's report comes whole, no line of the
+// program's inside it, though the reader takes the output slowly.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/OwnedFd.h"
+#include "tests/support/ProcessWait.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define CHECKED_BUILD 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CHECKED_BUILD 1
+#endif
+#endif
+#ifndef CHECKED_BUILD
+#define CHECKED_BUILD 0
+#endif
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Crashed {
+    std::string output;  // all its error output
+    int status = 0;
+    bool ended = false;
+};
+
+// Runs the program, its error output a pipe of `pipeBytes` that the test
+// reads `bytes` at a time every `everyMs` (0: at once), until it ends. With
+// `held`, its lines are all in its buffer when it crashes.
+Crashed RunCrashing(const std::string& crash, bool held, int pipeBytes, size_t bytes, int everyMs) {
+    Crashed result;
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) return result;
+    testfd::Fd reader(ends[0]), writer(ends[1]);
+    if (pipeBytes > 0) fcntl(writer.Get(), F_SETPIPE_SZ, pipeBytes);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, writer.Get(), STDERR_FILENO);
+    const std::string program = CRASH_LINES_PROGRAM;
+    std::vector<std::string> args = {program, crash, "300"};
+    if (held) args.push_back("held");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    // No core file of the crash is left behind, and the checker ends a
+    // report as the tests' runs have it, with an abort.
+    std::vector<std::string> env = {"ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:handle_abort=0",
+                                    "UBSAN_OPTIONS=halt_on_error=1"};
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    rlimit noCore{0, 0};
+    rlimit before{};
+    getrlimit(RLIMIT_CORE, &before);
+    setrlimit(RLIMIT_CORE, &noCore);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    setrlimit(RLIMIT_CORE, &before);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return result;
+    writer.Close();
+    const auto until = std::chrono::steady_clock::now() + 120s;
+    for (std::string got(65536, '\0'); std::chrono::steady_clock::now() < until;) {
+        if (everyMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(everyMs));
+        pollfd p{reader.Get(), POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0) continue;
+        const ssize_t n = ::read(reader.Get(), got.data(), std::min(got.size(), bytes));
+        if (n <= 0) break;  // every writer has gone
+        result.output.append(got.data(), size_t(n));
+    }
+    result.ended = procwait::WaitEnd(pid, 30, &result.status) == procwait::Wait::Ended;
+    return result;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t at = 0;
+    for (size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(text.substr(at, end - at));
+    return lines;
+}
+
+// Every line of the program's is there once, whole and in order.
+::testing::AssertionResult EveryLine(const std::string& output) {
+    int next = 0;
+    for (const std::string& line : Lines(output)) {
+        const size_t at = line.find("line ");
+        if (at == std::string::npos) continue;
+        if (at != 0 || line != "line " + std::to_string(next) + " of the program's")
+            return ::testing::AssertionFailure() << "line " << next << " is not whole: " << line;
+        ++next;
+    }
+    if (next != 300) return ::testing::AssertionFailure() << "only " << next << " of 300 lines came";
+    return ::testing::AssertionSuccess();
+}
+
+TEST(CrashLines, EveryLineBeforeACrashReachesTheReaderAndTheCrashEndsAsItWould) {
+    const struct {
+        const char* crash;
+        int signal;          // that ends the program
+        const char* report;  // of the crash, on the error output (after the lines where `after`)
+        bool after;
+    } cases[] = {
+        {"abort", SIGABRT, "", false},
+        {"terminate", SIGABRT, "terminate called after throwing an instance of 'std::runtime_error'", true},
+#if CHECKED_BUILD
+        // The checker finds the fault first, reports it and aborts.
+        {"heap", SIGABRT, "AddressSanitizer: attempting double-free", false},
+        {"fault", SIGABRT, "AddressSanitizer: SEGV on unknown address", false},
+#else
+        {"heap", SIGABRT, "free(): double free detected", false},
+        {"fault", SIGSEGV, "", false},
+#endif
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.crash);
+        const Crashed run = RunCrashing(c.crash, true, 0, 65536, 0);
+        ASSERT_TRUE(run.ended) << run.output;
+        EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == c.signal)
+            << "status " << run.status << "; " << run.output;
+        EXPECT_TRUE(EveryLine(run.output)) << run.output;
+        const size_t report = run.output.find(c.report);
+        EXPECT_NE(report, std::string::npos) << run.output;
+        if (c.after) {
+            EXPECT_GT(report, run.output.find("line 299 of the program's")) << run.output;
+        }
+    }
+}
+
+#if CHECKED_BUILD
+TEST(CrashLines, TheCheckersReportComesWholeThoughTheReaderIsSlow) {
+    // A pipe of a page, read half a kilobyte every 5 ms: the writer is still
+    // writing when the checker finds the fault.
+    const Crashed run = RunCrashing("checker", false, 4096, 512, 5);
+    ASSERT_TRUE(run.ended) << run.output;
+    EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGABRT) << "status " << run.status;
+    EXPECT_TRUE(EveryLine(run.output)) << run.output;
+    const size_t from = run.output.find("=================");
+    const size_t to = run.output.find("==ABORTING");
+    ASSERT_TRUE(from != std::string::npos && to != std::string::npos && from < to) << run.output;
+    const std::string report = run.output.substr(from, to - from);
+    EXPECT_NE(report.find("heap-buffer-overflow"), std::string::npos) << report;
+    EXPECT_EQ(report.find("of the program's"), std::string::npos) << "a line inside the report: " << report;
+}
+#endif
+
+}  // namespace
