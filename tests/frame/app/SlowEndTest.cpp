@@ -10,9 +10,9 @@
 // player confirmed in the window is bound by that as well.
 //
 // The disk is slowed by the hook preloaded into the program
-// (hook/SlowDiskHook.cpp), at each fsync, at one file's fsync or at one
-// file's open; the steps of the shut-down by the program's own test setting
-// (MERIDALUNE_TEST_SLOW_END_STEPS).
+// (hook/SlowDiskHook.cpp), at each fsync, or at one file's fsync, open,
+// lookup, read, write, rename or folder listing; the steps of the shut-down by
+// the program's own test setting (MERIDALUNE_TEST_SLOW_END_STEPS).
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "GameEngine/frame/config/Config.h"
+#include "GameEngine/frame/system/KeptCopy.h"
 #include "platform/core/CheckedBuild.h"
 #include "tests/frame/app/ProgramLaunch.h"
 #include "tests/frame/app/WindowedRun.h"
@@ -45,9 +46,11 @@ constexpr const char* kTimeLimit = "the program's end has made no progress";
                                            const std::string& held) {
     // The end of the output tells the reader of a failure what went wrong.
     const std::string err = all.substr(all.size() > 3000 ? all.size() - 3000 : 0);
+    // An end cut short by the time limit says so first: its exit code tells less.
+    if (all.find(kTimeLimit) != std::string::npos)
+        return ::testing::AssertionFailure() << "cut short (" << launch::HowItEnded(ended) << "); " << err;
     if (!ended.exited || ended.code != 0)
         return ::testing::AssertionFailure() << launch::HowItEnded(ended) << "; " << err;
-    if (all.find(kTimeLimit) != std::string::npos) return ::testing::AssertionFailure() << "cut short; " << err;
     if (!held.empty() && all.find(held) == std::string::npos)
         return ::testing::AssertionFailure() << "the disk was not held (" << held << "); " << err;
     if (!fs::is_regular_file(root / "Save" / "Flag.dat")) return ::testing::AssertionFailure() << "no flag file; " << err;
@@ -60,9 +63,9 @@ constexpr const char* kTimeLimit = "the program's end has made no progress";
     return ::testing::AssertionSuccess();
 }
 
-// The variables of a run with the slow-disk hook: `variable` is
-// MERIDALUNE_TEST_SLOW_DISK or MERIDALUNE_TEST_SLOW_OPEN, `how` its value;
-// with `arm`, nothing is held until that file exists.
+// The variables of a run with the slow-disk hook: `variable` is one of its
+// plans (MERIDALUNE_TEST_SLOW_DISK, MERIDALUNE_TEST_SLOW_OPEN...), `how` its
+// value; with `arm`, nothing is held until that file exists.
 std::vector<std::string> SlowDisk(const std::string& variable, const std::string& how, const fs::path& arm = {}) {
     std::vector<std::string> env = {std::string("LD_PRELOAD=") + MERIDALUNE_SLOW_DISK_HOOK, variable + "=" + how};
     if (!arm.empty()) env.push_back("MERIDALUNE_TEST_ARM=" + arm.string());
@@ -79,29 +82,54 @@ bool WaitForText(const fs::path& file, const std::string& text, int seconds) {
     return true;
 }
 
+// What else happens to the game's files around the run.
+enum class Meddling {
+    None,
+    PipeForFlags,     // a pipe put in place of the flag file during play
+    FileIntoSave,     // a file put into Save/ during play: the folder is listed anew at the end
+    PipeForSettings,  // a pipe in place of the settings file as the program starts
+};
+
 TEST(SlowEnd, AHeadlessEndSavesEverythingHoweverSlowTheDisk) {
     const struct {
         const char* what;
         const char* variable;  // of the hook
         const char* how;
-        int signal;         // 0: the session ends itself (the input's quit request)
-        bool flagsBefore;   // a run before wrote the flag file
-        bool pipeForFlags;  // a pipe put in place of the flag file during play
-        const char* held;   // the hook's line
+        int signal;        // 0: the session ends itself (the input's quit request)
+        bool flagsBefore;  // a run before wrote the flag file
+        Meddling meddling;
+        const char* held;  // the hook's line
     } cases[] = {
-        {"the session ends itself, every fsync taking 3 s", "MERIDALUNE_TEST_SLOW_DISK", "3000", 0, false, false,
-         "test hook: fsync of Config.DAT"},
-        {"SIGTERM, the settings write held 12 s", "MERIDALUNE_TEST_SLOW_DISK", "12000:Config.DAT", SIGTERM, false, false,
-         "test hook: fsync of Config.DAT"},
-        {"SIGHUP, every fsync taking 5 s", "MERIDALUNE_TEST_SLOW_DISK", "5000", SIGHUP, false, false,
+        {"the session ends itself, every fsync taking 3 s", "MERIDALUNE_TEST_SLOW_DISK", "3000", 0, false,
+         Meddling::None, "test hook: fsync of Config.DAT"},
+        {"SIGTERM, the settings write held 12 s", "MERIDALUNE_TEST_SLOW_DISK", "12000:Config.DAT", SIGTERM, false,
+         Meddling::None, "test hook: fsync of Config.DAT"},
+        {"SIGHUP, every fsync taking 5 s", "MERIDALUNE_TEST_SLOW_DISK", "5000", SIGHUP, false, Meddling::None,
          "test hook: fsync of Config.DAT"},
         // The flag file is read before it is written anew: a disk spinning up.
         {"SIGTERM, the flag file's open at the end taking 10 s", "MERIDALUNE_TEST_SLOW_OPEN", "10000:Flag.dat",
-         SIGTERM, true, false, "test hook: open of Flag.dat held 10000 ms"},
+         SIGTERM, true, Meddling::None, "test hook: open of Flag.dat held 10000 ms"},
+        // Each call to the disk of the end's files, held 10 s: the lookup that
+        // finds the flag file in any letter case, its read, the settings'
+        // write and the rename that puts them in place, and the listing of the
+        // save folder when the flag file is not there as spelled.
+        {"SIGTERM, each lookup of the flag file at the end taking 10 s", "MERIDALUNE_TEST_SLOW_STAT", "10000:Flag.dat",
+         SIGTERM, true, Meddling::None, "test hook: lstat of Flag.dat held 10000 ms"},
+        {"SIGHUP, each read of the flag file at the end taking 10 s", "MERIDALUNE_TEST_SLOW_READ", "10000:Flag.dat",
+         SIGHUP, true, Meddling::None, "test hook: read of Flag.dat held 10000 ms"},
+        {"SIGTERM, each write of the settings taking 10 s", "MERIDALUNE_TEST_SLOW_WRITE", "10000:Config.DAT*", SIGTERM,
+         false, Meddling::None, "test hook: write of Config.DAT.tmp-"},
+        {"SIGINT, the rename of the settings into place taking 10 s", "MERIDALUNE_TEST_SLOW_RENAME",
+         "10000:Config.DAT", SIGINT, false, Meddling::None, "test hook: rename of Config.DAT held 10000 ms"},
+        {"SIGTERM, each listing of the save folder at the end taking 10 s", "MERIDALUNE_TEST_SLOW_LIST", "10000:Save",
+         SIGTERM, false, Meddling::FileIntoSave, "test hook: readdir of Save held 10000 ms"},
         // Nothing waits on a pipe for a writer that never comes: the flags are
-        // written in its place.
-        {"SIGINT, a pipe put in place of the flag file during play", "MERIDALUNE_TEST_SLOW_DISK", "0", SIGINT, false, true,
-         ""},
+        // written in its place; the settings file is set aside and the
+        // settings are written anew.
+        {"SIGINT, a pipe put in place of the flag file during play", "MERIDALUNE_TEST_SLOW_DISK", "0", SIGINT, false,
+         Meddling::PipeForFlags, ""},
+        {"the session ends itself, a pipe in place of the settings file", "MERIDALUNE_TEST_SLOW_DISK", "0", 0, false,
+         Meddling::PipeForSettings, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -116,6 +144,9 @@ TEST(SlowEnd, AHeadlessEndSavesEverythingHoweverSlowTheDisk) {
             ASSERT_EQ(launch::WaitExit(first, 90), 0) << launch::ReadAll(root / "first.txt");
             ASSERT_TRUE(fs::exists(root / "Save" / "Flag.dat"));
         }
+        if (c.meddling == Meddling::PipeForSettings) {
+            ASSERT_EQ(mkfifo((root / "Config.DAT").c_str(), 0600), 0);
+        }
         std::ofstream(root / "input.txt") << (c.signal ? "wait 600000\n" : "wait 7000\nquit\n");
         std::vector<std::string> env = SlowDisk(c.variable, c.how, c.signal ? arm : fs::path());
         env.insert(env.end(), {"MERIDALUNE_INPUT=" + (root / "input.txt").string(), "MERIDALUNE_TRACE=1"});
@@ -123,16 +154,21 @@ TEST(SlowEnd, AHeadlessEndSavesEverythingHoweverSlowTheDisk) {
         ASSERT_GT(pid, 0);
         if (c.signal) {
             ASSERT_TRUE(WaitForText(errors, "Title/Title.png", 90)) << launch::ReadAll(errors);
-            if (c.pipeForFlags) {
+            if (c.meddling == Meddling::PipeForFlags) {
                 fs::create_directories(root / "Save");
                 fs::remove(root / "Save" / "Flag.dat");
                 ASSERT_EQ(mkfifo((root / "Save" / "Flag.dat").c_str(), 0600), 0);
             }
+            if (c.meddling == Meddling::FileIntoSave) std::ofstream(root / "Save" / "Notes.txt") << "notes";
             std::ofstream(arm) << "armed";
             kill(pid, c.signal);
         }
         const launch::Ended ended = launch::WaitEnd(pid, 180);
         EXPECT_TRUE(SavedEverything(ended, root, launch::ReadAll(errors), c.held));
+        // The pipe was set aside, not read from nor written over.
+        if (c.meddling == Meddling::PipeForSettings) {
+            EXPECT_TRUE(fs::is_fifo(root / (std::string("Config.DAT") + kKeptCopySuffix)));
+        }
         if (::testing::Test::HasFailure()) folder.Keep();
     }
 }
