@@ -9,8 +9,7 @@
 #include "platform/core/ErrorOutput.h"
 
 // The address checker's runtime, where the program has one: the checker
-// calls the first after each report, the second before it ends the process.
-extern "C" void __asan_set_error_report_callback(void (*callback)(const char*)) __attribute__((weak));
+// calls it before it ends the process, its report written.
 extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__((weak));
 
 namespace {
@@ -37,8 +36,6 @@ void OnCrashSignal(int sig) {
     std::abort();
 }
 
-void AfterCheckerReport(const char*) { g_output->ResumeAfterReport(kCrashBound); }
-
 void BeforeCheckerEnds() { g_output->FlushAtCrash(kCrashBound); }
 
 }  // namespace
@@ -46,7 +43,8 @@ void BeforeCheckerEnds() { g_output->FlushAtCrash(kCrashBound); }
 void KeepErrorLinesAtCrash() {
     if (g_output) return;
     g_output = &ProgramErrorOutput();
-    for (const int sig : {SIGABRT, SIGSEGV, SIGBUS, SIGILL, SIGFPE}) {
+    // The signals whose default action dumps core.
+    for (const int sig : {SIGABRT, SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGQUIT, SIGTRAP, SIGSYS, SIGXCPU, SIGXFSZ}) {
         struct sigaction was {};
         if (sigaction(sig, nullptr, &was) != 0) continue;
         if ((was.sa_flags & SA_SIGINFO) || was.sa_handler != SIG_DFL) continue;  // a checker's own
@@ -57,7 +55,6 @@ void KeepErrorLinesAtCrash() {
         sigaction(sig, &action, nullptr);
     }
     g_terminate = std::set_terminate(&OnTerminate);
-    if (__asan_set_error_report_callback) __asan_set_error_report_callback(&AfterCheckerReport);
     if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(&BeforeCheckerEnds);
 }
 

@@ -234,9 +234,9 @@ struct ErrorOutput::Core {
     void WriteStraight(const std::string& bytes, ErrorLineWait wait);
     void EndCutLine();
     // Waits until the writer is out of its write, letting it end the write
-    // on its own for the first half of the time, then cutting it short.
-    // Async-signal-safe.
-    void WaitOutOfWrite(int64_t until) const;
+    // on its own for the first half of the time (unless `cutAtOnce`), then
+    // cutting it short. Async-signal-safe.
+    void WaitOutOfWrite(int64_t until, bool cutAtOnce = false) const;
     // Writes what is put in from `done` on straight to the descriptor, until
     // `until`. Async-signal-safe.
     void WriteOut(int64_t until);
@@ -353,8 +353,8 @@ void ErrorOutput::Core::WriteStraight(const std::string& bytes, ErrorLineWait wa
     }
 }
 
-void ErrorOutput::Core::WaitOutOfWrite(int64_t until) const {
-    const int64_t cutFrom = NowMs() + (until - NowMs()) / 2;
+void ErrorOutput::Core::WaitOutOfWrite(int64_t until, bool cutAtOnce) const {
+    const int64_t cutFrom = cutAtOnce ? NowMs() : NowMs() + (until - NowMs()) / 2;
     while ((flags.load() & kWriting) && NowMs() < until) {
         if (NowMs() >= cutFrom) pthread_kill(writerHandle, StopSignal());
         SleepMs(1);
@@ -531,20 +531,9 @@ void ErrorOutput::HoldForReport() {
     Core& c = *m_core;
     if (c.phase.load() != Phase::Buffered) return;
     c.flags.fetch_or(kHeld);
-    if (c.writerTid.load() != ThreadId()) c.WaitOutOfWrite(NowMs() + kErrorOutputFinish.count());
-}
-
-void ErrorOutput::ResumeAfterReport(milliseconds bound) {
-    Core& c = *m_core;
-    if (!(c.flags.load() & kHeld)) return;
-    if (!(c.flags.fetch_or(kFlushing) & kFlushing)) {
-        c.WriteOut(NowMs() + bound.count());
-        c.flags.fetch_and(~kFlushing);
-    }
-    // The writer looks again at the next line written (no lock is taken
-    // here: the thread that holds it may wait for the checker).
-    c.flags.fetch_and(~kHeld);
-    c.changed.notify_all();
+    // The report has begun: a write still waiting for the reader would come
+    // inside it, and is cut short (on a pipe it has written nothing yet).
+    if (c.writerTid.load() != ThreadId()) c.WaitOutOfWrite(NowMs() + kErrorOutputFinish.count(), true);
 }
 
 ErrorOutput& ProgramErrorOutput() {

@@ -92,12 +92,10 @@ public:
     // had failed, left to the writer to keep), within `bound`.
     // Async-signal-safe; also for a crash on the writer's own thread.
     void FlushAtCrash(std::chrono::milliseconds bound);
-    // A checker is about to write its report: the writer writes no more
-    // until ResumeAfterReport, so no line comes inside the report.
+    // A checker is about to write its report, and then end the process: the
+    // writer writes no more, so no line comes inside the report (the lines
+    // follow it, by FlushAtCrash).
     void HoldForReport();
-    // The report is written: what was held is written straight after it,
-    // and the writer goes on.
-    void ResumeAfterReport(std::chrono::milliseconds bound);
 
     struct Core;
 

@@ -51,7 +51,7 @@ bool WriteAll(int fd, const std::string& bytes) {
     const char* p = bytes.data();
     size_t left = bytes.size();
     while (left > 0) {
-        ssize_t n = write(fd, p, left);
+        ssize_t n = AsFileOperation([&] { return write(fd, p, left); });
         if (n <= 0) return false;
         p += n;
         left -= static_cast<size_t>(n);
@@ -70,14 +70,11 @@ bool Append(LogFile& log, std::string bytes) {
     }
     // The name is kept as UTF-8 on disk so the host shows it as written.
     const std::string path = NativePath(log.name);
-    const bool written = AsFileOperation([&] {
-        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-        if (fd < 0) return false;
-        if (!log.created) ForgetFolderOf(path);  // the file may be new in its folder
-        const bool whole = WriteAll(fd, bytes);
-        close(fd);
-        return whole;
-    });
+    const int fd = AsFileOperation([&] { return open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644); });
+    if (fd < 0) return false;
+    if (!log.created) ForgetFolderOf(path);  // the file may be new in its folder
+    const bool written = WriteAll(fd, bytes);
+    AsFileOperation([&] { return close(fd); });
     if (written) {
         log.created = true;
         log.early.clear();

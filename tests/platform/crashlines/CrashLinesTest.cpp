@@ -1,9 +1,10 @@
 // A crash loses none of the program's lines before it: a program that wrote
 // 300 lines through the error output, all still in its buffer, and then
 // aborts, ends in an exception nobody catches, frees a block twice, reads
-// address 0 or (in a checked build) writes past a block, has every line
-// reach its reader, whole and in order, before the report of an exception; it ends by the signal the crash gives, as it would without the
-// handlers; and the address checker's report comes whole, no line of the
+// where nothing is mapped, takes a SIGQUIT or (in a checked build) writes past a block,
+// has every line reach its reader, whole and in order, before the report of
+// an exception; it ends by the signal the crash gives, as it would without
+// the handlers; and the address checker's report comes whole, no line of the
 // program's inside it, though the reader takes the output slowly.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -46,7 +47,7 @@ struct Crashed {
 // Runs the program, its error output a pipe of `pipeBytes` that the test
 // reads `bytes` at a time every `everyMs` (0: at once), until it ends. With
 // `held`, its lines are all in its buffer when it crashes.
-Crashed RunCrashing(const std::string& crash, bool held, int pipeBytes, size_t bytes, int everyMs) {
+Crashed RunCrashing(const std::string& crash, int lines, bool held, int pipeBytes, size_t bytes, int everyMs) {
     Crashed result;
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) return result;
@@ -56,7 +57,7 @@ Crashed RunCrashing(const std::string& crash, bool held, int pipeBytes, size_t b
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, writer.Get(), STDERR_FILENO);
     const std::string program = CRASH_LINES_PROGRAM;
-    std::vector<std::string> args = {program, crash, "300"};
+    std::vector<std::string> args = {program, crash, std::to_string(lines)};
     if (held) args.push_back("held");
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -99,8 +100,9 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-// Every line of the program's is there once, whole and in order.
-::testing::AssertionResult EveryLine(const std::string& output) {
+// Every line of the program's (`lines` of them) is there once, whole and in
+// order.
+::testing::AssertionResult EveryLine(const std::string& output, int lines = 300) {
     int next = 0;
     for (const std::string& line : Lines(output)) {
         const size_t at = line.find("line ");
@@ -109,7 +111,7 @@ std::vector<std::string> Lines(const std::string& text) {
             return ::testing::AssertionFailure() << "line " << next << " is not whole: " << line;
         ++next;
     }
-    if (next != 300) return ::testing::AssertionFailure() << "only " << next << " of 300 lines came";
+    if (next != lines) return ::testing::AssertionFailure() << "only " << next << " of " << lines << " lines came";
     return ::testing::AssertionSuccess();
 }
 
@@ -130,10 +132,11 @@ TEST(CrashLines, EveryLineBeforeACrashReachesTheReaderAndTheCrashEndsAsItWould) 
         {"heap", SIGABRT, "free(): double free detected", false},
         {"fault", SIGSEGV, "", false},
 #endif
+        {"quit", SIGQUIT, "", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.crash);
-        const Crashed run = RunCrashing(c.crash, true, 0, 65536, 0);
+        const Crashed run = RunCrashing(c.crash, 300, true, 0, 65536, 0);
         ASSERT_TRUE(run.ended) << run.output;
         EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == c.signal)
             << "status " << run.status << "; " << run.output;
@@ -148,12 +151,13 @@ TEST(CrashLines, EveryLineBeforeACrashReachesTheReaderAndTheCrashEndsAsItWould) 
 
 #if CHECKED_BUILD
 TEST(CrashLines, TheCheckersReportComesWholeThoughTheReaderIsSlow) {
-    // A pipe of a page, read half a kilobyte every 5 ms: the writer is still
-    // writing when the checker finds the fault.
-    const Crashed run = RunCrashing("checker", false, 4096, 512, 5);
+    // 50 KB of lines on a pipe of a page, read a quarter of a kilobyte
+    // every 5 ms: the writer is writing for a second after the checker found
+    // the fault.
+    const Crashed run = RunCrashing("checker", 2000, false, 4096, 256, 5);
     ASSERT_TRUE(run.ended) << run.output;
     EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGABRT) << "status " << run.status;
-    EXPECT_TRUE(EveryLine(run.output)) << run.output;
+    EXPECT_TRUE(EveryLine(run.output, 2000)) << run.output;
     const size_t from = run.output.find("=================");
     const size_t to = run.output.find("==ABORTING");
     ASSERT_TRUE(from != std::string::npos && to != std::string::npos && from < to) << run.output;

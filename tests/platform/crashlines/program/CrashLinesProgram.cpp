@@ -5,8 +5,10 @@
 // crash (as one a slow reader holds): they are all in the buffer then. The
 // crashes: "abort" (abort()), "terminate" (an exception nobody catches),
 // "heap" (a block freed twice: the C library finds its heap damaged, and
-// aborts), "fault" (a read of address 0), "checker" (a write past a block,
-// which the address checker of a checked build reports).
+// aborts), "fault" (a read where nothing is mapped), "quit" (SIGQUIT, as from the
+// terminal's Ctrl+\), "checker" (a write past a block, which the address
+// checker of a checked build reports).
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,7 +24,7 @@ namespace {
 
 // Kept from the optimiser's view, so each fault really happens.
 char* volatile g_block = nullptr;
-int* volatile g_nowhere = nullptr;
+int* volatile g_nowhere = reinterpret_cast<int*>(64);
 
 }  // namespace
 
@@ -42,6 +44,7 @@ int main(int argc, char** argv) {
         std::free(g_block);
     }
     if (std::strcmp(crash, "fault") == 0) return *g_nowhere;
+    if (std::strcmp(crash, "quit") == 0) raise(SIGQUIT);
     if (std::strcmp(crash, "checker") == 0) {
         g_block = new char[8];
         g_block[8] = 1;
