@@ -48,9 +48,10 @@ constexpr milliseconds kStopEvery{5};
 // How long the writer waits for room on a description that someone else
 // made not to wait, before it looks again whether it is to stop.
 constexpr int kRoomWaitMs = 50;
-// How long the writer waits for the reader to take the line feed that ends
-// a line the finish cut short.
-constexpr int kCutLineWaitMs = 100;
+// How long the writer, stopped, waits for the reader to take its last line:
+// the line feed that ends a line the finish cut short, and the line telling
+// of the lines left out.
+constexpr int kLastLineWaitMs = 100;
 // The least time the finish gives the writer to end.
 constexpr milliseconds kLeastEndWait{100};
 // Room kept for the line telling of lines left out: it always fits.
@@ -112,6 +113,7 @@ struct ErrorOutput::Core {
     struct Line {
         uint64_t from, to;
         bool kept;
+        bool told;  // a line telling of lines left out
     };
 
     Core(int fd, size_t capacity)
@@ -164,10 +166,10 @@ struct ErrorOutput::Core {
     }
 
     // Under `lock`, all of these.
-    void PutLocked(const std::string& text, bool kept) {
+    void PutLocked(const std::string& text, bool kept, bool told = false) {
         const uint64_t at = end.load(std::memory_order_relaxed);
         CopyIn(at, text.data(), text.size());
-        lines.push_back({at, at + text.size(), kept});
+        lines.push_back({at, at + text.size(), kept, told});
         end.store(at + text.size(), std::memory_order_release);
     }
     std::string ToldLocked() const {
@@ -180,18 +182,11 @@ struct ErrorOutput::Core {
         const std::string told = ToldLocked();
         if (Used() + told.size() + text.size() > capacity - toldRoom) return false;
         if (!told.empty()) {
-            PutLocked(told, true);  // about this output alone
+            PutLocked(told, true, true);  // about this output alone
             dropped = droppedKept = 0;
         }
         PutLocked(text, kept);
         return true;
-    }
-    // The lines left out that no line after them told of, told now.
-    void TellLeftOutLocked() {
-        const std::string told = ToldLocked();
-        if (told.empty() || Used() + told.size() > capacity) return;
-        PutLocked(told, true);
-        dropped = droppedKept = 0;
     }
     void DropDoneLocked() {
         while (!lines.empty() && lines.front().to <= done.load()) lines.pop_front();
@@ -211,19 +206,29 @@ struct ErrorOutput::Core {
     }
     // Hands every line not yet done with to the keeper (but those kept
     // already), lines put in meanwhile too; lets go of the lock while the
-    // keeper works.
+    // keeper works. Adds to `dropped` and `droppedKept` the lines handed over
+    // (a line telling of others is not one).
     void HandOverLocked(std::unique_lock<std::mutex>& l) {
         for (;;) {
             const uint64_t from = done.load(), to = end.load();
             if (from >= to) return;
             std::vector<std::string> keep;
-            for (const Line& l : lines) {
-                if (l.from >= to) break;
-                if (!l.kept && l.to > from) keep.push_back(Text(l));
+            size_t handed = 0, keptAlready = 0;
+            for (const Line& line : lines) {
+                if (line.from >= to) break;
+                if (line.told || line.to <= from) continue;
+                ++handed;
+                if (line.kept)
+                    ++keptAlready;
+                else
+                    keep.push_back(Text(line));
             }
             l.unlock();
-            for (const std::string& line : keep) Keep(line);
+            size_t kept = keptAlready;
+            for (const std::string& line : keep) kept += Keep(line) ? 1 : 0;
             l.lock();
+            dropped += handed;
+            droppedKept += kept;
             done.store(to);
             DropDoneLocked();
             changed.notify_all();
@@ -232,7 +237,8 @@ struct ErrorOutput::Core {
 
     void Run();
     void WriteStraight(const std::string& bytes, ErrorLineWait wait);
-    void EndCutLine();
+    // Writes the writer's last line, where the reader takes it soon.
+    void WriteLastLine(const std::string& text);
     // Waits until the writer is out of its write, letting it end the write
     // on its own for the first half of the time (unless `cutAtOnce`), then
     // cutting it short. Async-signal-safe.
@@ -297,37 +303,36 @@ void ErrorOutput::Core::Run() {
         if (failed) phase = Phase::Gone;
         changed.notify_all();
     }
-    l.unlock();
-    EndCutLine();
-    l.lock();
+    // Stopped: the lines left go to the keeper, and what is written last
+    // ends a line cut short (after the lines, there is no other to end it)
+    // and tells of the lines left out that no line after them told of.
+    const bool writing = phase == Phase::Buffered && !(flags.load() & kHeld);
+    const bool cut = writing && !lines.empty() && done.load() > lines.front().from;
     HandOverLocked(l);
+    std::string last = cut ? "\n" : "";
+    if (writing) last += ToldLocked();
+    dropped = droppedKept = 0;
+    l.unlock();
+    if (!last.empty()) WriteLastLine(last);
+    l.lock();
     phase = Phase::Finished;
     writerOut = true;
     changed.notify_all();
 }
 
-void ErrorOutput::Core::EndCutLine() {
-    uint64_t cutFrom;
-    {
-        std::lock_guard<std::mutex> g(lock);
-        if (phase != Phase::Buffered || lines.empty() || (flags.load() & kHeld)) return;
-        cutFrom = lines.front().from;
-        if (done.load() <= cutFrom) return;  // no line was cut
-    }
-    const int64_t until = NowMs() + kCutLineWaitMs;
+void ErrorOutput::Core::WriteLastLine(const std::string& text) {
+    const int64_t until = NowMs() + kLastLineWaitMs;
     for (int64_t left; (left = until - NowMs()) > 0;) {
         pollfd room{fd, POLLOUT, 0};
         const int ready = poll(&room, 1, int(left));
         if (ready < 0 && errno == EINTR) continue;
         if (ready <= 0 || !(room.revents & POLLOUT)) return;
-        if (!(flags.fetch_or(kWriting) & kHeld)) {
-            const ssize_t n = ::write(fd, "\n", 1);
-            flags.fetch_and(~kWriting);
-            if (n == 1 || (n < 0 && errno != EINTR && errno != EAGAIN)) return;
-        } else {
-            flags.fetch_and(~kWriting);
-            return;
-        }
+        // One write: where the reader takes less at once, the rest is not
+        // waited for (the finish cuts a write that waits).
+        const bool held = flags.fetch_or(kWriting) & kHeld;
+        const ssize_t n = held ? 0 : ::write(fd, text.data(), text.size());
+        flags.fetch_and(~kWriting);
+        if (held || n >= 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) return;
     }
 }
 
@@ -478,8 +483,6 @@ void ErrorOutput::Finish(milliseconds bound) {
         return;
     }
     c.finishing = true;
-    c.TellLeftOutLocked();
-    c.changed.notify_all();
     c.changed.wait_until(lock, until, [&] {
         return c.done.load() >= c.end.load() || (c.phase != Phase::Buffered && c.phase != Phase::Gone);
     });

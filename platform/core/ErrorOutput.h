@@ -16,9 +16,9 @@
 // one line tells how many were left out there and whether they were kept. A
 // reader gone (or any other failure of the output) turns the writer to
 // handing every line to the keeper. FinishErrorOutput writes what is
-// buffered within a bound, and ends the writer within that bound again,
-// whatever the reader, the keeper or the disk do; after it, lines go to the
-// keeper alone.
+// buffered within a bound, hands the rest to the keeper and tells of it, and
+// ends the writer within that bound again, whatever the reader, the keeper or
+// the disk do; after it, lines go to the keeper alone.
 //
 // A thread that must never wait (the time limit on the program's end) writes
 // its lines with ErrorLineWait::Never: they go into the buffer or are left
@@ -76,13 +76,14 @@ public:
     // Writes one line (a missing line feed is added). `kept`: the line is
     // kept elsewhere already, and is not handed to the keeper.
     void Write(std::string_view line, bool kept = false, ErrorLineWait wait = ErrorLineWait::May);
-    // Tells of lines left out that no later line told of, waits at most
-    // `bound` for the buffer to be written, then stops the writer (a write
-    // under way is cut short, and a line it cut is ended with a line feed
-    // where the reader takes one) and lets it hand the lines left to the
-    // keeper, waiting for that at most `bound` again (a tenth of a second at
-    // least). A writer that does not end by then is left to itself. Later
-    // calls wait for the first, within their own bounds.
+    // Waits at most `bound` for the buffer to be written, then stops the
+    // writer (a write under way is cut short) and lets it hand the lines left
+    // to the keeper and write a last line where the reader takes it soon: a
+    // line feed that ends a line it cut, and the line telling of the lines
+    // left out that no later line told of (those left now among them). It
+    // waits for that at most `bound` again (a tenth of a second at least); a
+    // writer that does not end by then is left to itself. Later calls wait
+    // for the first, within their own bounds.
     void Finish(std::chrono::milliseconds bound);
     // Whether the writer's thread runs.
     bool WriterRunning() const;

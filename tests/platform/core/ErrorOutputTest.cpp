@@ -86,6 +86,13 @@ struct FullPipe {
     }
     bool Ready() const { return reader >= 0; }
 
+    // The whole lines of `text`, each with its line feed.
+    static std::vector<std::string> LinesOf(const std::string& text) {
+        std::vector<std::string> lines;
+        for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+            lines.push_back(text.substr(at, end + 1 - at));
+        return lines;
+    }
     // Reads at most `bytes` (waiting at most `ms` for them) and returns the
     // whole lines among what was read so far, the filler left out.
     std::vector<std::string> Read(size_t bytes, int ms) {
@@ -493,12 +500,16 @@ TEST(ErrorOutput, ALineTheFinishCutsIsEndedWithALineFeedOnTheTerminal) {
     output.Finish(200ms);
     std::string text = reader.Stop();
     std::erase(text, '\r');  // the terminal ends each line with a carriage return
-    ASSERT_FALSE(text.empty());
-    const size_t last = text.rfind('\n', text.size() - 2) + 1;  // the last line's start (0 when one)
-    const std::string cut = text.substr(last);
-    EXPECT_EQ(text.back(), '\n') << "a half line without its line feed: ..." << text.substr(text.size() - 40);
+    // What the terminal shows last: the part of the long line written, ended
+    // by a line feed, and the line telling of the lines left (the long one
+    // and the one after it), which are kept whole.
+    const std::vector<std::string> lines = FullPipe::LinesOf(text);
+    ASSERT_GE(lines.size(), 2u) << text;
+    const std::string& cut = lines[lines.size() - 2];
     EXPECT_TRUE(cut.size() > 6 && cut.size() < longLine.size() && longLine.compare(0, cut.size() - 1, cut, 0, cut.size() - 1) == 0)
-        << "the long line was not cut: " << cut.substr(0, 40);
+        << "the long line was not cut: " << cut.substr(0, 40) << "..." << cut.substr(cut.size() > 40 ? cut.size() - 40 : 0);
+    EXPECT_EQ(lines.back(), "meridalune: 2 lines were left out here (the error output was full); they are in the error log\n");
+    EXPECT_EQ(text.back(), '\n') << "a half line without its line feed: ..." << text.substr(text.size() - 40);
     EXPECT_EQ(TakeKept(), (std::vector<std::string>{longLine, Numbered(1)})) << "the lines left are kept whole";
 }
 
