@@ -54,8 +54,6 @@ constexpr int kRoomWaitMs = 50;
 constexpr int kLastLineWaitMs = 100;
 // The least time the finish gives the writer to end.
 constexpr milliseconds kLeastEndWait{100};
-// Room kept for the line telling of lines left out: it always fits.
-constexpr size_t kToldRoom = 256;
 
 // Core::flags.
 constexpr unsigned kWriting = 1;   // the writer is in a write to the descriptor
@@ -116,12 +114,10 @@ struct ErrorOutput::Core {
         bool told;  // a line telling of lines left out
     };
 
-    Core(int fd, size_t capacity)
-        : fd(fd), capacity(capacity), toldRoom(std::min(kToldRoom, capacity / 4)), ring(new char[capacity]) {}
+    Core(int fd, size_t capacity) : fd(fd), capacity(capacity), ring(new char[capacity]) {}
 
     const int fd;
     const size_t capacity;
-    const size_t toldRoom;
     const std::unique_ptr<char[]> ring;
     std::atomic<uint64_t> end{0};
     std::atomic<uint64_t> done{0};
@@ -180,7 +176,7 @@ struct ErrorOutput::Core {
     // Puts in a line that fits, after the line telling of those left out.
     bool AppendLocked(const std::string& text, bool kept) {
         const std::string told = ToldLocked();
-        if (Used() + told.size() + text.size() > capacity - toldRoom) return false;
+        if (Used() + told.size() + text.size() > capacity) return false;
         if (!told.empty()) {
             PutLocked(told, true, true);  // about this output alone
             dropped = droppedKept = 0;

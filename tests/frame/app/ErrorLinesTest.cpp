@@ -23,6 +23,7 @@
 
 #include "tests/frame/app/ProgramLaunch.h"
 #include "tests/support/OwnedFd.h"
+#include "tests/support/TextLines.h"
 
 namespace {
 
@@ -61,14 +62,6 @@ std::string OpenedLine(const fs::path& game, int slot) {
     char name[32];
     std::snprintf(name, sizeof name, "Slot%02d.dat", slot);
     return "Open WritableFile:" + (game / "Save" / name).string();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t at = 0;
-    for (size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
-        lines.push_back(text.substr(at, end - at));
-    return lines;
 }
 
 // The number of lines that are exactly `line`.
@@ -131,7 +124,7 @@ TEST(ErrorLines, ATerminalReadSlowlyGetsEveryLineOfABurstWholeAndInOrder) {
 
     // The terminal ends each line with a carriage return.
     std::erase(text, '\r');
-    const std::vector<std::string> lines = Lines(text);
+    const std::vector<std::string> lines = textlines::Split(text);
     std::vector<std::string> named;
     for (const std::string& line : lines) {
         // No line holds the start of another.
@@ -175,7 +168,7 @@ TEST(ErrorLines, TheLinesAPipeNobodyReadsHasNoRoomForAreInTheErrorLog) {
     std::string piped, got(65536, '\0');
     for (ssize_t n; (n = ::read(reader.Get(), got.data(), got.size())) > 0;) piped.append(got.data(), size_t(n));
     EXPECT_EQ(piped.find_first_not_of('#'), std::string::npos) << piped.substr(piped.find_first_not_of('#'), 200);
-    const std::vector<std::string> log = Lines(ErrorLog(game));
+    const std::vector<std::string> log = textlines::Split(ErrorLog(game));
     for (int slot = 0; slot < 100; ++slot) {
         EXPECT_EQ(Count(log, OpenedLine(game, slot)), 1u) << "slot " << slot;
         EXPECT_EQ(Count(log, DamagedLine(slot).substr(12)), 1u) << "slot " << slot;

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "tests/support/OwnedFd.h"
+#include "tests/support/TextLines.h"
 
 namespace {
 
@@ -86,13 +87,6 @@ struct FullPipe {
     }
     bool Ready() const { return reader >= 0; }
 
-    // The whole lines of `text`, each with its line feed.
-    static std::vector<std::string> LinesOf(const std::string& text) {
-        std::vector<std::string> lines;
-        for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
-            lines.push_back(text.substr(at, end + 1 - at));
-        return lines;
-    }
     // Reads at most `bytes` (waiting at most `ms` for them) and returns the
     // whole lines among what was read so far, the filler left out.
     std::vector<std::string> Read(size_t bytes, int ms) {
@@ -208,8 +202,7 @@ TEST(ErrorOutput, LinesThatFindNoRoomAreLeftOutWholeKeptOnceEachAndToldOf) {
     const std::vector<std::string> kept = TakeKept();
     ASSERT_FALSE(kept.empty());
     const int held = std::atoi(kept.front().c_str() + 5);
-    // (But for the room it keeps for the line telling of lines left out.)
-    EXPECT_GE(held * 100, int(kErrorOutputBytes) - 100 - 256) << "the output holds at least its buffer's worth";
+    EXPECT_GE(held * 100, int(kErrorOutputBytes) - 100) << "the output holds at least its buffer's worth";
     EXPECT_LT(held, kKeptFrom);
     // The keeper has each line left out once, in order, but those kept elsewhere.
     std::vector<std::string> expected;
@@ -503,7 +496,7 @@ TEST(ErrorOutput, ALineTheFinishCutsIsEndedWithALineFeedOnTheTerminal) {
     // What the terminal shows last: the part of the long line written, ended
     // by a line feed, and the line telling of the lines left (the long one
     // and the one after it), which are kept whole.
-    const std::vector<std::string> lines = FullPipe::LinesOf(text);
+    const std::vector<std::string> lines = textlines::Split(text, true);
     ASSERT_GE(lines.size(), 2u) << text;
     const std::string& cut = lines[lines.size() - 2];
     EXPECT_TRUE(cut.size() > 6 && cut.size() < longLine.size() && longLine.compare(0, cut.size() - 1, cut, 0, cut.size() - 1) == 0)

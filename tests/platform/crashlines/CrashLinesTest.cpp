@@ -22,6 +22,7 @@
 
 #include "tests/support/OwnedFd.h"
 #include "tests/support/ProcessWait.h"
+#include "tests/support/TextLines.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define CHECKED_BUILD 1
@@ -92,19 +93,11 @@ Crashed RunCrashing(const std::string& crash, int lines, bool held, int pipeByte
     return result;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t at = 0;
-    for (size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
-        lines.push_back(text.substr(at, end - at));
-    return lines;
-}
-
 // Every line of the program's (`lines` of them) is there once, whole and in
 // order.
 ::testing::AssertionResult EveryLine(const std::string& output, int lines = 300) {
     int next = 0;
-    for (const std::string& line : Lines(output)) {
+    for (const std::string& line : textlines::Split(output)) {
         const size_t at = line.find("line ");
         if (at == std::string::npos) continue;
         if (at != 0 || line != "line " + std::to_string(next) + " of the program's")
