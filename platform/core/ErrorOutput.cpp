@@ -60,19 +60,54 @@ constexpr unsigned kWriting = 1;   // the writer is in a write to the descriptor
 constexpr unsigned kHeld = 2;      // the writer writes nothing more to it (a crash, a checker's report)
 constexpr unsigned kFlushing = 4;  // lines are written straight out at a crash
 
-// The line telling of the lines left out before it, `kept` of which are
-// kept (in the error log).
-std::string LeftOutLine(size_t dropped, size_t kept) {
+// Core::marks, at the last byte of each line.
+constexpr unsigned char kLineEnd = 1;
+constexpr unsigned char kKeptLine = 2;   // kept elsewhere already
+constexpr unsigned char kToldLine = 4;  // a line telling of lines left out
+
+// Room for the line telling of lines left out, with a line feed before it.
+constexpr size_t kLeftOutBytes = 192;
+
+// Appends text to a line being made, as far as it goes. Async-signal-safe.
+void Append(char* out, size_t size, size_t* used, const char* text) {
+    while (*text && *used < size) out[(*used)++] = *text++;
+}
+void AppendCount(char* out, size_t size, size_t* used, uint64_t value) {
+    char digits[24];
+    size_t n = 0;
+    do {
+        digits[n++] = char('0' + value % 10);
+        value /= 10;
+    } while (value);
+    while (n > 0 && *used < size) out[(*used)++] = digits[--n];
+}
+
+// Makes in `out` (kLeftOutBytes) the line telling of the lines left out
+// before it, `kept` of which are kept (in the error log); returns its length.
+// Async-signal-safe.
+size_t FormatLeftOut(char* out, uint64_t dropped, uint64_t kept) {
     const bool one = dropped == 1;
-    std::string line = "meridalune: " + std::to_string(dropped) + (one ? " line was" : " lines were") +
-                       " left out here (the error output was full)";
-    if (kept >= dropped)
-        line += one ? "; it is in the error log" : "; they are in the error log";
-    else if (kept > 0)
-        line += "; " + std::to_string(kept) + " of them are in the error log, the others are lost";
-    else
-        line += one ? "; it is lost" : "; they are lost";
-    return line + "\n";
+    size_t used = 0;
+    Append(out, kLeftOutBytes, &used, "meridalune: ");
+    AppendCount(out, kLeftOutBytes, &used, dropped);
+    Append(out, kLeftOutBytes, &used, one ? " line was" : " lines were");
+    Append(out, kLeftOutBytes, &used, " left out here (the error output was full)");
+    if (kept >= dropped) {
+        Append(out, kLeftOutBytes, &used, one ? "; it is in the error log" : "; they are in the error log");
+    } else if (kept > 0) {
+        Append(out, kLeftOutBytes, &used, "; ");
+        AppendCount(out, kLeftOutBytes, &used, kept);
+        Append(out, kLeftOutBytes, &used, " of them are in the error log, the others are lost");
+    } else {
+        Append(out, kLeftOutBytes, &used, one ? "; it is lost" : "; they are lost");
+    }
+    Append(out, kLeftOutBytes, &used, "\n");
+    return used;
+}
+
+std::string LeftOutLine(uint64_t dropped, uint64_t kept) {
+    char line[kLeftOutBytes];
+    return std::string(line, FormatLeftOut(line, dropped, kept));
 }
 
 // What a signal handler may call: the thread's id, the monotonic clock in
@@ -106,19 +141,41 @@ enum class Phase {
 // those before `done` are written (or handed over), those up to `end` are
 // put in. The ring and these two counts are all a crash needs to write the
 // lines out, without a lock; `lines` marks where each line lies, for the
-// writer and the keeper.
+// writer and the keeper. Beside the ring, `marks` has a byte for each of its
+// bytes, which at the last byte of a line says what the line is, and `told`
+// the counts of each line telling of others: so a crash can tell of the lines
+// it could not write, without a lock either.
 struct ErrorOutput::Core {
     struct Line {
         uint64_t from, to;
         bool kept;
         bool told;  // a line telling of lines left out
+        uint64_t toldDropped, toldKept;  // what it tells of
+    };
+    // A line telling of others, by where it ends.
+    struct Told {
+        std::atomic<uint64_t> to{0};
+        uint64_t dropped = 0, kept = 0;
     };
 
-    Core(int fd, size_t capacity) : fd(fd), capacity(capacity), ring(new char[capacity]) {}
+    Core(int fd, size_t capacity)
+        : fd(fd),
+          capacity(capacity),
+          ring(new char[capacity]),
+          marks(new unsigned char[capacity]()),
+          toldSlots(capacity / kLeastToldBytes + 1),
+          told(new Told[toldSlots]) {}
 
     const int fd;
     const size_t capacity;
     const std::unique_ptr<char[]> ring;
+    const std::unique_ptr<unsigned char[]> marks;
+    // Every line telling of others is longer than this, so the ring never
+    // holds more of them than there are slots.
+    static constexpr size_t kLeastToldBytes = 64;
+    const size_t toldSlots;
+    const std::unique_ptr<Told[]> told;
+    uint64_t toldPut = 0;  // lines telling of others put in, under `lock`
     std::atomic<uint64_t> end{0};
     std::atomic<uint64_t> done{0};
     std::atomic<unsigned> flags{0};
@@ -134,7 +191,16 @@ struct ErrorOutput::Core {
     bool stopping = false;
     bool writerOut = false;
     bool finishing = false;                   // a finish is under way
-    size_t dropped = 0, droppedKept = 0;      // since the last line telling of them
+    // Lines left out since the last line telling of them, and how many of
+    // those are kept: changed under `lock`, taken at a crash without it.
+    std::atomic<uint64_t> dropped{0}, droppedKept{0};
+    // The bytes the reader has taken, and how many it had taken as the
+    // finish began: the writer, stopped, waits for the reader to take its
+    // last line only where the reader took some meanwhile, or all.
+    std::atomic<uint64_t> taken{0};
+    uint64_t takenAtFinish = 0;
+    bool allWrittenAtStop = false;
+    int64_t lastLineBy = 0;  // the moment the finish ends, less a margin (monotonic ms)
     std::thread writer;
     pthread_t writerHandle{};
     std::mutex straight;  // lines written straight do not interleave
@@ -162,23 +228,39 @@ struct ErrorOutput::Core {
     }
 
     // Under `lock`, all of these.
-    void PutLocked(const std::string& text, bool kept, bool told = false) {
-        const uint64_t at = end.load(std::memory_order_relaxed);
+    void PutLocked(const std::string& text, bool kept, bool isTold = false, uint64_t toldDropped = 0,
+                   uint64_t toldKept = 0) {
+        const uint64_t at = end.load(std::memory_order_relaxed), to = at + text.size();
         CopyIn(at, text.data(), text.size());
-        lines.push_back({at, at + text.size(), kept, told});
-        end.store(at + text.size(), std::memory_order_release);
+        for (uint64_t p = at; p + 1 < to; ++p) marks[p % capacity] = 0;
+        marks[(to - 1) % capacity] = kLineEnd | (kept ? kKeptLine : 0) | (isTold ? kToldLine : 0);
+        if (isTold) {
+            Told& slot = told[toldPut++ % toldSlots];
+            slot.dropped = toldDropped;
+            slot.kept = toldKept;
+            slot.to.store(to, std::memory_order_relaxed);
+        }
+        lines.push_back({at, to, kept, isTold, toldDropped, toldKept});
+        end.store(to, std::memory_order_release);
     }
     std::string ToldLocked() const {
         if (dropped == 0 || phase != Phase::Buffered) return {};
+        return LeftOutLine(dropped, StillKept() ? droppedKept.load() : 0);
+    }
+    // Whether the lines the keeper kept are kept still (a log that turned
+    // out to be off has dropped them).
+    bool StillKept() const {
         const KeptLinesHeld stillKept = held;
-        return LeftOutLine(dropped, stillKept && !stillKept() ? 0 : droppedKept);
+        return !stillKept || stillKept();
     }
     // Puts in a line that fits, after the line telling of those left out.
     bool AppendLocked(const std::string& text, bool kept) {
-        const std::string told = ToldLocked();
-        if (Used() + told.size() + text.size() > capacity) return false;
-        if (!told.empty()) {
-            PutLocked(told, true, true);  // about this output alone
+        const std::string toldLine = ToldLocked();
+        if (Used() + toldLine.size() + text.size() > capacity) return false;
+        if (!toldLine.empty()) {
+            // About this output alone; what it tells of goes with it, until
+            // it is written.
+            PutLocked(toldLine, true, true, dropped, droppedKept);
             dropped = droppedKept = 0;
         }
         PutLocked(text, kept);
@@ -202,17 +284,23 @@ struct ErrorOutput::Core {
     }
     // Hands every line not yet done with to the keeper (but those kept
     // already), lines put in meanwhile too; lets go of the lock while the
-    // keeper works. Adds to `dropped` and `droppedKept` the lines handed over
-    // (a line telling of others is not one).
+    // keeper works. Adds to `dropped` and `droppedKept` the lines handed over;
+    // a line telling of others is not one, but what it tells of is added
+    // (the reader was not told).
     void HandOverLocked(std::unique_lock<std::mutex>& l) {
         for (;;) {
             const uint64_t from = done.load(), to = end.load();
             if (from >= to) return;
             std::vector<std::string> keep;
-            size_t handed = 0, keptAlready = 0;
+            uint64_t handed = 0, keptAlready = 0;
             for (const Line& line : lines) {
                 if (line.from >= to) break;
-                if (line.told || line.to <= from) continue;
+                if (line.to <= from) continue;
+                if (line.told) {
+                    handed += line.toldDropped;
+                    keptAlready += line.toldKept;
+                    continue;
+                }
                 ++handed;
                 if (line.kept)
                     ++keptAlready;
@@ -220,7 +308,7 @@ struct ErrorOutput::Core {
                     keep.push_back(Text(line));
             }
             l.unlock();
-            size_t kept = keptAlready;
+            uint64_t kept = keptAlready;
             for (const std::string& line : keep) kept += Keep(line) ? 1 : 0;
             l.lock();
             dropped += handed;
@@ -233,8 +321,10 @@ struct ErrorOutput::Core {
 
     void Run();
     void WriteStraight(const std::string& bytes, ErrorLineWait wait);
-    // Writes the writer's last line, where the reader takes it soon.
-    void WriteLastLine(const std::string& text);
+    // Writes `n` bytes where the descriptor takes them by `until` (it is
+    // tried once at least); whether all were written. The writer's, or (with
+    // `atCrash`) the crashing thread's. Async-signal-safe.
+    bool WriteBy(const char* p, size_t n, int64_t until, bool atCrash = false);
     // Waits until the writer is out of its write, letting it end the write
     // on its own for the first half of the time (unless `cutAtOnce`), then
     // cutting it short. Async-signal-safe.
@@ -242,6 +332,10 @@ struct ErrorOutput::Core {
     // Writes what is put in from `done` on straight to the descriptor, until
     // `until`. Async-signal-safe.
     void WriteOut(int64_t until);
+    // At a crash, once the lines are written out as far as they could be:
+    // the lines left are given up, and the reader is told of them and of the
+    // lines left out before, by `until`. Async-signal-safe.
+    void TellAtCrash(int64_t until);
 };
 
 void ErrorOutput::Core::Run() {
@@ -279,6 +373,7 @@ void ErrorOutput::Core::Run() {
             const ssize_t n = ::write(fd, chunk.data() + written, chunk.size() - written);
             if (n > 0) {
                 written += size_t(n);
+                taken.fetch_add(uint64_t(n));
             } else if (n < 0 && errno == EINTR) {
                 continue;
             } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -301,35 +396,53 @@ void ErrorOutput::Core::Run() {
     }
     // Stopped: the lines left go to the keeper, and what is written last
     // ends a line cut short (after the lines, there is no other to end it)
-    // and tells of the lines left out that no line after them told of.
+    // and tells of the lines left out that no line after them told of. A
+    // reader that took some of the lines as the finish waited, or all of
+    // them, is waited for to take it until the finish ends; one that took
+    // nothing, only a moment.
     const bool writing = phase == Phase::Buffered && !(flags.load() & kHeld);
     const bool cut = writing && !lines.empty() && done.load() > lines.front().from;
+    const bool reading = allWrittenAtStop || taken.load() != takenAtFinish;
+    const int64_t lastBy = reading ? lastLineBy : std::min(lastLineBy, NowMs() + kLastLineWaitMs);
     HandOverLocked(l);
     std::string last = cut ? "\n" : "";
     if (writing) last += ToldLocked();
     dropped = droppedKept = 0;
     l.unlock();
-    if (!last.empty()) WriteLastLine(last);
+    if (!last.empty()) WriteBy(last.data(), last.size(), lastBy);
     l.lock();
     phase = Phase::Finished;
     writerOut = true;
     changed.notify_all();
 }
 
-void ErrorOutput::Core::WriteLastLine(const std::string& text) {
-    const int64_t until = NowMs() + kLastLineWaitMs;
-    for (int64_t left; (left = until - NowMs()) > 0;) {
+bool ErrorOutput::Core::WriteBy(const char* p, size_t n, int64_t until, bool atCrash) {
+    size_t put = 0;
+    for (bool first = true; put < n; first = false) {
+        const int64_t left = until - NowMs();
+        if (left <= 0 && !first) break;
         pollfd room{fd, POLLOUT, 0};
-        const int ready = poll(&room, 1, int(left));
+        const int ready = poll(&room, 1, int(std::max<int64_t>(left, 0)));
         if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0 || !(room.revents & POLLOUT)) return;
-        // One write: where the reader takes less at once, the rest is not
-        // waited for (the finish cuts a write that waits).
-        const bool held = flags.fetch_or(kWriting) & kHeld;
-        const ssize_t n = held ? 0 : ::write(fd, text.data(), text.size());
-        flags.fetch_and(~kWriting);
-        if (held || n >= 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) return;
+        if (ready <= 0 || !(room.revents & POLLOUT)) {
+            if (ready == 0 && left > 0) continue;
+            break;
+        }
+        // The writer's write that waits (the reader takes less than poll
+        // said) is cut short by the finish; a checker's report or a crash
+        // holds it. At a crash the write ends with the process.
+        if (!atCrash && (flags.fetch_or(kWriting) & kHeld)) {
+            flags.fetch_and(~kWriting);
+            break;
+        }
+        const ssize_t w = ::write(fd, p + put, n - put);
+        if (!atCrash) flags.fetch_and(~kWriting);
+        if (w > 0)
+            put += size_t(w);
+        else if (w < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)
+            break;
     }
+    return put == n;
 }
 
 void ErrorOutput::Core::WriteStraight(const std::string& bytes, ErrorLineWait wait) {
@@ -395,6 +508,37 @@ void ErrorOutput::Core::WriteOut(int64_t until) {
         done.store(from);
         if (put < n) break;
     }
+}
+
+void ErrorOutput::Core::TellAtCrash(int64_t until) {
+    const uint64_t from = done.load(std::memory_order_acquire), to = end.load(std::memory_order_acquire);
+    uint64_t lost = dropped.exchange(0), kept = droppedKept.exchange(0);
+    // A line partly written is one of those left.
+    const bool cut = from > 0 && from < to && !(marks[(from - 1) % capacity] & kLineEnd);
+    for (uint64_t p = from; p < to; ++p) {
+        const unsigned char mark = marks[p % capacity];
+        if (!(mark & kLineEnd)) continue;
+        if (mark & kToldLine) {
+            for (size_t i = 0; i < toldSlots; ++i) {
+                if (told[i].to.load(std::memory_order_relaxed) != p + 1) continue;
+                lost += told[i].dropped;
+                kept += told[i].kept;
+                break;
+            }
+        } else {
+            ++lost;
+            if (mark & kKeptLine) ++kept;
+        }
+    }
+    // Told of here, those left are never written after this line.
+    done.store(to);
+    if (lost == 0) return;
+    if (!StillKept()) kept = 0;
+    char line[kLeftOutBytes + 1];
+    size_t n = 0;
+    if (cut) line[n++] = '\n';
+    n += FormatLeftOut(line + n, lost, kept);
+    WriteBy(line, n, until, true);
 }
 
 ErrorOutput::ErrorOutput(int fd, size_t capacity) : m_core(std::make_shared<Core>(fd, capacity)) {}
@@ -479,16 +623,21 @@ void ErrorOutput::Finish(milliseconds bound) {
         return;
     }
     c.finishing = true;
+    c.takenAtFinish = c.taken.load();
     c.changed.wait_until(lock, until, [&] {
         return c.done.load() >= c.end.load() || (c.phase != Phase::Buffered && c.phase != Phase::Gone);
     });
-    c.stopping = true;
-    c.stopNow = true;
-    c.changed.notify_all();
+    c.allWrittenAtStop = c.done.load() >= c.end.load();
     // The writer ends its write (cut short), the line it cut, and hands the
     // lines left to the keeper; one held up in a write the stop does not end
     // (a disk that stopped answering), or in the keeper, is left to itself.
+    // Its last line is written by the time the finish ends, less a moment
+    // for the writer to end.
     const Clock::time_point endBy = Clock::now() + endWait;
+    c.lastLineBy = NowMs() + endWait.count() - std::min<int64_t>(endWait.count() / 10, 50);
+    c.stopping = true;
+    c.stopNow = true;
+    c.changed.notify_all();
     while (!c.writerOut && Clock::now() < endBy) {
         if (c.flags.load() & kWriting) pthread_kill(c.writerHandle, StopSignal());
         c.changed.wait_until(lock, std::min(Clock::now() + kStopEvery, endBy));
@@ -522,7 +671,10 @@ void ErrorOutput::FlushAtCrash(milliseconds bound) {
         return;
     }
     if (c.flags.fetch_or(kFlushing) & kFlushing) return;  // another crashing thread writes them
-    c.WriteOut(until);
+    // The last quarter of the bound is for the line telling of the lines
+    // that could not be written by then.
+    c.WriteOut(until - bound.count() / 4);
+    c.TellAtCrash(until);
     c.flags.fetch_and(~kFlushing);
 }
 

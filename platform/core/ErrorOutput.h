@@ -78,20 +78,25 @@ public:
     void Write(std::string_view line, bool kept = false, ErrorLineWait wait = ErrorLineWait::May);
     // Waits at most `bound` for the buffer to be written, then stops the
     // writer (a write under way is cut short) and lets it hand the lines left
-    // to the keeper and write a last line where the reader takes it soon: a
-    // line feed that ends a line it cut, and the line telling of the lines
-    // left out that no later line told of (those left now among them). It
-    // waits for that at most `bound` again (a tenth of a second at least); a
-    // writer that does not end by then is left to itself. Later calls wait
-    // for the first, within their own bounds.
+    // to the keeper and write a last line: a line feed that ends a line it
+    // cut, and the line telling of the lines left out that no later line told
+    // of (those left now, and those a line still unwritten told of, among
+    // them). It waits for that at most `bound` again (a tenth of a second at
+    // least): a reader that took some lines in the first bound, or all of
+    // them, is given that time to take the last line, one that took none a
+    // tenth of a second. A writer that does not end by then is left to
+    // itself. Later calls wait for the first, within their own bounds.
     void Finish(std::chrono::milliseconds bound);
     // Whether the writer's thread runs.
     bool WriterRunning() const;
 
     // At a crash, on the crashing thread: the writer writes no more, and what
     // is buffered is written straight to the descriptor (or, where the output
-    // had failed, left to the writer to keep), within `bound`.
-    // Async-signal-safe; also for a crash on the writer's own thread.
+    // had failed, left to the writer to keep), within `bound`. The lines it
+    // could not write in the first three quarters of it are given up, and a
+    // line tells of them (and of those left out before that no line told of)
+    // in the last quarter. Async-signal-safe; also for a crash on the
+    // writer's own thread.
     void FlushAtCrash(std::chrono::milliseconds bound);
     // A checker is about to write its report, and then end the process: the
     // writer writes no more, so no line comes inside the report (the lines

@@ -52,6 +52,10 @@ bool KeepLine(std::string_view line) {
     Kept().lines.emplace_back(line);
     return true;
 }
+bool AnyKept() {
+    std::lock_guard<std::mutex> lock(Kept().lock);
+    return !Kept().lines.empty();
+}
 std::vector<std::string> TakeKept() {
     std::lock_guard<std::mutex> lock(Kept().lock);
     return std::move(Kept().lines);
@@ -416,12 +420,17 @@ TEST(ErrorOutput, TheLineTellingOfLinesLeftOutSaysWhereTheyAreAndComesAtTheLates
         run.output.SetKeeper(c.keeper, &StillKept);
         g_stillKept = c.stillKept;
         // More than the output holds, and no line after them: only the
-        // finish tells of those left out.
+        // finish tells of those left out, once all it holds is written. The
+        // reader pauses before the last line held: the line telling of the
+        // others comes however long the reader takes for it.
         constexpr int kLines = 1000;
         for (int i = 0; i < kLines; ++i) run.output.Write(Numbered(i));
-        std::thread finish([&] { run.output.Finish(60s); });
-        const std::vector<std::string> lines =
+        std::thread finish([&] { run.output.Finish(30s); });
+        std::vector<std::string> lines = run.pipe.ReadSlowlyUntil(Numbered(int(kErrorOutputBytes / 100) - 2));
+        std::this_thread::sleep_for(500ms);
+        const std::vector<std::string> rest =
             run.pipe.ReadSlowlyUntil([](const std::string& line) { return line.rfind("meridalune: ", 0) == 0; });
+        lines.insert(lines.end(), rest.begin(), rest.end());
         finish.join();
         ASSERT_GE(lines.size(), 2u);
         const int held = int(lines.size()) - 1;
@@ -430,6 +439,78 @@ TEST(ErrorOutput, TheLineTellingOfLinesLeftOutSaysWhereTheyAreAndComesAtTheLates
         TakeKept();
     }
     g_stillKept = true;
+}
+
+TEST(ErrorOutput, WhatALineStillUnwrittenToldOfIsToldOfAtTheFinish) {
+    OnAFullPipe run;
+    ASSERT_TRUE(run.started);
+    // More than the output holds: those left out are told of before the next
+    // line that finds room, here "after", which goes in behind all the lines
+    // held.
+    constexpr int kLines = 1000;
+    for (int i = 0; i < kLines; ++i) run.output.Write(Numbered(i));
+    std::vector<std::string> read;
+    const auto until = std::chrono::steady_clock::now() + 60s;
+    while (read.empty() && std::chrono::steady_clock::now() < until) {
+        std::vector<std::string> got = run.pipe.Read(65536, 100);
+        read.insert(read.end(), got.begin(), got.end());
+    }
+    ASSERT_FALSE(read.empty()) << "the writer wrote nothing";
+    run.output.Write("after");
+    ASSERT_FALSE(TakeKept().empty());
+    // The reader takes a little at a time (at most 10 KB a second, far less
+    // than the lines held) until the finish hands the lines left to the
+    // keeper; from then on, all there is. The line telling of those left out
+    // first is still unwritten then: the reader is told of them at the finish.
+    std::atomic<bool> handing{false};
+    std::thread reader([&] {
+        const auto quietFor = 5s;
+        auto quiet = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - quiet < quietFor) {
+            if (!handing) handing = AnyKept();
+            std::vector<std::string> got = run.pipe.Read(handing ? 65536 : 100, 100);
+            if (!got.empty() || !run.pipe.partial.empty()) quiet = std::chrono::steady_clock::now();
+            read.insert(read.end(), got.begin(), got.end());
+            if (!read.empty() && read.back().rfind("meridalune: ", 0) == 0) return;
+            if (!handing) std::this_thread::sleep_for(10ms);
+        }
+    });
+    run.output.Finish(2s);
+    reader.join();
+    ASSERT_GE(read.size(), 2u);
+    const int got = int(read.size()) - 1;
+    for (int i = 0; i < got; ++i) ASSERT_EQ(read[size_t(i)], Numbered(i));
+    // The lines not read: those left out at first, those the finish left,
+    // and "after"; all of them kept.
+    EXPECT_EQ(read.back(), "meridalune: " + std::to_string(kLines - got + 1) +
+                               " lines were left out here (the error output was full); they are in the error log\n");
+    TakeKept();
+}
+
+TEST(ErrorOutput, ACrashTellsOfTheLinesItCouldNotWriteAndWhereTheyAre) {
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    testfd::Fd reader(ends[0]), writer(ends[1]);
+    TakeKept();
+    ErrorOutput output(writer.Get(), 4096);
+    output.SetKeeper(&KeepLine);
+    ASSERT_TRUE(output.Start());
+    // The writer writes nothing (as where a checker's report began): 40
+    // lines fill the buffer, the first 20 of them kept in the log already,
+    // and the 10 after them are left out and kept.
+    output.HoldForReport();
+    for (int i = 0; i < 50; ++i) output.Write(Numbered(i), i < 20);
+    EXPECT_EQ(TakeKept().size(), 10u);
+    // A crash whose bound has run out writes none of the lines, and tells of
+    // all of them.
+    output.FlushAtCrash(0ms);
+    std::string got(65536, '\0');
+    pollfd p{reader.Get(), POLLIN, 0};
+    const ssize_t n = poll(&p, 1, 0) > 0 ? ::read(reader.Get(), got.data(), got.size()) : 0;
+    got.resize(size_t(std::max<ssize_t>(n, 0)));
+    EXPECT_EQ(got,
+              "meridalune: 50 lines were left out here (the error output was full); 30 of them are in the error "
+              "log, the others are lost\n");
 }
 
 // Reads `fd` slowly (`bytes` every `everyMs`) on a thread of its own; after
@@ -530,15 +611,19 @@ TEST(ErrorOutput, ALineThatTakesSeveralShortWritesArrivesWhole) {
     std::string expected, got;
     for (int i = 0; i < kLines; ++i) expected += lineOf(i);
     // A line is written once the reader has the line before the one before it:
-    // never more than the output holds.
+    // never more than the output holds. Neither side waits past a minute: a
+    // line that never comes fails the test.
+    const auto until = std::chrono::steady_clock::now() + 60s;
     std::atomic<int> linesRead{0};
     std::thread writing([&] {
         for (int i = 0; i < kLines; ++i) {
-            while (i >= 2 && linesRead < i - 1) std::this_thread::sleep_for(1ms);
+            while (i >= 2 && linesRead < i - 1) {
+                if (std::chrono::steady_clock::now() > until) return;
+                std::this_thread::sleep_for(1ms);
+            }
             output.Write(lineOf(i));
         }
     });
-    const auto until = std::chrono::steady_clock::now() + 60s;
     while (got.size() < expected.size() && std::chrono::steady_clock::now() < until) {
         std::string piece(300, '\0');
         pollfd p{reader.Get(), POLLIN, 0};

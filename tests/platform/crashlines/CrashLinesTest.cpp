@@ -4,9 +4,13 @@
 // where nothing is mapped, takes a SIGQUIT or (in a checked build) writes past a block,
 // has every line reach its reader, whole and in order, before the report of
 // an exception; it ends by the signal the crash gives, as it would without
-// the handlers; and the address checker's report comes whole, no line of the
-// program's inside it, though the reader takes the output slowly.
+// the handlers. Lines it could not write (more than its buffer holds, or more
+// than the reader takes within the crash's bound) are told of, with their
+// number. The address checker's report comes whole, no line of the program's
+// inside it, though the reader takes the output slowly until the report
+// begins.
 #include <fcntl.h>
+#include <limits.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -16,6 +20,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,9 +51,11 @@ struct Crashed {
 };
 
 // Runs the program, its error output a pipe of `pipeBytes` that the test
-// reads `bytes` at a time every `everyMs` (0: at once), until it ends. With
-// `held`, its lines are all in its buffer when it crashes.
-Crashed RunCrashing(const std::string& crash, int lines, bool held, int pipeBytes, size_t bytes, int everyMs) {
+// reads `bytes` at a time every `everyMs` (0: at once), until it ends; from
+// the moment what it read holds `fastFrom`, all it can at once. With `held`,
+// its lines are all in its buffer when it crashes.
+Crashed RunCrashing(const std::string& crash, int lines, bool held, int pipeBytes, size_t bytes, int everyMs,
+                    const std::string& fastFrom = "") {
     Crashed result;
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) return result;
@@ -81,11 +88,13 @@ Crashed RunCrashing(const std::string& crash, int lines, bool held, int pipeByte
     if (spawned != 0) return result;
     writer.Close();
     const auto until = std::chrono::steady_clock::now() + 120s;
+    bool fast = everyMs == 0;
     for (std::string got(65536, '\0'); std::chrono::steady_clock::now() < until;) {
-        if (everyMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(everyMs));
+        if (!fast && !fastFrom.empty()) fast = result.output.find(fastFrom) != std::string::npos;
+        if (!fast) std::this_thread::sleep_for(std::chrono::milliseconds(everyMs));
         pollfd p{reader.Get(), POLLIN, 0};
         if (poll(&p, 1, 100) <= 0) continue;
-        const ssize_t n = ::read(reader.Get(), got.data(), std::min(got.size(), bytes));
+        const ssize_t n = ::read(reader.Get(), got.data(), fast ? got.size() : std::min(got.size(), bytes));
         if (n <= 0) break;  // every writer has gone
         result.output.append(got.data(), size_t(n));
     }
@@ -93,18 +102,28 @@ Crashed RunCrashing(const std::string& crash, int lines, bool held, int pipeByte
     return result;
 }
 
+constexpr const char* kToldOf = " lines were left out here (the error output was full); they are lost";
+
 // Every line of the program's (`lines` of them) is there once, whole and in
-// order.
-::testing::AssertionResult EveryLine(const std::string& output, int lines = 300) {
-    int next = 0;
+// order, but for those the lines telling of lines left out count: all of
+// them (the program keeps no error log). `told`: how many were told of.
+::testing::AssertionResult EveryLine(const std::string& output, int lines = 300, int* told = nullptr) {
+    int next = 0, leftOut = 0;
     for (const std::string& line : textlines::Split(output)) {
+        if (line.rfind("meridalune: ", 0) == 0 && line.find(kToldOf) != std::string::npos) {
+            leftOut += std::atoi(line.c_str() + 12);
+            continue;
+        }
         const size_t at = line.find("line ");
         if (at == std::string::npos) continue;
         if (at != 0 || line != "line " + std::to_string(next) + " of the program's")
             return ::testing::AssertionFailure() << "line " << next << " is not whole: " << line;
         ++next;
     }
-    if (next != lines) return ::testing::AssertionFailure() << "only " << next << " of " << lines << " lines came";
+    if (told) *told = leftOut;
+    if (next + leftOut != lines)
+        return ::testing::AssertionFailure() << next << " of " << lines << " lines came, and " << leftOut
+                                             << " were told of";
     return ::testing::AssertionSuccess();
 }
 
@@ -133,7 +152,9 @@ TEST(CrashLines, EveryLineBeforeACrashReachesTheReaderAndTheCrashEndsAsItWould) 
         ASSERT_TRUE(run.ended) << run.output;
         EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == c.signal)
             << "status " << run.status << "; " << run.output;
-        EXPECT_TRUE(EveryLine(run.output)) << run.output;
+        int told = 0;
+        EXPECT_TRUE(EveryLine(run.output, 300, &told)) << run.output;
+        EXPECT_EQ(told, 0) << "lines were left out that the buffer holds; " << run.output;
         const size_t report = run.output.find(c.report);
         EXPECT_NE(report, std::string::npos) << run.output;
         if (c.after) {
@@ -142,21 +163,49 @@ TEST(CrashLines, EveryLineBeforeACrashReachesTheReaderAndTheCrashEndsAsItWould) 
     }
 }
 
+TEST(CrashLines, TheLinesACrashCannotWriteAreToldOf) {
+    // 78 KB of lines, all in the buffer, which holds 64 KiB: those left out
+    // are told of at the crash, as they would be by the next line, and so
+    // are those the reader did not take within the crash's bound.
+    const struct {
+        const char* crash;
+        int signal;
+    } cases[] = {{"abort", SIGABRT}, {"quit", SIGQUIT}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.crash);
+        const Crashed run = RunCrashing(c.crash, 3000, true, 0, 65536, 0);
+        ASSERT_TRUE(run.ended) << run.output;
+        EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == c.signal) << "status " << run.status;
+        int told = 0;
+        EXPECT_TRUE(EveryLine(run.output, 3000, &told)) << run.output.substr(run.output.size() - 2000);
+        EXPECT_GT(told, 0) << "the lines left out were not told of";
+    }
+}
+
 #if CHECKED_BUILD
 TEST(CrashLines, TheCheckersReportComesWholeThoughTheReaderIsSlow) {
     // 50 KB of lines on a pipe of a page, read a quarter of a kilobyte
-    // every 5 ms: the writer is writing for a second after the checker found
-    // the fault.
-    const Crashed run = RunCrashing("checker", 2000, false, 4096, 256, 5);
+    // every 5 ms until the report begins: the writer is writing when the
+    // checker finds the fault. The checker writes the report's first line
+    // before the program can know of the fault: one write of the program's
+    // under way then, whole lines of a pipe's page at most, may come after
+    // that line; nothing of the program's comes after the next.
+    const Crashed run = RunCrashing("checker", 2000, false, 4096, 256, 5, "=================");
     ASSERT_TRUE(run.ended) << run.output;
     EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGABRT) << "status " << run.status;
     EXPECT_TRUE(EveryLine(run.output, 2000)) << run.output;
     const size_t from = run.output.find("=================");
+    const size_t error = run.output.find("ERROR: AddressSanitizer");
     const size_t to = run.output.find("==ABORTING");
-    ASSERT_TRUE(from != std::string::npos && to != std::string::npos && from < to) << run.output;
-    const std::string report = run.output.substr(from, to - from);
+    ASSERT_TRUE(from != std::string::npos && error != std::string::npos && to != std::string::npos && from < error &&
+                error < to)
+        << run.output;
+    const std::string report = run.output.substr(error, to - error);
     EXPECT_NE(report.find("heap-buffer-overflow"), std::string::npos) << report;
     EXPECT_EQ(report.find("of the program's"), std::string::npos) << "a line inside the report: " << report;
+    const size_t firstLineEnd = run.output.find('\n', from) + 1;
+    const std::string before = run.output.substr(firstLineEnd, run.output.rfind('\n', error) + 1 - firstLineEnd);
+    EXPECT_LE(before.size(), size_t(PIPE_BUF)) << "more than one write between the report's lines: " << before;
 }
 #endif
 
