@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -207,14 +208,26 @@ TEST(SlowEnd, AnEndThatGoesSlowlyStepByStepIsNotCutShort) {
 // longer answers) counts as progress for a minute: then the program leaves
 // the display 4 s on, and the process ends 4 s after that (three times as
 // long in a checked build), the flags or settings it could not write unsaved.
-// Seen from the test, which learns of the operation from the hook's line a
-// moment after it began, and of each later line a moment after it was
-// written.
+// Timed from the moment the held call began, as the hook's line says it (the
+// program began the operation a moment before, on a busy machine up to a
+// second or so), to the moment the test sees each later line (a moment after
+// it was written, on a busy machine a few).
 constexpr double kHeldUpAfter = 60, kLeaveAfter = kHeldUpAfter + 4 * kCheckedBuildSlowness,
-                 kEndAfter = kHeldUpAfter + 8 * kCheckedBuildSlowness, kEarly = 1.0,
+                 kEndAfter = kHeldUpAfter + 8 * kCheckedBuildSlowness, kEarly = 1.5,
                  kLate = 3.5 * kCheckedBuildSlowness;
 constexpr const char* kLeavesTheDisplay = "it leaves the display, so that nothing waits on it\n";
 constexpr const char* kEndsNow = "it ends now, without the rest of its shut-down\n";
+
+// When the call the hook holds began, from its line in `output` (which begins
+// with `hookLine`): the moment the test times the end from.
+::testing::AssertionResult HeldSince(const std::string& output, const std::string& hookLine, Clock::time_point* began) {
+    const size_t line = output.find(hookLine);
+    const size_t from = line == std::string::npos ? line : output.find(" (from ", line);
+    if (from == std::string::npos || output.find('\n', line) < from)
+        return ::testing::AssertionFailure() << "no hook line with its time: " << hookLine;
+    *began = Clock::time_point(std::chrono::milliseconds(std::strtoll(output.c_str() + from + 7, nullptr, 10)));
+    return ::testing::AssertionSuccess();
+}
 
 // Whether the output (read by `output`) came to hold the text `after` seconds
 // after `from`, give or take what the test sees late or early.
@@ -260,7 +273,8 @@ TEST(SlowEnd, AWriteThatNeverReturnsEndsTheProcessAMinuteAndEightSecondsOn) {
     std::ofstream(root / "arm") << "armed";
     kill(pid, SIGTERM);
     ASSERT_TRUE(WaitForText(errors, "test hook: fsync of Config.DAT", 60)) << launch::ReadAll(errors);
-    const Clock::time_point held = Clock::now();
+    Clock::time_point held;
+    ASSERT_TRUE(HeldSince(launch::ReadAll(errors), "test hook: fsync of Config.DAT", &held));
     ExpectEndHeldUpByAFile([&] { return launch::ReadAll(errors); }, held,
                            [&] { return launch::WaitEnd(pid, 60); });
     // The flags were written before the settings.
@@ -282,7 +296,8 @@ TEST(SlowEnd, AQuitConfirmedInTheWindowEndsThoughTheFlagWriteNeverReturns) {
     ASSERT_TRUE(run.WaitForOutput("Exit/Popup_Exit.png", 30)) << run.OutputTail();
     ASSERT_TRUE(run.ClickUntil(windowed::kExitYes, "test hook: fsync of Flag.dat", 1, 60))
         << run.OutputTail();
-    const Clock::time_point held = Clock::now();
+    Clock::time_point held;
+    ASSERT_TRUE(HeldSince(run.Output(), "test hook: fsync of Flag.dat", &held));
     EXPECT_EQ(windowed::ShownWindowNames(), "Meridalune - Ver1.00\n") << "the window is up while the write runs";
     ExpectEndHeldUpByAFile([&] { return run.Output(); }, held, [&] { return run.WaitEnd(60); });
     EXPECT_EQ(windowed::ShownWindowNames(), "") << "the window is gone";

@@ -31,7 +31,10 @@
 //                                test creates it at the moment of its choice).
 // Each held call says so on stderr: "test hook: <call> of <name> held <ms>
 // ms" or "test hook: <call> of <name> never returns", where <call> is the
-// function called (fsync, open, lstat, read, rename, opendir, readdir...).
+// function called (fsync, open, lstat, read, rename, opendir, readdir...),
+// followed by " (from <t> ms)": the moment the call began, in milliseconds
+// of the monotonic clock (a test's steady clock), so that a test times what
+// follows from there, however late it reads the line.
 //
 // The calls held run on every thread of the program, in signal handlers too
 // (a write of the error output): the hook allocates nothing, takes no lock and
@@ -168,19 +171,25 @@ F Real(const char* name);
 
 // Holds the call `what` of the file `name` as the plan says.
 void Hold(const Plan& plan, const char* what, const char* name) {
-    char line[kNameBytes + 80];
+    timespec began{};
+    clock_gettime(CLOCK_MONOTONIC, &began);
+    char line[kNameBytes + 120];
     size_t used = 0;
     Append(line, sizeof line, &used, "test hook: ");
     Append(line, sizeof line, &used, what);
     Append(line, sizeof line, &used, " of ");
     Append(line, sizeof line, &used, name);
     if (plan.ms == kNever) {
-        Append(line, sizeof line, &used, " never returns\n");
+        Append(line, sizeof line, &used, " never returns");
     } else {
         Append(line, sizeof line, &used, " held ");
         AppendNumber(line, sizeof line, &used, static_cast<unsigned long>(plan.ms));
-        Append(line, sizeof line, &used, " ms\n");
+        Append(line, sizeof line, &used, " ms");
     }
+    Append(line, sizeof line, &used, " (from ");
+    AppendNumber(line, sizeof line, &used,
+                 static_cast<unsigned long>(began.tv_sec) * 1000 + static_cast<unsigned long>(began.tv_nsec) / 1000000);
+    Append(line, sizeof line, &used, " ms)\n");
     Real<ssize_t (*)(int, const void*, size_t)>("write")(2, line, used);
     if (plan.ms == kNever)
         for (;;) pause();
