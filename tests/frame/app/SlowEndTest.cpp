@@ -89,18 +89,68 @@ enum class Meddling {
     PipeForFlags,     // a pipe put in place of the flag file during play
     FileIntoSave,     // a file put into Save/ during play: the folder is listed anew at the end
     PipeForSettings,  // a pipe in place of the settings file as the program starts
+    DamagedFlags,     // the flag file damaged during play: the end sets it aside, and reports it
 };
 
+struct SlowEndCase {
+    const char* what;
+    const char* variable;  // of the hook
+    const char* how;
+    int signal;        // 0: the session ends itself (the input's quit request)
+    bool flagsBefore;  // a run before wrote the flag file
+    Meddling meddling;
+    const char* held;  // the hook's line
+};
+
+// The real program, headless, at the title; with `c.signal`, the hook is
+// armed and the signal sent there. Its end saves everything.
+void ExpectASlowEndToSaveEverything(const SlowEndCase& c) {
+    launch::GameFolder folder("slow-disk");
+    ASSERT_TRUE(folder.Ready()) << folder.Error();
+    const fs::path root = folder.Root(), errors = root / "stderr.txt", arm = root / "arm";
+    // Past the logo to the title, where it waits (or quits).
+    if (c.flagsBefore) {
+        std::ofstream(root / "input.txt") << "wait 3000\nquit\n";
+        const pid_t first =
+            launch::Spawn(root, {"MERIDALUNE_INPUT=" + (root / "input.txt").string()}, root / "first.txt");
+        ASSERT_EQ(launch::WaitExit(first, 90), 0) << launch::ReadAll(root / "first.txt");
+        ASSERT_TRUE(fs::exists(root / "Save" / "Flag.dat"));
+    }
+    if (c.meddling == Meddling::PipeForSettings) {
+        ASSERT_EQ(mkfifo((root / "Config.DAT").c_str(), 0600), 0);
+    }
+    std::ofstream(root / "input.txt") << (c.signal ? "wait 600000\n" : "wait 7000\nquit\n");
+    std::vector<std::string> env = SlowDisk(c.variable, c.how, c.signal ? arm : fs::path());
+    env.insert(env.end(), {"MERIDALUNE_INPUT=" + (root / "input.txt").string(), "MERIDALUNE_TRACE=1"});
+    const pid_t pid = launch::Spawn(root, env, errors);
+    ASSERT_GT(pid, 0);
+    if (c.signal) {
+        ASSERT_TRUE(WaitForText(errors, "Title/Title.png", 90)) << launch::ReadAll(errors);
+        if (c.meddling == Meddling::PipeForFlags) {
+            fs::create_directories(root / "Save");
+            fs::remove(root / "Save" / "Flag.dat");
+            ASSERT_EQ(mkfifo((root / "Save" / "Flag.dat").c_str(), 0600), 0);
+        }
+        if (c.meddling == Meddling::FileIntoSave) std::ofstream(root / "Save" / "Notes.txt") << "notes";
+        if (c.meddling == Meddling::DamagedFlags) std::ofstream(root / "Save" / "Flag.dat") << "not flags";
+        std::ofstream(arm) << "armed";
+        kill(pid, c.signal);
+    }
+    const launch::Ended ended = launch::WaitEnd(pid, 180);
+    EXPECT_TRUE(SavedEverything(ended, root, launch::ReadAll(errors), c.held));
+    // The pipe was set aside, not read from nor written over.
+    if (c.meddling == Meddling::PipeForSettings) {
+        EXPECT_TRUE(fs::is_fifo(root / (std::string("Config.DAT") + kKeptCopySuffix)));
+    }
+    if (c.meddling == Meddling::DamagedFlags) {
+        EXPECT_TRUE(fs::is_regular_file(root / "Save" / (std::string("Flag.dat") + kKeptCopySuffix)))
+            << "the damaged flag file was not set aside";
+    }
+    if (::testing::Test::HasFailure()) folder.Keep();
+}
+
 TEST(SlowEnd, AHeadlessEndSavesEverythingHoweverSlowTheDisk) {
-    const struct {
-        const char* what;
-        const char* variable;  // of the hook
-        const char* how;
-        int signal;        // 0: the session ends itself (the input's quit request)
-        bool flagsBefore;  // a run before wrote the flag file
-        Meddling meddling;
-        const char* held;  // the hook's line
-    } cases[] = {
+    const SlowEndCase cases[] = {
         {"the session ends itself, every fsync taking 3 s", "MERIDALUNE_TEST_SLOW_DISK", "3000", 0, false,
          Meddling::None, "test hook: fsync of Config.DAT"},
         {"SIGTERM, the settings write held 12 s", "MERIDALUNE_TEST_SLOW_DISK", "12000:Config.DAT", SIGTERM, false,
@@ -134,43 +184,44 @@ TEST(SlowEnd, AHeadlessEndSavesEverythingHoweverSlowTheDisk) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        launch::GameFolder folder("slow-disk");
-        ASSERT_TRUE(folder.Ready()) << folder.Error();
-        const fs::path root = folder.Root(), errors = root / "stderr.txt", arm = root / "arm";
-        // Past the logo to the title, where it waits (or quits).
-        if (c.flagsBefore) {
-            std::ofstream(root / "input.txt") << "wait 3000\nquit\n";
-            const pid_t first =
-                launch::Spawn(root, {"MERIDALUNE_INPUT=" + (root / "input.txt").string()}, root / "first.txt");
-            ASSERT_EQ(launch::WaitExit(first, 90), 0) << launch::ReadAll(root / "first.txt");
-            ASSERT_TRUE(fs::exists(root / "Save" / "Flag.dat"));
-        }
-        if (c.meddling == Meddling::PipeForSettings) {
-            ASSERT_EQ(mkfifo((root / "Config.DAT").c_str(), 0600), 0);
-        }
-        std::ofstream(root / "input.txt") << (c.signal ? "wait 600000\n" : "wait 7000\nquit\n");
-        std::vector<std::string> env = SlowDisk(c.variable, c.how, c.signal ? arm : fs::path());
-        env.insert(env.end(), {"MERIDALUNE_INPUT=" + (root / "input.txt").string(), "MERIDALUNE_TRACE=1"});
-        const pid_t pid = launch::Spawn(root, env, errors);
-        ASSERT_GT(pid, 0);
-        if (c.signal) {
-            ASSERT_TRUE(WaitForText(errors, "Title/Title.png", 90)) << launch::ReadAll(errors);
-            if (c.meddling == Meddling::PipeForFlags) {
-                fs::create_directories(root / "Save");
-                fs::remove(root / "Save" / "Flag.dat");
-                ASSERT_EQ(mkfifo((root / "Save" / "Flag.dat").c_str(), 0600), 0);
-            }
-            if (c.meddling == Meddling::FileIntoSave) std::ofstream(root / "Save" / "Notes.txt") << "notes";
-            std::ofstream(arm) << "armed";
-            kill(pid, c.signal);
-        }
-        const launch::Ended ended = launch::WaitEnd(pid, 180);
-        EXPECT_TRUE(SavedEverything(ended, root, launch::ReadAll(errors), c.held));
-        // The pipe was set aside, not read from nor written over.
-        if (c.meddling == Meddling::PipeForSettings) {
-            EXPECT_TRUE(fs::is_fifo(root / (std::string("Config.DAT") + kKeptCopySuffix)));
-        }
-        if (::testing::Test::HasFailure()) folder.Keep();
+        ExpectASlowEndToSaveEverything(c);
+    }
+}
+
+// Each of these calls of the end is progress for as long as it runs: held
+// 6 or 10 s, more than the end is given without progress, it cuts nothing
+// short. The lookups of the save folder and the folders above it as the flag
+// file is written there (its listing is made or dropped), the seek of the
+// flag file as it is read; and where the flag file was damaged in play, its
+// move aside and the report of it in the error log (the log's open, write and
+// close).
+TEST(SlowEnd, AHeadlessEndSavesEverythingThoughEachLookupOrSeekIsSlow) {
+    const SlowEndCase cases[] = {
+        {"SIGTERM, each lookup of the save folder at the end taking 6 s", "MERIDALUNE_TEST_SLOW_STAT", "6000:Save",
+         SIGTERM, false, Meddling::None, "test hook: stat of Save held 6000 ms"},
+        {"SIGHUP, each seek of the flag file at the end taking 10 s", "MERIDALUNE_TEST_SLOW_SEEK", "10000:Flag.dat",
+         SIGHUP, true, Meddling::None, "test hook: lseek of Flag.dat held 10000 ms"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExpectASlowEndToSaveEverything(c);
+    }
+}
+
+TEST(SlowEnd, AHeadlessEndSetsADamagedFlagFileAsideAndReportsItHoweverSlowTheDisk) {
+    const SlowEndCase cases[] = {
+        {"SIGTERM, the move of the damaged flag file aside taking 10 s", "MERIDALUNE_TEST_SLOW_RENAME",
+         "10000:Flag.dat", SIGTERM, true, Meddling::DamagedFlags, "test hook: renameat2 of Flag.dat held 10000 ms"},
+        {"SIGTERM, the error log's open taking 10 s", "MERIDALUNE_TEST_SLOW_OPEN", "10000:Err*", SIGTERM, true,
+         Meddling::DamagedFlags, "test hook: open of Err"},
+        {"SIGINT, each write of the error log taking 10 s", "MERIDALUNE_TEST_SLOW_WRITE", "10000:Err*", SIGINT, true,
+         Meddling::DamagedFlags, "test hook: write of Err"},
+        {"SIGHUP, the error log's close taking 10 s", "MERIDALUNE_TEST_SLOW_CLOSE", "10000:Err*", SIGHUP, true,
+         Meddling::DamagedFlags, "test hook: close of Err"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExpectASlowEndToSaveEverything(c);
     }
 }
 

@@ -27,6 +27,8 @@
 //                                opendir, and the readdir that reads the
 //                                folder again to find its end (held once the
 //                                disk answered).
+//   MERIDALUNE_TEST_SLOW_SEEK    each lseek of a descriptor open on the file.
+//   MERIDALUNE_TEST_SLOW_CLOSE   each close of one.
 //   MERIDALUNE_TEST_ARM          a file: nothing is held until it exists (a
 //                                test creates it at the moment of its choice).
 // Each held call says so on stderr: "test hook: <call> of <name> held <ms>
@@ -66,12 +68,12 @@ struct Plan {
     char name[kNameBytes] = {};
 };
 
-enum PlanKind { kSync, kOpen, kStat, kRead, kWrite, kRename, kList, kPlans };
+enum PlanKind { kSync, kOpen, kStat, kRead, kWrite, kRename, kList, kSeek, kClose, kPlans };
 
 constexpr const char* kVariables[kPlans] = {
     "MERIDALUNE_TEST_SLOW_DISK", "MERIDALUNE_TEST_SLOW_OPEN",   "MERIDALUNE_TEST_SLOW_STAT",
     "MERIDALUNE_TEST_SLOW_READ", "MERIDALUNE_TEST_SLOW_WRITE",  "MERIDALUNE_TEST_SLOW_RENAME",
-    "MERIDALUNE_TEST_SLOW_LIST",
+    "MERIDALUNE_TEST_SLOW_LIST", "MERIDALUNE_TEST_SLOW_SEEK",   "MERIDALUNE_TEST_SLOW_CLOSE",
 };
 
 // Read once as the library loads; before that nothing is held.
@@ -247,12 +249,14 @@ private:
 enum RealKind {
     kRealFsync, kRealFdatasync, kRealOpen, kRealOpen64, kRealStat, kRealStat64, kRealLstat, kRealLstat64,
     kRealFstatat, kRealFstatat64, kRealRead, kRealPread, kRealPread64, kRealWrite, kRealPwrite, kRealPwrite64,
-    kRealRename, kRealRenameat, kRealRenameat2, kRealOpendir, kRealReaddir, kRealReaddir64, kReals,
+    kRealRename, kRealRenameat, kRealRenameat2, kRealOpendir, kRealReaddir, kRealReaddir64, kRealLseek,
+    kRealLseek64, kRealClose, kReals,
 };
 constexpr const char* kRealNames[kReals] = {
     "fsync", "fdatasync", "open",    "open64",  "stat",     "stat64",   "lstat",     "lstat64",
     "fstatat", "fstatat64", "read",  "pread",   "pread64",  "write",    "pwrite",    "pwrite64",
-    "rename", "renameat",  "renameat2", "opendir", "readdir", "readdir64",
+    "rename", "renameat",  "renameat2", "opendir", "readdir", "readdir64", "lseek", "lseek64",
+    "close",
 };
 std::atomic<void*> g_real[kReals];
 
@@ -391,6 +395,21 @@ int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned
     if (Call call(kRename); !call.At("renameat2", toDir, to)) call.At("renameat2", fromDir, from);
     return Real<int (*)(int, const char*, int, const char*, unsigned int)>("renameat2")(fromDir, from, toDir, to,
                                                                                       flags);
+}
+
+off_t lseek(int fd, off_t offset, int whence) {
+    Call(kSeek).Descriptor("lseek", fd);
+    return Real<off_t (*)(int, off_t, int)>("lseek")(fd, offset, whence);
+}
+
+off64_t lseek64(int fd, off64_t offset, int whence) {
+    Call(kSeek).Descriptor("lseek", fd);
+    return Real<off64_t (*)(int, off64_t, int)>("lseek64")(fd, offset, whence);
+}
+
+int close(int fd) {
+    Call(kClose).Descriptor("close", fd);
+    return Real<int (*)(int)>("close")(fd);
 }
 
 DIR* opendir(const char* path) {
