@@ -40,6 +40,21 @@ run_ctest() {  # dir, extra ctest args...
   (cd "$dir" && ctest --output-on-failure -j "$JOBS" --timeout 300 "$@") || total_fail=1
 }
 
+# The tests of the program's end hold one of its calls for a minute or more by
+# design, and spend that time waiting: they run beside the others rather than
+# in their places, so that they never run one after another at a stage's end.
+# Their report follows the others'.
+LONG_WAITS='^(SlowEnd|EndOutput)\.'
+run_all_tests() {  # dir
+  local dir=$1 waits
+  (cd "$dir" && ctest --output-on-failure -j 6 --timeout 300 -R "$LONG_WAITS") >"$dir/long-waits.log" 2>&1 &
+  waits=$!
+  run_ctest "$dir" -E "$LONG_WAITS"
+  echo "== the end tests that wait, run beside the others"
+  wait "$waits" || total_fail=1
+  cat "$dir/long-waits.log"
+}
+
 for stage in $STAGES; do
   stage_start=$SECONDS
   case $stage in
@@ -49,14 +64,14 @@ for stage in $STAGES; do
       # build folder an older version of this script configured with others.
       configure build/release -DCMAKE_BUILD_TYPE=Release -UCMAKE_CXX_FLAGS_RELEASE -UCMAKE_C_FLAGS_RELEASE
       cmake --build build/release -j "$JOBS"
-      run_ctest build/release
+      run_all_tests build/release
       ;;
     asan)
       echo "== AddressSanitizer + UndefinedBehaviorSanitizer build, with fuzz targets"
       configure build/asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
         -DMERIDALUNE_SANITIZE=address -DMERIDALUNE_FUZZ=ON -DMERIDALUNE_BENCH=OFF "${SAN_FLAGS[@]}"
       cmake --build build/asan -j "$JOBS"
-      run_ctest build/asan
+      run_all_tests build/asan
       echo "== fuzzing each target for ${FUZZ_SECONDS}s from seeds made by the sample game and the tools"
       mkdir -p build/asan/fuzz-corpus
       grep . build/asan/fuzz_targets.txt | sort -u >build/asan/fuzz-corpus/targets || true

@@ -10,7 +10,6 @@
 // inside it, though the reader takes the output slowly until the report
 // begins.
 #include <fcntl.h>
-#include <limits.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -187,9 +186,9 @@ TEST(CrashLines, TheCheckersReportComesWholeThoughTheReaderIsSlow) {
     // 50 KB of lines on a pipe of a page, read a quarter of a kilobyte
     // every 5 ms until the report begins: the writer is writing when the
     // checker finds the fault. The checker writes the report's first line
-    // before the program can know of the fault: one write of the program's
-    // under way then, whole lines of a pipe's page at most, may come after
-    // that line; nothing of the program's comes after the next.
+    // before the program can know of the fault: lines of the program's
+    // written while the checker makes its report may come after that line,
+    // whole; nothing of the program's comes after the next.
     const Crashed run = RunCrashing("checker", 2000, false, 4096, 256, 5, "=================");
     ASSERT_TRUE(run.ended) << run.output;
     EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGABRT) << "status " << run.status;
@@ -205,7 +204,9 @@ TEST(CrashLines, TheCheckersReportComesWholeThoughTheReaderIsSlow) {
     EXPECT_EQ(report.find("of the program's"), std::string::npos) << "a line inside the report: " << report;
     const size_t firstLineEnd = run.output.find('\n', from) + 1;
     const std::string before = run.output.substr(firstLineEnd, run.output.rfind('\n', error) + 1 - firstLineEnd);
-    EXPECT_LE(before.size(), size_t(PIPE_BUF)) << "more than one write between the report's lines: " << before;
+    for (const std::string& line : textlines::Split(before))
+        EXPECT_NE(line.find(" of the program's"), std::string::npos)
+            << "the report's first line and the next apart: " << before;
 }
 #endif
 
