@@ -35,9 +35,28 @@ configure() {  # dir, extra cmake args...
 }
 
 total_fail=0
+# What failed, told again at the very end, where a reader of only the last
+# lines sees it.
+FAILED_LIST=$(mktemp)
+trap 'rm -f "$FAILED_LIST"' EXIT
+failed() {  # what
+  total_fail=1
+  echo "  $*" >>"$FAILED_LIST"
+}
+failed_tests() {  # dir, ctest log
+  local names
+  names=$(sed -n '/The following tests FAILED:/,$p' "$2" | grep -E '^[[:space:]]+[0-9]+ - ' || true)
+  if [[ -n "$names" ]]; then
+    while IFS= read -r line; do failed "$1: ${line#"${line%%[![:space:]]*}"}"; done <<<"$names"
+  else
+    failed "$1: ctest failed (see above)"
+  fi
+}
 run_ctest() {  # dir, extra ctest args...
   local dir=$1; shift
-  (cd "$dir" && ctest --output-on-failure -j "$JOBS" --timeout 300 "$@") || total_fail=1
+  if ! (cd "$dir" && ctest --output-on-failure -j "$JOBS" --timeout 300 "$@") 2>&1 | tee "$dir/ctest.log"; then
+    failed_tests "$dir" "$dir/ctest.log"
+  fi
 }
 
 # The tests of the program's end hold one of its calls for a minute or more by
@@ -46,13 +65,14 @@ run_ctest() {  # dir, extra ctest args...
 # Their report follows the others'.
 LONG_WAITS='^(SlowEnd|EndOutput)\.'
 run_all_tests() {  # dir
-  local dir=$1 waits
+  local dir=$1 waits rc=0
   (cd "$dir" && ctest --output-on-failure -j 6 --timeout 300 -R "$LONG_WAITS") >"$dir/long-waits.log" 2>&1 &
   waits=$!
   run_ctest "$dir" -E "$LONG_WAITS"
   echo "== the end tests that wait, run beside the others"
-  wait "$waits" || total_fail=1
+  wait "$waits" || rc=$?
   cat "$dir/long-waits.log"
+  (( rc == 0 )) || failed_tests "$dir" "$dir/long-waits.log"
 }
 
 for stage in $STAGES; do
@@ -77,10 +97,11 @@ for stage in $STAGES; do
       grep . build/asan/fuzz_targets.txt | sort -u >build/asan/fuzz-corpus/targets || true
       rm -rf build/asan/fuzz-seeds
       if ! build/asan/tools/fuzzseeds/fuzzseeds build/asan/fuzz-seeds; then
-        total_fail=1
+        failed "build/asan: the fuzz seed maker"
       elif ! xargs -r -P "$JOBS" -I{} bash scripts/fuzz-one.sh build/asan {} "$FUZZ_SECONDS" build/asan/fuzz-seeds \
-           <build/asan/fuzz-corpus/targets; then
-        total_fail=1
+           <build/asan/fuzz-corpus/targets | tee build/asan/fuzz.log; then
+        while IFS= read -r line; do failed "build/asan: $line"; done < <(grep -E '^fuzz target .*(FAILED|not built)' build/asan/fuzz.log)
+        grep -qE '^fuzz target .*(FAILED|not built)' build/asan/fuzz.log || failed "build/asan: the fuzz runs"
       fi
       ;;
     tsan)
@@ -99,7 +120,8 @@ for stage in $STAGES; do
 done
 
 if (( total_fail )); then
-  echo "TESTS FAILED"
+  echo "TESTS FAILED:"
+  cat "$FAILED_LIST"
   exit 1
 fi
 echo "All test stages passed"
