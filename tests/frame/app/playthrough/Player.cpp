@@ -1,6 +1,7 @@
 #include "tests/frame/app/playthrough/Player.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -124,6 +125,7 @@ probe::Frame Program::Frame() const {
 void Program::KeepHistory() {
     m_history.clear();
     m_historyLost = 0;
+    m_historyLooked = 0;
     // Only what comes from now on.
     std::vector<probe::Frame> before;
     m_reader.ReadHistory(&m_historyNext, &before);
@@ -137,6 +139,7 @@ void Program::CollectHistory() {
 std::vector<probe::Frame> Program::TakeHistory(uint64_t* lost) {
     CollectHistory();
     m_keeping = false;
+    m_historyLooked = 0;
     *lost = m_historyLost;
     return std::move(m_history);
 }
@@ -175,6 +178,53 @@ bool Program::WaitFor(const std::string& what, const Check& check, int seconds) 
     if (Poll(check, seconds)) return true;
     KeepFrame(what);
     return false;
+}
+
+bool Program::PollKept(const Check& check, int seconds) {
+    // As Poll, but the moment counts on the clock the frames were shown by.
+    constexpr uint64_t kHeldMicros = 150000;
+    const auto end = Clock::now() + std::chrono::seconds(seconds);
+    bool holding = false;
+    uint64_t since = 0;
+    for (;;) {
+        // What the run showed before it ended counts too.
+        const bool ended = Ended() || Clock::now() >= end;
+        CollectHistory();
+        for (; m_historyLooked < m_history.size(); ++m_historyLooked) {
+            const probe::Frame& f = m_history[m_historyLooked];
+            if (!check(f)) {
+                // A frame is kept once, however long it stays: the ones that
+                // passed were on screen until this one came.
+                if (holding && f.shownAtMicros - since >= kHeldMicros) return true;
+                holding = false;
+                continue;
+            }
+            if (!holding) since = f.shownAtMicros;
+            holding = true;
+            if (f.shownAtMicros - since >= kHeldMicros) return true;
+        }
+        if (ended) return false;
+        Pause(30);
+    }
+}
+
+bool Program::MissedKept(const std::string& what) {
+    KeepFrame(what);
+    ADD_FAILURE() << what << ": not in any of the " << m_history.size() << " frames kept ("
+                  << m_historyLost << " gone before they could be collected)";
+    return false;
+}
+
+bool Program::WaitForKept(const std::string& what, const Check& check, int seconds) {
+    return PollKept(check, seconds) || MissedKept(what);
+}
+
+bool Program::ClickUntilKept(const std::string& what, int x, int y, const Check& check, int seconds) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        Click(x, y);
+        if (PollKept(check, seconds)) return true;
+    }
+    return MissedKept(what);
 }
 
 bool Program::WaitForSettled(const std::string& what, const Check& check, int seconds) {

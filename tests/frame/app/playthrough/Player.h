@@ -85,6 +85,14 @@ public:
     // run ends first) the last frame is kept as "playthrough-<what>.png" in the
     // test's folder and the result is false.
     bool WaitFor(const std::string& what, const Check& check, int seconds = 90);
+    // Waits until a frame kept since KeepHistory passes the check and goes on
+    // passing it for a moment of the program's clock. Every kept frame is
+    // looked at, however late this side gets to it, so a screen shown only
+    // briefly is seen on a busy machine too. Checks take the kept frames at
+    // their smaller size (Frame::scale).
+    bool WaitForKept(const std::string& what, const Check& check, int seconds = 90);
+    // Clicks at the place until a kept frame passes the check, as ClickUntil.
+    bool ClickUntilKept(const std::string& what, int x, int y, const Check& check, int seconds = 12);
     // Waits until the screen has stopped changing (two frames, some time
     // apart, alike) and passes the check.
     bool WaitForSettled(const std::string& what, const Check& check, int seconds = 90);
@@ -115,6 +123,10 @@ private:
     // Waits until a frame passes the check (and goes on passing it for a
     // moment), at most `seconds` and no longer than the run lasts.
     bool Poll(const Check& check, int seconds);
+    // The same over the kept frames not yet looked at.
+    bool PollKept(const Check& check, int seconds);
+    // A wait over the kept frames failed: keeps the last frame, and says so.
+    bool MissedKept(const std::string& what);
     // Whether the run has ended (it is reaped when it has).
     bool Ended();
     // Collects the frames of the history while they are kept.
@@ -130,6 +142,7 @@ private:
     bool m_keeping = false;
     uint64_t m_historyNext = 0;
     uint64_t m_historyLost = 0;
+    size_t m_historyLooked = 0;  // kept frames a wait has looked at
     std::vector<probe::Frame> m_history;
 };
 

@@ -146,6 +146,29 @@ bool VersionQuestion(const probe::Frame& f) {
     return true;
 }
 
+// The logo movie, in a kept frame at its smaller size: the name of the game
+// written across the middle, the picture lit corner to corner.
+bool KeptLogo(const probe::Frame& f) {
+    const int s = int(f.scale), w = 400 / s, h = 100 / s;
+    const int written = BrightPixels(f, 200 / s, 250 / s, w, h, 180);
+    return written >= 50 && written < w * h / 2 && Mean(f, 0, 75 / s, 80 / s, 60 / s).Brightness() > 20 &&
+           Mean(f, 720 / s, 455 / s, 80 / s, 60 / s).Brightness() > 20;
+}
+
+// The answers just after one is taken, in a kept frame: the one on the left
+// lit orange, nothing of the one on the right still bright.
+bool KeptAnswerFlash(const probe::Frame& f) {
+    const int s = int(f.scale);
+    int orange = 0;
+    for (int j = 281 / s; j < (281 + 37) / s; ++j)
+        for (int i = 40 / s; i < 380 / s; ++i) {
+            const uint32_t p = f.At(i, j);
+            const int r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+            orange += r >= 120 && r - g >= 30 && r - b >= 60;
+        }
+    return orange >= 40 && BrightPixels(f, 420 / s, 281 / s, 340 / s, 37 / s, 150) == 0;
+}
+
 std::string Read(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -269,10 +292,12 @@ TEST(Playthrough, APlayerGoesThroughEveryScreenAndComesBack) {
         Program run(folder);
         ASSERT_TRUE(run.Started());
         // The logo movie fills the picture area, corner to corner.
-        ASSERT_TRUE(run.WaitFor("logo", [](const probe::Frame& f) {
-            return ShowsText(f, 200, 250, 400, 100, 1000) && Mean(f, 0, 75, 80, 60).Brightness() > 20 &&
-                   Mean(f, 720, 455, 80, 60).Brightness() > 20;
-        })) << run.Stderr();
+        // It shows its name for a second, so the wait looks at every frame
+        // kept, however late it gets to them.
+        run.KeepHistory();
+        ASSERT_TRUE(run.WaitForKept("logo", KeptLogo)) << run.Stderr();
+        uint64_t lostFrames = 0;
+        run.TakeHistory(&lostFrames);
         run.Passed("logo");
         ASSERT_TRUE(run.WaitForSettled("title", Title));
         run.Passed("title");
@@ -302,10 +327,11 @@ TEST(Playthrough, APlayerGoesThroughEveryScreenAndComesBack) {
         ASSERT_TRUE(run.WaitFor("choice", ChoiceShown));
         run.Passed("choice");
         const std::vector<Colour> choiceScene = Fingerprint(run.Frame());
-        // The answer taken flashes while the other one fades away.
-        ASSERT_TRUE(run.ClickUntil("answer", kLeftChoice.x, kLeftChoice.y, [](const probe::Frame& f) {
-            return OrangePixels(f, 40, 281, 340, 37) > 80 && BrightPixels(f, 420, 281, 340, 37, 180) < 20;
-        }));
+        // The answer taken flashes while the other one fades away (watched in
+        // the kept frames: the flash lasts a second).
+        run.KeepHistory();
+        ASSERT_TRUE(run.ClickUntilKept("answer", kLeftChoice.x, kLeftChoice.y, KeptAnswerFlash));
+        run.TakeHistory(&lostFrames);
         run.Passed("answered");
         ASSERT_TRUE(run.WaitFor("the scene the answer leads to", [&](const probe::Frame& f) {
             return SceneWithText(f) && !Alike(Fingerprint(f), choiceScene);
