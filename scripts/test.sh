@@ -66,6 +66,10 @@ run_ctest() {  # dir, extra ctest args...
 LONG_WAITS='^(SlowEnd|EndOutput)\.'
 run_all_tests() {  # dir
   local dir=$1 waits rc=0
+  # The test lists are read from the test programs as ctest starts; two ctest
+  # runs starting together in one build folder would both write them. List
+  # them once first.
+  (cd "$dir" && ctest -N >/dev/null 2>&1) || true
   (cd "$dir" && ctest --output-on-failure -j 6 --timeout 300 -R "$LONG_WAITS") >"$dir/long-waits.log" 2>&1 &
   waits=$!
   run_ctest "$dir" -E "$LONG_WAITS"
