@@ -43,14 +43,16 @@ failed() {  # what
   total_fail=1
   echo "  $*" >>"$FAILED_LIST"
 }
-failed_tests() {  # dir, ctest log
-  local names
-  names=$(sed -n '/The following tests FAILED:/,$p' "$2" | grep -E '^[[:space:]]+[0-9]+ - ' || true)
-  if [[ -n "$names" ]]; then
-    while IFS= read -r line; do failed "$1: ${line#"${line%%[![:space:]]*}"}"; done <<<"$names"
+failed_each() {  # where, lines naming what failed (may be empty), what failed when none does
+  if [[ -n "$2" ]]; then
+    while IFS= read -r line; do failed "$1: ${line#"${line%%[![:space:]]*}"}"; done <<<"$2"
   else
-    failed "$1: ctest failed (see above)"
+    failed "$1: $3"
   fi
+}
+failed_tests() {  # dir, ctest log
+  failed_each "$1" "$(sed -n '/The following tests FAILED:/,$p' "$2" | grep -E '^[[:space:]]+[0-9]+ - ' || true)" \
+    "ctest failed (see above)"
 }
 run_ctest() {  # dir, extra ctest args...
   local dir=$1; shift
@@ -104,8 +106,7 @@ for stage in $STAGES; do
         failed "build/asan: the fuzz seed maker"
       elif ! xargs -r -P "$JOBS" -I{} bash scripts/fuzz-one.sh build/asan {} "$FUZZ_SECONDS" build/asan/fuzz-seeds \
            <build/asan/fuzz-corpus/targets | tee build/asan/fuzz.log; then
-        while IFS= read -r line; do failed "build/asan: $line"; done < <(grep -E '^fuzz target .*(FAILED|not built)' build/asan/fuzz.log)
-        grep -qE '^fuzz target .*(FAILED|not built)' build/asan/fuzz.log || failed "build/asan: the fuzz runs"
+        failed_each build/asan "$(grep -E '^fuzz target .*(FAILED|not built)' build/asan/fuzz.log || true)" "the fuzz runs"
       fi
       ;;
     tsan)

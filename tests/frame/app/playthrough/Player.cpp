@@ -220,11 +220,7 @@ bool Program::WaitForKept(const std::string& what, const Check& check, int secon
 }
 
 bool Program::ClickUntilKept(const std::string& what, int x, int y, const Check& check, int seconds) {
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        Click(x, y);
-        if (PollKept(check, seconds)) return true;
-    }
-    return MissedKept(what);
+    return Resend(ClickLines(x, y, "left"), seconds, [&] { return PollKept(check, seconds); }) || MissedKept(what);
 }
 
 bool Program::WaitForSettled(const std::string& what, const Check& check, int seconds) {
@@ -245,12 +241,17 @@ bool Program::KeyUntil(const std::string& what, const std::string& key, const Ch
     return SendUntil(what, "key " + key + "\n", check, seconds);
 }
 
-bool Program::SendUntil(const std::string& what, const std::string& lines, const Check& check, int seconds) {
+bool Program::Resend(const std::string& lines, int seconds, const std::function<bool()>& poll) {
     const int attempts = std::max(5, 60 / std::max(1, seconds));
     for (int attempt = 0; attempt < attempts; ++attempt) {
         Send(lines);
-        if (Poll(check, seconds)) return true;
+        if (poll()) return true;
     }
+    return false;
+}
+
+bool Program::SendUntil(const std::string& what, const std::string& lines, const Check& check, int seconds) {
+    if (Resend(lines, seconds, [&] { return Poll(check, seconds); })) return true;
     KeepFrame(what);
     return false;
 }

@@ -127,6 +127,9 @@ private:
     bool PollKept(const Check& check, int seconds);
     // A wait over the kept frames failed: keeps the last frame, and says so.
     bool MissedKept(const std::string& what);
+    // Sends the lines, then polls, again until a poll passes (each poll
+    // waits up to `seconds`; at least a minute in all).
+    bool Resend(const std::string& lines, int seconds, const std::function<bool()>& poll);
     // Whether the run has ended (it is reaped when it has).
     bool Ended();
     // Collects the frames of the history while they are kept.
